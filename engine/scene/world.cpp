@@ -10,6 +10,12 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
+// Every live world in order of making: Current() falls back to the newest one
+// when the current world is destroyed.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 
 Vec3 RotateZ(Vec3 p, float degrees) {
     if (degrees == 0) return p;
@@ -46,6 +52,42 @@ void Component::SetEnabled(bool enabled) {
         enableCalled_ = false;
         OnDisable();
     }
+}
+
+void Component::RegisterOperation(std::string name, std::function<void()> fn) {
+    if (!operations_) operations_ = std::make_unique<std::vector<Operation>>();
+    for (auto& op : *operations_)
+        if (op.name == name) {
+            op.fn = std::move(fn);
+            return;
+        }
+    operations_->push_back({std::move(name), std::move(fn)});
+}
+
+bool Component::HasOperation(std::string_view name) const {
+    if (!operations_) return false;
+    for (auto& op : *operations_)
+        if (op.name == name && op.fn) return true;
+    return false;
+}
+
+bool Component::CallOperation(std::string_view name) {
+    std::function<void()> fn;
+    if (operations_)
+        for (auto& op : *operations_)
+            if (op.name == name) fn = op.fn;  // a copy: the operation may re-register itself
+    if (!fn) {
+        spdlog::error("'{}' has no operation named '{}'", object_ ? object_->name() : std::string(), name);
+        return false;
+    }
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        spdlog::error("operation '{}' failed: {}", name, e.what());
+    } catch (...) {
+        spdlog::error("operation '{}' failed", name);
+    }
+    return true;
 }
 
 // -------------------------------------------------------------- SceneObject
@@ -110,10 +152,15 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     const Vec3 worldEuler = eulerAngles();
     const Vec3 worldScale = lossyScale();
 
+    // A root keeps its scene membership when it becomes a child of another
+    // tree (it then belongs to that tree's scene); a child that becomes a root
+    // stays in the scene of the tree it left.
+    const bool wasPersistent = IsPersistent();
     std::shared_ptr<SceneObject> self;
     world_->RemoveFromOwner(*this, &self);
     if (!self) return;
     parent_ = newParent;
+    persistent_ = newParent ? false : wasPersistent;
     if (newParent) {
         newParent->children_.push_back(self);
     } else {
@@ -224,9 +271,12 @@ void SceneObject::RefreshActive(bool parentActive) {
                 c->enableCalled_ = true;
                 c->OnEnable();
             }
-        } else if (c->enableCalled_) {
-            c->enableCalled_ = false;
-            c->OnDisable();
+        } else {
+            ++c->lifeEpoch_;
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                c->OnDisable();
+            }
         }
     }
     auto kids = children_;
@@ -247,7 +297,7 @@ void SceneObject::RemoveChild(SceneObject* child, std::shared_ptr<SceneObject>* 
 // -------------------------------------------------------------------- World
 
 World::World(std::shared_ptr<Clock> clock) : clock_(clock ? std::move(clock) : MakeRealClock()) {
-    previousCurrent_ = g_current;
+    LiveWorlds().push_back(this);
     g_current = this;
 }
 
@@ -259,15 +309,23 @@ World::~World() {
         auto last = roots_.back();
         DestroyNow(*last);
     }
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
+    // Services go in reverse order; one may still reach a later-made one
+    // while it is destroyed, so the order list shrinks as we go.
+    while (!serviceOrder_.empty()) {
+        engine::Service* last = serviceOrder_.back();
+        serviceOrder_.pop_back();
         for (auto sit = services_.begin(); sit != services_.end(); ++sit)
-            if (sit->second.get() == *it) {
+            if (sit->second.get() == last) {
+                auto doomed = std::move(sit->second);
                 services_.erase(sit);
+                doomed.reset();
                 break;
             }
     }
     services_.clear();
-    if (g_current == this) g_current = previousCurrent_;
+    serviceOrder_.clear();
+    std::erase(LiveWorlds(), this);
+    if (g_current == this) g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 World* World::Current() { return g_current; }
@@ -295,6 +353,7 @@ void World::Destroy(SceneObject& object) {
 void World::Destroy(Component& component) {
     if (component.destroyRequested_) return;
     component.destroyRequested_ = true;
+    ++component.lifeEpoch_;
     pendingComponentDestroys_.push_back(component.GetHandle());
 }
 
@@ -327,7 +386,18 @@ void TagsIn(const std::vector<std::shared_ptr<SceneObject>>& list, std::string_v
 }
 }  // namespace
 
-SceneObject* World::Find(std::string_view name, bool includeInactive) const { return FindIn(roots_, name, includeInactive); }
+SceneObject* World::Find(std::string_view name, bool includeInactive) const {
+    const size_t slash = name.find('/');
+    if (slash == std::string_view::npos) return FindIn(roots_, name, includeInactive);
+    // A path: the first part names a root, the rest the way down.
+    const std::string_view rootName = name.substr(0, slash);
+    for (auto& r : roots_) {
+        if (r->name() != rootName) continue;
+        SceneObject* found = r->Find(name.substr(slash + 1));
+        if (found && (includeInactive || found->activeInHierarchy())) return found;
+    }
+    return nullptr;
+}
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
@@ -419,16 +489,19 @@ void World::DestroyNow(SceneObject& object) {
     // Disable hooks first, for the whole tree, then destroy hooks.
     for (auto& o : subtree) {
         auto comps = o->components_;
-        for (auto& c : comps)
+        for (auto& c : comps) {
+            ++c->lifeEpoch_;
             if (c->enableCalled_) {
                 c->enableCalled_ = false;
                 c->OnDisable();
             }
+        }
     }
     for (auto& o : subtree) {
         auto comps = o->components_;
         for (auto& c : comps) {
             c->destroyRequested_ = true;
+            ++c->lifeEpoch_;
             if (c->awoken_) {
                 c->awoken_ = false;
                 c->OnDestroy();
@@ -501,6 +574,14 @@ void World::AddService(std::type_index key, std::unique_ptr<engine::Service> s) 
                      [](engine::Service* a, engine::Service* b) { return a->Order() < b->Order(); });
 }
 
+void World::RemoveService(std::type_index key) {
+    auto it = services_.find(key);
+    if (it == services_.end()) return;
+    std::erase(serviceOrder_, it->second.get());
+    auto doomed = std::move(it->second);
+    services_.erase(it);
+}
+
 void World::RunServices(Phase phase) {
     // Index loop: a service may create another service while running.
     for (size_t i = 0; i < serviceOrder_.size(); ++i) {
@@ -519,19 +600,21 @@ void World::Step(float dt) {
     g_current = this;
     inStep_ = true;
 
-    if (pendingLoad_ >= 0) ApplyPendingLoad();
-
+    // The frame's time first: a scene built at the start of this frame
+    // belongs to it (its routines and tweens start from the next frame on).
     time_.unscaledDeltaTime = dt;
     time_.deltaTime = dt * time_.timeScale;
     time_.time += time_.deltaTime;
     time_.unscaledTime += dt;
     ++time_.frameCount;
 
+    if (pendingLoad_ >= 0) ApplyPendingLoad();
+
     RunServices(Phase::Input);
 
     fixedAccumulator_ += time_.deltaTime;
     int fixedSteps = 0;
-    while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime && fixedSteps < 1000) {
+    while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime && fixedSteps < kMaxFixedStepsPerFrame) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         ++fixedSteps;
         time_.inFixedStep = true;
@@ -549,7 +632,9 @@ void World::Step(float dt) {
         RunServices(Phase::FixedStep);
         time_.inFixedStep = false;
     }
-    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+    // A frame longer than the cap drops the rest instead of carrying it into
+    // every later frame.
+    if (fixedAccumulator_ < 0 || fixedSteps >= kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;
 
     CollectActive(scratch_);
     for (size_t i = 0; i < scratch_.size(); ++i) {

@@ -3,13 +3,17 @@
 // and components, and components are driven through lifecycle hooks.
 //
 // Frame order of World::Step (the one order every module relies on):
-//   0. a pending scene load takes effect (old scene destroyed, new one built)
+//   0. the frame's time advances (frameCount + 1, delta, scaled and
+//      unscaled time), then a pending scene load takes effect (old scene
+//      destroyed, new one built)
 //   1. input events                      (Phase::Input services)
-//   2. fixed steps, 0.02 s each, as many as the accumulated time holds:
-//      component FixedUpdate, then Phase::FixedStep services (trigger
-//      enter/leave first, then routines waiting for the physics step)
+//   2. fixed steps, 0.02 s of scaled time each, as many as the accumulated
+//      time holds (at most kMaxFixedStepsPerFrame; the rest is dropped):
+//      component FixedUpdate, then Phase::FixedStep services by Order:
+//      physics (kPhysicsOrder: trigger enter/leave) before the routines
+//      waiting for the physics step (kRoutinesOrder)
 //   3. Start of components that have not started, then component Update
-//   4. routines                          (Phase::Routines)
+//   4. delayed calls, then routines      (Phase::Routines)
 //   5. tweens                            (Phase::Tweens)
 //   6. layout                            (Phase::Layout)
 //   7. component LateUpdate (the event bus hands out its delivery here),
@@ -20,9 +24,22 @@
 //
 // Lifecycle of a component: Awake when its object is first active in the
 // hierarchy (at AddComponent when it already is), OnEnable whenever it becomes
-// active and enabled, Start once before its first Update, OnDisable when it
-// stops being active and enabled, OnDestroy when it is destroyed (only if it
-// was awake). Destroy is deferred to the end of the frame.
+// active and enabled, Start once before its first Update (or FixedUpdate),
+// OnDisable when it stops being active and enabled, OnDestroy when it is
+// destroyed (only if it was awake). Destroy is deferred to the end of the
+// frame: until then the object is still there and answers IsDestroyed()
+// (a destroyed component is already skipped by GetComponent and its kin);
+// afterwards every Handle to it reads as empty. Routines and delayed calls of
+// a destroyed object stop at once.
+//
+// Scenes: a load takes effect at the start of the next Step. The objects of
+// the old scene (every root not marked DontDestroyOnLoad, with its children)
+// get OnDisable and OnDestroy, then the new scene's builder runs (its objects
+// wake as they are made), then activeSceneChanged(old, new) and
+// sceneLoaded(new) are raised, then the frame goes on with Start and Update.
+//
+// Routines and delayed calls (engine/time/routine.hpp) belong to a component
+// and end when it is destroyed or its object is deactivated.
 
 #include <functional>
 #include <map>
@@ -37,11 +54,20 @@
 #include "engine/scene/delegate.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/time/clock.hpp"
+#include "engine/time/routine.hpp"
 
 namespace engine {
 
 class World;
 class SceneObject;
+
+// Orders of the engine services that share a phase (Service::Order, lower
+// runs first). Physics must see a fixed step before the routines that wait
+// for it.
+inline constexpr int kPhysicsOrder = 0;
+inline constexpr int kRoutinesOrder = 100;
+inline constexpr int kTweensOrder = 0;
+inline constexpr int kMaxFixedStepsPerFrame = 1000;
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
@@ -71,6 +97,39 @@ public:
     template <class T>
     T* GetComponentInParent() const;
 
+    // Resumable routines owned by this component (engine/time/routine.hpp).
+    // Starting one on a component whose object is inactive (or destroyed)
+    // logs an error and gives an empty handle, and the routine never runs.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Delayed calls in scaled seconds, run in Phase::Routines no earlier than
+    // the next frame; they end with the component like its routines.
+    // By function: the id cancels it.
+    uint64_t InvokeAfter(float delaySeconds, std::function<void()> fn);
+    bool CancelInvoke(uint64_t id);
+    // By name: the named operation (RegisterOperation) is looked up when the
+    // call is due; an unknown name is logged then.
+    void Invoke(std::string_view operationName, float delaySeconds);
+    void CancelInvoke();                                // every pending delayed call
+    void CancelInvoke(std::string_view operationName);  // the pending calls of that name
+    bool IsInvoking(std::string_view operationName) const;
+    bool IsInvoking() const;
+
+    // Operations callable by name (delayed calls, animation events). A second
+    // registration of a name replaces the first.
+    void RegisterOperation(std::string name, std::function<void()> fn);
+    bool HasOperation(std::string_view name) const;
+    // Calls it now; false (and a log line) for an unknown name. An exception
+    // from the operation is logged and swallowed.
+    bool CallOperation(std::string_view name);
+
+    // Bumped whenever the component stops being alive and active (object
+    // deactivated or destroyed, component destroyed): work started before
+    // (routines, delayed calls) checks it and ends.
+    uint32_t lifeEpoch() const { return lifeEpoch_; }
+
 protected:
     Component() = default;
 
@@ -94,6 +153,12 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;
     bool destroyRequested_ = false;
+    uint32_t lifeEpoch_ = 0;
+    struct Operation {
+        std::string name;
+        std::function<void()> fn;
+    };
+    std::unique_ptr<std::vector<Operation>> operations_;  // rare: kept out of line
 };
 
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
@@ -276,8 +341,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world being run (one at a time, main thread). Application-wide
-    // singletons reach their world through this.
+    // The world being run (main thread): the one inside Step while a frame
+    // runs, else the most recently made world that still lives; nullptr when
+    // there is none. Application-wide singletons reach their world through it.
     static World* Current();
 
     // Objects.
@@ -291,7 +357,9 @@ public:
     void DontDestroyOnLoad(SceneObject& object);
     const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
 
-    // Look-ups over active objects (includeInactive to see all).
+    // Look-ups over active objects (includeInactive to see all). A name with
+    // '/' is a path from a root ("DialogCanvas/Panel"); a plain name matches
+    // any object, depth first in sibling order.
     SceneObject* Find(std::string_view name, bool includeInactive = false) const;
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
@@ -348,6 +416,16 @@ public:
         AddService(std::type_index(typeid(T)), std::move(s));
         return ref;
     }
+    // Makes (or replaces) a service with given constructor arguments, e.g. a
+    // settings service on a test file: EmplaceService<Settings>(world, path).
+    template <class T, class... Args>
+    T& EmplaceService(Args&&... args) {
+        RemoveService(std::type_index(typeid(T)));
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *s;
+        AddService(std::type_index(typeid(T)), std::move(s));
+        return ref;
+    }
     template <class T>
     T* FindService() const {
         auto it = services_.find(std::type_index(typeid(T)));
@@ -361,6 +439,7 @@ private:
     friend class SceneObject;
     friend class Component;
     void AddService(std::type_index key, std::unique_ptr<engine::Service> s);
+    void RemoveService(std::type_index key);
     void RunServices(Phase phase);
     void ApplyPendingLoad();
     void ProcessDestroys();
@@ -390,7 +469,6 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<engine::Service>> services_;
     std::vector<engine::Service*> serviceOrder_;
     std::vector<Component*> scratch_;
-    World* previousCurrent_ = nullptr;
 };
 
 template <class T>
