@@ -13,8 +13,16 @@ if(OKEY_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(OKEY_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # GCC warns (-Wtsan) about the fences inside Asio; TSan itself handles them.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=tsan>)
   add_link_options(-fsanitize=thread)
+endif()
+
+if(OKEY_FUZZ)
+  # Every library gets coverage instrumentation; only the fuzzers link libFuzzer.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 # okey_library(<name> [DIR <dir>] [EXCLUDE <subdirs...>] DEPS <targets...> [TEST_DEPS <targets...>])

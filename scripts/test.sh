@@ -19,17 +19,23 @@ run_preset() {
 run_preset default
 run_preset asan
 
-# Fuzzers: each runs for a bounded time; a crash fails the run.
+# Fuzzers: only the fuzz targets are built (clang, libFuzzer); each runs for a
+# bounded time and a crash fails the run.
 echo "== fuzz: configure and build"
-cmake --preset fuzz -DOKEY_WERROR=ON >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+cmake --preset fuzz >/dev/null
+fuzzers=$(ninja -C build/fuzz -t targets all | sed -n 's/^\([A-Za-z0-9_]*_fuzz\): .*/\1/p' | sort -u)
 fuzz_seconds=${OKEY_FUZZ_SECONDS:-60}
-shopt -s nullglob
-for fuzzer in build/fuzz/*/*_fuzzer build/fuzz/*/*/*_fuzzer; do
-  [ -x "$fuzzer" ] || continue
-  echo "== fuzzing $(basename "$fuzzer") for ${fuzz_seconds}s"
+for target in $fuzzers; do
+  cmake --build --preset fuzz -j "$jobs" --target "$target"
+  binary=$(find build/fuzz -type f -name "$target" -perm -u+x | head -n 1)
+  echo "== fuzzing $target for ${fuzz_seconds}s"
   corpus=$(mktemp -d)
-  "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+  "$binary" -max_total_time="$fuzz_seconds" -max_len=8192 -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
+  status=${PIPESTATUS[0]}
   rm -rf "$corpus"
+  if [ "$status" -ne 0 ]; then
+    echo "fuzzer $target failed" >&2
+    exit 1
+  fi
 done
 echo "== all tests passed"

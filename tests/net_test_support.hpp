@@ -1,0 +1,91 @@
+#pragma once
+// Helpers for tests that drive the client's connection against the loopback
+// game server: a thread-safe recorder of bus posts and a pump that steps a
+// connection's delivery thread one pass at a time on a manual clock.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/events/event_data.hpp"
+#include "core/net/socket_connection.hpp"
+#include "engine/time/clock.hpp"
+
+namespace okeytest {
+
+class PostRecorder {
+public:
+    struct Post {
+        std::string key;
+        Observer::EventData data;
+    };
+    void Add(std::string_view key, Observer::EventData data) {
+        {
+            std::lock_guard lock(mutex_);
+            posts_.push_back({std::string(key), std::move(data)});
+        }
+        cv_.notify_all();
+    }
+    std::vector<Post> Posts() const {
+        std::lock_guard lock(mutex_);
+        return posts_;
+    }
+    size_t Count(std::string_view key) const {
+        std::lock_guard lock(mutex_);
+        size_t n = 0;
+        for (const auto& p : posts_) n += p.key == key;
+        return n;
+    }
+    std::vector<std::string> Keys() const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> keys;
+        for (const auto& p : posts_) keys.push_back(p.key);
+        return keys;
+    }
+    bool WaitFor(std::string_view key, size_t count = 1, int timeoutMs = 5000) const {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            size_t n = 0;
+            for (const auto& p : posts_) n += p.key == key;
+            return n >= count;
+        });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable cv_;
+    std::vector<Post> posts_;
+};
+
+// Runs the delivery thread of `conn` pass by pass: advances the clock by one
+// pass's wait (100 ms) once the thread sleeps, and waits until it has started
+// its next pass (a pass that sleeps longer gets more steps). Stops when
+// `done` holds, the thread ends, or after `maxPasses`.
+inline bool Pump(engine::ManualClock& clock, const Network::SocketConnection& conn, const std::function<bool()>& done,
+                 int maxPasses = 100) {
+    using namespace std::chrono;
+    for (int i = 0; i < maxPasses; ++i) {
+        if (done()) return true;
+        if (!conn.IsRunning() && conn.WaitStopped(0)) return done();
+        const uint64_t before = conn.PassCount();
+        if (!clock.WaitForSleepers(1, 2000)) return done();
+        clock.Advance(Network::SocketConnection::kDeliveryWaitMs);
+        auto nextStep = steady_clock::now() + milliseconds(200);
+        const auto deadline = steady_clock::now() + seconds(10);
+        while (conn.PassCount() == before && steady_clock::now() < deadline) {
+            if (!conn.IsRunning() && conn.WaitStopped(0)) break;
+            if (steady_clock::now() > nextStep) {
+                clock.Advance(Network::SocketConnection::kDeliveryWaitMs);
+                nextStep = steady_clock::now() + milliseconds(200);
+            }
+            std::this_thread::yield();
+        }
+    }
+    return done();
+}
+
+}  // namespace okeytest
