@@ -1,0 +1,104 @@
+#include "engine/io/resources.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "engine/log/log.hpp"
+#include "engine/scene/world.hpp"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ResourcesTest : ::testing::Test {
+    fs::path root;
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("okey-assets-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "Tiles");
+        std::ofstream(root / "language.json") << "{\"tr\":[]}\n";
+        std::ofstream(root / "TestHands.txt") << "hands";
+        std::ofstream(root / "Tiles" / "exact") << "exact";
+        Resources::SetAssetsRoot(root);
+    }
+    void TearDown() override {
+        Resources::SetAssetsRoot({});
+        fs::remove_all(root);
+    }
+};
+
+TEST_F(ResourcesTest, TextAssetsByName) {
+    EXPECT_EQ(Resources::AssetsRoot(), root);
+    EXPECT_EQ(Resources::LoadText("language"), "{\"tr\":[]}\n") << "text as stored, nothing stripped";
+    EXPECT_EQ(Resources::LoadText("language.json"), "{\"tr\":[]}\n");
+    EXPECT_EQ(Resources::LoadText("TestHands"), "hands");
+    EXPECT_EQ(Resources::LoadText("Tiles/exact"), "exact");
+    EXPECT_TRUE(Resources::Exists("language"));
+
+    log::Capture capture;
+    EXPECT_EQ(Resources::LoadText("missing"), std::nullopt);
+    EXPECT_TRUE(capture.Contains("'missing' not found"));
+    for (const char* unsafe : {"../outside", "/etc/passwd", "Tiles/../../x", ""}) {
+        EXPECT_EQ(Resources::LoadText(unsafe), std::nullopt) << unsafe;
+        EXPECT_FALSE(Resources::Exists(unsafe)) << unsafe;
+    }
+    EXPECT_TRUE(capture.Contains("refused"));
+}
+
+TEST_F(ResourcesTest, TheEnvironmentNamesTheFolderWhenNoneIsSet) {
+    const char* old = std::getenv("OKEY_ASSETS");
+    const std::string saved = old ? old : "";
+    ::setenv("OKEY_ASSETS", root.c_str(), 1);
+    Resources::SetAssetsRoot({});
+    EXPECT_EQ(Resources::AssetsRoot(), root);
+    EXPECT_EQ(Resources::LoadText("TestHands"), "hands");
+    if (old)
+        ::setenv("OKEY_ASSETS", saved.c_str(), 1);
+    else
+        ::unsetenv("OKEY_ASSETS");
+}
+
+TEST_F(ResourcesTest, TemplatesBuildNewTreesUnderAParent) {
+    World world(std::make_shared<ManualClock>());
+    SceneObject& canvas = world.CreateObject("DialogCanvas");
+    int built = 0;
+    EXPECT_FALSE(Resources::RegisterTemplate("YesNoDialog", [&](World& w, SceneObject* parent) {
+        ++built;
+        SceneObject& root = w.CreateObject("YesNoDialog", parent);
+        w.CreateObject("Message", &root);
+        return &root;
+    }));
+    SceneObject* a = Resources::Instantiate("YesNoDialog", &canvas);
+    SceneObject* b = Resources::Instantiate("YesNoDialog", &canvas);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b) << "a new tree each time";
+    EXPECT_EQ(a->parent(), &canvas);
+    EXPECT_NE(a->Find("Message"), nullptr);
+    EXPECT_EQ(canvas.ChildCount(), 2);
+
+    SceneObject* root = Resources::Instantiate("YesNoDialog");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->parent(), nullptr);
+    EXPECT_EQ(built, 3);
+
+    log::Capture capture;
+    EXPECT_EQ(Resources::Instantiate("NoSuchDialog", &canvas), nullptr);
+    EXPECT_TRUE(capture.Contains("no template named 'NoSuchDialog'"));
+    Resources::RegisterTemplate("Broken", [](World&, SceneObject*) -> SceneObject* {
+        throw std::runtime_error("bad template");
+    });
+    EXPECT_EQ(Resources::Instantiate("Broken", &canvas), nullptr);
+    EXPECT_TRUE(capture.Contains("bad template"));
+
+    EXPECT_TRUE(Resources::UnregisterTemplate("YesNoDialog"));
+    EXPECT_TRUE(Resources::UnregisterTemplate("Broken"));
+    EXPECT_FALSE(Resources::HasTemplate("YesNoDialog"));
+}
+
+}  // namespace
+}  // namespace engine
