@@ -136,11 +136,12 @@ void Per::RemoveTile(const Tile* tile) {
 }
 
 int Per::GetScore() const {
-    int score = 0;
+    // Tiles read from the server may carry any number.
+    std::int64_t score = 0;
     for (const auto& t : cards) {
         if (t) score += t->valueInPer;
     }
-    return score;
+    return static_cast<int>(std::clamp<std::int64_t>(score, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // ------------------------------------------------------------------ JSON
