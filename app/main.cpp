@@ -1,22 +1,161 @@
-// okey101: creates the world, registers the scenes and runs.
+// okey101: the Okey 101 client.
+//
+//   okey101                          the window, starting in the login scene
+//   okey101 --headless --frames N    the same world without a window, N frames
+//   okey101 --screenshot FILE        draws the last frame offscreen as PNG
+//   okey101 --scene N                starts scene N (development)
+//   okey101 --config FILE            the configuration file (REST base
+//                                    address, signing salt, store ids)
+//   okey101 --press NAME[@SECONDS]   presses the button object NAME once the
+//                                    first scene has started (after SECONDS);
+//                                    repeatable, pressed in the given order
+//
+// Every scene the client enters is printed on standard output as one line
+// "scene: <scene name>"; log lines go to standard error.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "app/client.hpp"
+#include "engine/audio/audio_output.hpp"
+#include "engine/io/http_client.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/sdl/sdl_app.hpp"
+
+namespace {
+
+struct Press {
+    std::string name;
+    double delay = 0;
+    bool done = false;
+};
+
+// "NAME" or "NAME@SECONDS".
+bool ParsePress(const std::string& text, Press& out) {
+    const auto at = text.rfind('@');
+    out = {};
+    out.name = text.substr(0, at);
+    if (at != std::string::npos) {
+        try {
+            size_t used = 0;
+            out.delay = std::stod(text.substr(at + 1), &used);
+            if (used != text.size() - at - 1 || out.delay < 0) return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return !out.name.empty();
+}
+
+// Presses the scripted buttons when their time has come; the clock starts
+// once the first scene has started (after its first frame).
+class PressScript {
+public:
+    explicit PressScript(std::vector<Press> presses) : presses_(std::move(presses)) {}
+    void AfterFrame(engine::World& world) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!started_) {
+            started_ = true;
+            start_ = now;
+        }
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        for (auto& p : presses_) {
+            if (p.done) continue;
+            if (elapsed < p.delay) break;  // in order: a later press waits for this one
+            p.done = true;
+            if (Client::PressButton(world, p.name))
+                spdlog::info("pressed {}", p.name);
+            else
+                spdlog::warn("no button called {} to press", p.name);
+        }
+    }
+
+private:
+    std::vector<Press> presses_;
+    bool started_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"okey101 - Okey 101"};
     bool headless = false;
     int frames = -1;
+    int scene = 0;
+    std::string config;
+    std::string screenshot;
+    std::vector<std::string> pressTexts;
     cli.add_flag("--headless", headless, "run without a window");
-    cli.add_option("--frames", frames, "run this many frames, then exit");
+    cli.add_option("--frames", frames, "run this many frames, then exit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--scene", scene, "start this scene (0 login, 1 main menu, 2 rooms, 3 table, 4 tutorial)")
+        ->check(CLI::Range(0, 4));
+    cli.add_option("--config", config, "configuration file (REST base address, signing salt)")->check(CLI::ExistingFile);
+    cli.add_option("--screenshot", screenshot, "write the last frame as PNG (drawn offscreen)");
+    cli.add_option("--press", pressTexts, "press the button object NAME[@SECONDS] once the first scene has started");
     CLI11_PARSE(cli, argc, argv);
 
+    spdlog::set_default_logger(spdlog::stderr_color_mt("okey101"));
+
+    std::vector<Press> presses;
+    for (const auto& t : pressTexts) {
+        Press p;
+        if (!ParsePress(t, p)) {
+            std::fprintf(stderr, "--press %s: expected NAME or NAME@SECONDS\n", t.c_str());
+            return 2;
+        }
+        presses.push_back(p);
+    }
+
+    Client::StartOptions options;
+    options.configPath = config;
+    options.startScene = scene;
+    if (!Client::Initialize(options)) return 1;
+
     engine::World world;
-    world.RegisterScene(0, "_SCENE_LOGIN", [](engine::World& w) { w.CreateObject("LoginController"); });
-    world.LoadScene(0);
-    const int n = frames < 0 ? 1 : frames;
-    for (int i = 0; i < n; ++i) world.Step(1.f / 60.f);
-    spdlog::info("ran {} frames", n);
-    return 0;
+    world.sceneLoaded.Add([](const engine::SceneInfo& s) {
+        std::printf("scene: %s\n", s.name.c_str());
+        std::fflush(stdout);
+    });
+    Client::RegisterScenes(world);
+    world.LoadScene(scene);
+    PressScript script(std::move(presses));
+
+    const bool offscreen = headless || !screenshot.empty();
+    int status = 0;
+    if (offscreen) {
+        // Fonts and picture decoding work without a display.
+        engine::sdl::InstallFontsAndImages();
+        const int n = frames < 0 ? (screenshot.empty() ? -1 : 1) : frames;
+        const auto frameTime = std::chrono::microseconds(1'000'000 / 60);
+        auto next = std::chrono::steady_clock::now();
+        auto last = next;
+        for (int i = 0; n < 0 || i < n; ++i) {
+            const auto now = std::chrono::steady_clock::now();
+            const float dt = i == 0 ? 1.f / 60.f : std::min(0.1f, std::chrono::duration<float>(now - last).count());
+            last = now;
+            world.Step(dt);
+            if (world.quitRequested()) break;
+            script.AfterFrame(world);
+            next += frameTime;
+            if (n < 0 || i + 1 < n) std::this_thread::sleep_until(next);  // the real clock, 60 frames a second
+        }
+        if (!screenshot.empty() && !engine::sdl::RenderToPng(world, screenshot)) status = 1;
+    } else {
+        engine::sdl::WindowOptions w;
+        w.maxFrames = frames;
+        w.maxFps = 60;
+        w.vsync = false;
+        w.afterStep = [&script](engine::World& wd) { script.AfterFrame(wd); };
+        status = engine::sdl::RunWindow(world, w);
+    }
+    world.Quit();
+    return status;
 }

@@ -1,0 +1,178 @@
+#include "app/client.hpp"
+
+#include <functional>
+
+#include <spdlog/spdlog.h>
+
+#include "app/login_art.hpp"
+#include "core/app/application_controller.hpp"
+#include "core/app/client_config.hpp"
+#include "core/app/constants.hpp"
+#include "core/app/localization_manager.hpp"
+#include "core/app/scene_loader.hpp"
+#include "core/app/sound_manager.hpp"
+#include "core/app/variables.hpp"
+#include "core/session/game_state.hpp"
+#include "core/session/login_controller.hpp"
+#include "core/session/session_wiring.hpp"
+#include "core/ui/dialogs/dialog_controller.hpp"
+#include "core/ui/dialogs/dialog_templates.hpp"
+#include "core/ui/toasts/notification_canvas.hpp"
+#include "core/ui/toasts/toast_templates.hpp"
+#include "core/ui/dialogs/dialog_services.hpp"
+#include "core/ui/widgets/widget_templates.hpp"
+#include "core/util/utils.hpp"
+#include "engine/io/resources.hpp"
+#include "engine/ui/ui_factory.hpp"
+#include "platform/platform.hpp"
+
+namespace Client {
+
+using DataHolders::Constants;
+
+namespace {
+
+const char* LocaleOf(platform::SystemLanguage l) {
+    switch (l) {
+        case platform::SystemLanguage::Turkish: return "tr";
+        case platform::SystemLanguage::English: return "en";
+        case platform::SystemLanguage::German: return "de";
+        default: return "";
+    }
+}
+
+// The scene's dialog canvas, above everything else of the scene.
+void CreateDialogCanvas(engine::World& world) {
+    auto& canvas = engine::ui::CreateCanvas(world, std::string(DialogController::kCanvasName), 50);
+    canvas.sceneObject().AddComponent<DialogController>();
+    world.CreateObject(std::string(DialogController::kContainerName)).SetActive(false);
+}
+
+// The application-wide objects made with the login scene. When the login
+// scene is loaded again the new copies destroy themselves and the first stay.
+void CreateApplicationObjects(engine::World& world) {
+    world.CreateObject("GameState").AddComponent<Game::GameState>();
+    world.CreateObject("SceneLoaderManager").AddComponent<SceneLoad::SceneLoaderManager>();
+    world.CreateObject("SoundManager").AddComponent<Sound::SoundManager>();
+    world.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
+    world.CreateObject("ApplicationController").AddComponent<ApplicationController>();
+    NotificationCanvas::Create(world);
+}
+
+void BuildLoginScene(engine::World& world) {
+    CreateApplicationObjects(world);
+
+    auto& canvas = engine::ui::CreateCanvas(world, "LoginCanvas", 0);
+    auto& root = canvas.sceneObject();
+    auto& backdrop = engine::ui::CreateImage(root, "Backdrop", LoginArt::kBackdrop, {1920, 1080});
+    backdrop.rectTransform().SetAnchors({0, 0}, {1, 1});
+    backdrop.rectTransform().SetSizeDelta({0, 0});
+
+    engine::ui::CreateImage(root, "Logo", LoginArt::kLogo, {820, 300}, {0, 250});
+    auto& title = engine::ui::CreateLabel(root, "Title", "OKEY 101", 128, {780, 170}, {0, 285},
+                                          engine::Color::FromRgba8(255, 214, 92));
+    title.bold = true;
+    engine::ui::CreateLabel(root, "Subtitle", "Taşlar seni bekliyor", 46, {900, 70}, {0, 150},
+                            engine::Color::FromRgba8(235, 245, 235));
+
+    auto& controllerObject = world.CreateObject("LoginController");
+    auto& controller = controllerObject.AddComponent<Network::LoginController>();
+    auto self = controller.HandleAs<Network::LoginController>();
+
+    struct ButtonSpec {
+        std::string_view name;
+        const char* text;
+        std::string_view sprite;
+        float y;
+        std::function<void(Network::LoginController&)> action;
+    } buttons[] = {
+        {kGuestButton, "MİSAFİR GİRİŞİ", LoginArt::kGuestButton, -40,
+         [](Network::LoginController& c) { c.LogInAsGuest(); }},
+        {kFacebookButton, "FACEBOOK İLE GİR", LoginArt::kFacebookButton, -200,
+         [](Network::LoginController& c) { c.LoginAsFacebookUser(); }},
+        {kAppleButton, "APPLE İLE GİR", LoginArt::kAppleButton, -360,
+         [](Network::LoginController& c) { c.LoginAsApple(); }},
+    };
+    for (const auto& b : buttons) {
+        auto& button = engine::ui::CreateButton(root, std::string(b.name), b.text, {620, 130}, b.sprite, {0, b.y});
+        if (auto* label = button.sceneObject().Find("Text")) {
+            if (auto* l = label->GetComponent<engine::Label>()) {
+                l->fontSize = 50;
+                l->bold = true;
+            }
+        }
+        button.onClick.Add([self, action = b.action] {
+            if (auto* sound = Sound::SoundManager::Instance()) sound->PlayButtonClickSound();
+            if (auto* c = self.Get()) action(*c);
+        });
+    }
+    engine::ui::CreateLabel(root, "Version", "v" + Constants::AppBundleVersion(), 28, {300, 50}, {790, -505},
+                            engine::Color(1, 1, 1, 0.6f), engine::TextAnchor::MiddleRight);
+
+    CreateDialogCanvas(world);
+}
+
+// The scenes that the lobby, table and tutorial fill later: the backdrop,
+// the scene's title and its dialog canvas.
+void BuildPlainScene(engine::World& world, const char* caption) {
+    auto& canvas = engine::ui::CreateCanvas(world, "SceneCanvas", 0);
+    auto& root = canvas.sceneObject();
+    auto& image = engine::ui::CreateImage(root, "Backdrop", LoginArt::kBackdrop, {1920, 1080});
+    image.rectTransform().SetAnchors({0, 0}, {1, 1});
+    image.rectTransform().SetSizeDelta({0, 0});
+    engine::ui::CreateLabel(root, "Title", "OKEY 101", 90, {900, 120}, {0, 440}, engine::Color::FromRgba8(255, 214, 92))
+        .bold = true;
+    engine::ui::CreateLabel(root, "Caption", caption, 56, {1200, 90}, {0, 330}, engine::Color::FromRgba8(235, 245, 235));
+    CreateDialogCanvas(world);
+}
+
+void BuildMainMenuScene(engine::World& world) {
+    BuildPlainScene(world, "Ana Menü");
+    // Who is logged in, so that the menu shows the login worked; the lobby
+    // fills the rest of this scene.
+    if (auto* root = world.Find("SceneCanvas")) {
+        const auto& user = Variables::Get().user;
+        if (user) {
+            engine::ui::CreateImage(*root, "UserPanel", LoginArt::kPanel, {820, 200}, {0, 60});
+            engine::ui::CreateLabel(*root, "UserName", user->name.empty() ? user->id : user->name, 54, {760, 80},
+                                    {0, 100});
+            engine::ui::CreateLabel(*root, "UserMoney", Utils::FormatMoney(user->money), 50, {760, 70}, {0, 15},
+                                    engine::Color::FromRgba8(255, 214, 92));
+        }
+    }
+}
+
+}  // namespace
+
+bool Initialize(const StartOptions& options) {
+    // A build run from its build folder finds the source tree's assets.
+    if (engine::Resources::AssetsRoot().empty()) engine::Resources::SetAssetsRoot(OKEY_SOURCE_DIR "/assets");
+    if (!DataHolders::LoadConfiguration(options.configPath)) return false;
+    Constants::SetAppBundleVersion(platform::Platform::Device().AppVersion());
+    LocalizationManager::SetSystemLanguageSource([] { return std::string(LocaleOf(platform::Platform::Device().Language())); });
+    Utils::SetScreenSizeSource(nullptr);
+    Session::InstallHooks(options.networkClock);
+    Widgets::RegisterWidgetTemplates();
+    Dialogs::RegisterDialogTemplates();
+    Toasts::RegisterToastTemplates();
+    LoginArt::Register();
+    return true;
+}
+
+void RegisterScenes(engine::World& world) {
+    world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), BuildLoginScene);
+    world.RegisterScene(1, std::string(Constants::MAIN_SCENE), BuildMainMenuScene);
+    world.RegisterScene(2, std::string(Constants::ROOM_SCENE), [](engine::World& w) { BuildPlainScene(w, "Salonlar"); });
+    world.RegisterScene(3, std::string(Constants::GAME_SCENE), [](engine::World& w) { BuildPlainScene(w, "Masa"); });
+    world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), [](engine::World& w) { BuildPlainScene(w, "Eğitim"); });
+}
+
+bool PressButton(engine::World& world, std::string_view name) {
+    engine::SceneObject* o = world.Find(name);
+    auto* button = o ? o->GetComponent<engine::Button>() : nullptr;
+    if (!button || !button->IsInteractable()) return false;
+    button->Press();
+    return true;
+}
+
+}  // namespace Client

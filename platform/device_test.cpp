@@ -1,0 +1,101 @@
+#include "platform/device.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/platform.hpp"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeviceIdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("okey_device_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(DeviceIdTest, MadeOnceKeptAndOwnerOnly) {
+    const fs::path file = dir_ / "sub" / "device_id";
+    const std::string id = LoadOrCreateDeviceId(file);
+    ASSERT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(LoadOrCreateDeviceId(file), id);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(file.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+
+    DesktopDeviceFacts facts(dir_ / "sub");
+    EXPECT_EQ(facts.DeviceUniqueIdentifier(), id);
+}
+
+TEST_F(DeviceIdTest, DamagedFileIsReplacedAndLoosePermissionsTightened) {
+    fs::create_directories(dir_);
+    const fs::path file = dir_ / "device_id";
+    std::ofstream(file) << "not an id\n";
+    const std::string id = LoadOrCreateDeviceId(file);
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_NE(id, "not an id");
+
+    ::chmod(file.c_str(), 0644);
+    EXPECT_EQ(LoadOrCreateDeviceId(file), id);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(DeviceIdTest, TwoDevicesDiffer) {
+    EXPECT_NE(LoadOrCreateDeviceId(dir_ / "a" / "id"), LoadOrCreateDeviceId(dir_ / "b" / "id"));
+}
+
+TEST(SystemLanguage, FromLocaleText) {
+    struct Case {
+        const char* locale;
+        SystemLanguage lang;
+    } cases[] = {
+        {"tr_TR.UTF-8", SystemLanguage::Turkish}, {"de", SystemLanguage::German},
+        {"en_GB:en", SystemLanguage::English},    {"DE_at", SystemLanguage::German},
+        {"fr_FR.UTF-8", SystemLanguage::Other},   {"C", SystemLanguage::Other},
+        {"", SystemLanguage::Other},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LanguageFromLocale(c.locale), c.lang) << c.locale;
+}
+
+TEST(SocialLogin, DesktopVersionsSayTheyAreMissingAndMakeNoToken) {
+    Platform::Reset();
+    auto& fb = Platform::Facebook();
+    EXPECT_FALSE(fb.IsAvailable());
+    bool initDone = false;
+    fb.Init([&] { initDone = true; }, nullptr);
+    EXPECT_TRUE(initDone);
+    EXPECT_FALSE(fb.IsInitialized());
+    EXPECT_FALSE(fb.CurrentAccessToken().has_value());
+    FacebookLoginResult fr;
+    fb.LogInWithReadPermissions({"public_profile"}, [&](const FacebookLoginResult& r) { fr = r; });
+    EXPECT_FALSE(fr.error.empty());
+    EXPECT_FALSE(fb.IsLoggedIn());
+
+    auto& apple = Platform::Apple();
+    EXPECT_FALSE(apple.IsAvailable());
+    AppleSignInResult ar;
+    ar.ok = true;
+    apple.SignIn([&](const AppleSignInResult& r) { ar = r; });
+    EXPECT_FALSE(ar.ok);
+    EXPECT_TRUE(ar.identityToken.empty());
+    EXPECT_FALSE(ar.error.empty());
+}
+
+}  // namespace
+}  // namespace platform

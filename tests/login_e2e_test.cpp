@@ -1,0 +1,360 @@
+// The login end to end on loopback: a REST fake answers /api/auth/ with a
+// connection record that points at the scripted game server; the client,
+// headless, logs in as a guest, connects, authorises and reaches the main
+// menu. Variants cover the refused login, a REST time-out, an answer that is
+// not JSON, a game server that refuses the connection and one that closes
+// after the login.
+//
+// The world and the connection's delivery thread share one manual clock
+// that the test moves 16 ms per frame; waits are bounded by real time.
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/client.hpp"
+#include "core/app/constants.hpp"
+#include "core/app/scene_loader.hpp"
+#include "core/app/player_preferences.hpp"
+#include "core/app/variables.hpp"
+#include "core/net/records/records.hpp"
+#include "core/net/socket_controller.hpp"
+#include "core/session/game_state.hpp"
+#include "core/ui/dialogs/standard_dialogs.hpp"
+#include "core/ui/dialogs/yes_no_dialog.hpp"
+#include "core/util/utils.hpp"
+#include "engine/io/http_client.hpp"
+#include "engine/io/settings_store.hpp"
+#include "engine/time/clock.hpp"
+#include "platform/platform.hpp"
+#include "tests/fake_game_server.hpp"
+#include "tests/fake_rest_api.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using okeytest::FakeGameServer;
+using okeytest::FakeRestApi;
+using okeytest::RestAnswer;
+
+constexpr const char* kSalt = "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c";
+constexpr const char* kDeviceId = "0123456789abcdef0123456789abcdef";
+
+class FakeDevice final : public platform::DeviceFacts {
+public:
+    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
+    std::string DeviceUniqueIdentifier() override { return kDeviceId; }
+    platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
+    std::string AppVersion() const override { return "1.13.0"; }
+    void OpenStorePage(std::string_view) override {}
+};
+
+std::string AuthorizeAnswer() {
+    Records::AuthorizeResponse a;
+    a.user.id = "user-42";
+    a.user.name = "Misafir 42";
+    a.user.money = 12'500'000'000LL;  // more than 32 bits hold
+    a.userCount = 1234;
+    Records::Room room;
+    room.id = 3;
+    room.name = "Acemi";
+    a.rooms.push_back(room);
+    a.tips = {"ipucu"};
+    return Records::WriteRecord(a);
+}
+
+class LoginE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("okey_login_e2e_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        platform::Platform::SetDevice(std::make_shared<FakeDevice>());
+        Utils::Reset();
+        Variables::Reset();
+        Utils::SetRestOptions(restOptions_);
+    }
+    void TearDown() override {
+        world_.reset();
+        Network::SocketController::getInstance().DisconnectFromGame();
+        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
+        platform::Platform::Reset();
+        Utils::Reset();
+        Variables::Reset();
+        fs::remove_all(dir_);
+    }
+
+    // Writes the configuration file and starts the client in its login scene.
+    void StartClient() {
+        const fs::path config = dir_ / "client.json";
+        std::ofstream(config) << R"({"BASE_DOMAIN": ")" << rest_.BaseUrl() << R"(", "SECRET_KEY": ")" << kSalt
+                              << R"(", "APP_ID_IOS": "1", "APP_ID_ANDROID": "test", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
+        Client::StartOptions options;
+        options.configPath = config.string();
+        options.networkClock = clock_;
+        ASSERT_TRUE(Client::Initialize(options));
+        world_ = std::make_unique<engine::World>(clock_);
+        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
+        Client::RegisterScenes(*world_);
+        world_->LoadScene(0);
+        Frame();
+        Frame();
+    }
+
+    void Frame() {
+        world_->Step(1.f / 60.f);
+        clock_->Advance(16);
+    }
+
+    // Runs frames until `done` holds or `seconds` of real time have passed.
+    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            Frame();
+            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
+        }
+        return done();
+    }
+    // Runs `n` frames (for "nothing more happens" checks).
+    void RunFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Frame();
+            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
+        }
+    }
+
+    std::string Scene() const { return world_->activeScene().name; }
+
+    // The message of the OK dialog on the login screen, or "" when none.
+    std::string OkDialogText() const {
+        for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true))
+            if (!d->IsDestroyed()) return d->messageString;
+        return "";
+    }
+    bool ConnectionLostShown() const {
+        for (auto* d : world_->FindObjectsOfType<ConnectionLostDialog>(true))
+            if (!d->IsDestroyed()) return true;
+        return false;
+    }
+
+    void AnswerGateway(int port, bool success = true, const std::string& error = "") {
+        Records::Gateway g;
+        g.success = success;
+        g.error = error;
+        if (success) {
+            g.token = "session-token-1";
+            g.host = "127.0.0.1";
+            g.port = port;
+            g.jackpot.value = 777;
+            g.jackpot.cap = 100000;
+        }
+        rest_.Answer("/api/auth/", RestAnswer{200, Records::WriteRecord(g)});
+    }
+
+    // The game server accepts the session with the AUTHORIZE answer.
+    void ScriptLogin() {
+        game_.SetFrameHandler([](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
+            if (f.keepAlive || f.cmd != 0) return;
+            server.SendFrame(client, FakeGameServer::Message(Network::Commands::AUTHORIZE, AuthorizeAnswer()));
+        });
+    }
+
+    fs::path dir_;
+    engine::HttpOptions restOptions_ = [] {
+        engine::HttpOptions o;
+        o.connectTimeoutMs = 2000;
+        o.totalTimeoutMs = 3000;
+        return o;
+    }();
+    FakeRestApi rest_;
+    FakeGameServer game_;
+    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
+    std::unique_ptr<engine::World> world_;
+};
+
+TEST_F(LoginE2ETest, GuestLogsInConnectsAuthorisesAndReachesTheMainMenu) {
+    AnswerGateway(game_.port());
+    ScriptLogin();
+    StartClient();
+    ASSERT_EQ(Scene(), "_SCENE_LOGIN");
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << "still in " << Scene();
+
+    // The REST request: fields in order, form-encoded, signed.
+    auto requests = rest_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& r = requests[0];
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.contentType, "application/x-www-form-urlencoded");
+    std::vector<std::string> names;
+    for (const auto& [k, v] : r.fields) names.push_back(k);
+    EXPECT_EQ(names, (std::vector<std::string>{"f", "p", "v", "s", "t", "d", "lang", "u", "n"}));
+    EXPECT_EQ(r.Field("f"), "0");
+    EXPECT_EQ(r.Field("p"), "android");
+    EXPECT_EQ(r.Field("v"), "13");
+    EXPECT_EQ(r.Field("t"), kDeviceId);
+    EXPECT_EQ(r.Field("d"), kDeviceId);
+    EXPECT_EQ(r.Field("s"), Utils::Md5(std::string(kDeviceId) + "android" + kSalt));
+    EXPECT_EQ(r.Field("lang"), "1");  // the phone is Turkish; stored at start
+    EXPECT_EQ(r.Field("u"), "");
+    EXPECT_EQ(r.Field("n"), "");
+
+    // AUTHORIZE with the session token, as a guest, in the stored language.
+    ASSERT_EQ(game_.ClientCount(), 1u);
+    ASSERT_TRUE(game_.WaitForFrames(0, 1));
+    const auto frames = game_.Frames(0);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].cmd, 0);
+    auto login = Records::ReadRecord<Records::LoginRequest>(frames[0].body);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->token, "session-token-1");
+    EXPECT_TRUE(login->isGuest);
+    EXPECT_EQ(login->lang, 1);
+    EXPECT_EQ(login->platform, "android");
+    EXPECT_EQ(login->version, 13);
+
+    // The answer filled the global data; the record and token are kept.
+    auto& vars = Variables::Get();
+    ASSERT_TRUE(vars.user);
+    EXPECT_EQ(vars.user->id, "user-42");
+    EXPECT_EQ(vars.user->money, 12'500'000'000LL);
+    EXPECT_EQ(vars.onlineCount, 1234);
+    ASSERT_EQ(vars.rooms.size(), 1u);
+    EXPECT_EQ(vars.rooms[0].name, "Acemi");
+    ASSERT_TRUE(vars.jackpot);
+    EXPECT_EQ(vars.jackpot->value, 777);
+    EXPECT_EQ(Utils::getInstance()._token, "session-token-1");
+    auto gateway = Network::SocketController::getInstance().connectedGame();
+    ASSERT_TRUE(gateway);
+    EXPECT_EQ(gateway->port, game_.port());
+    ASSERT_NE(Game::GameState::Instance(), nullptr);
+    EXPECT_EQ(Game::GameState::Instance()->previousScene, "_SCENE_LOGIN");
+    EXPECT_EQ(Game::GameState::Instance()->currentSceneState, "_SCENE_MAINMENU");
+}
+
+TEST_F(LoginE2ETest, LanguageChosenBeforeTheConnectTravelsInAuthorize) {
+    AnswerGateway(game_.port());
+    ScriptLogin();
+    StartClient();
+    PlayerPreferences::Get().SaveLang(3);  // switched to German on the login screen
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+    EXPECT_EQ(rest_.Requests()[0].Field("lang"), "3");
+    auto login = Records::ReadRecord<Records::LoginRequest>(game_.Frames(0)[0].body);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->lang, 3);
+}
+
+TEST_F(LoginE2ETest, RefusedLoginShowsTheServerTextAndStays) {
+    AnswerGateway(0, false, "Bu cihaz engellendi");
+    StartClient();
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return OkDialogText() == "Bu cihaz engellendi"; })) << OkDialogText();
+    RunFrames(30);
+    EXPECT_EQ(Scene(), "_SCENE_LOGIN");
+    EXPECT_EQ(game_.ClientCount(), 0u);
+    EXPECT_FALSE(Variables::Get().user);
+    auto gateway = Network::SocketController::getInstance().connectedGame();
+    ASSERT_TRUE(gateway);  // a refused record is kept, without a usable host
+    EXPECT_FALSE(gateway->success);
+}
+
+TEST_F(LoginE2ETest, RestTimeoutIsATransportFailure) {
+    restOptions_.totalTimeoutMs = 300;
+    Utils::SetRestOptions(restOptions_);
+    rest_.Answer("/api/auth/", RestAnswer{200, "", "application/json", true});
+    StartClient();
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return !OkDialogText().empty(); }));
+    // No record: connecting asks for the cannot-reconnect dialog.
+    EXPECT_TRUE(RunUntil([&] { return ConnectionLostShown(); }));
+    EXPECT_FALSE(Network::SocketController::getInstance().connectedGame());
+    EXPECT_EQ(Scene(), "_SCENE_LOGIN");
+    EXPECT_EQ(game_.ClientCount(), 0u);
+}
+
+TEST_F(LoginE2ETest, AnswerThatIsNotJsonIsATransportFailure) {
+    rest_.Answer("/api/auth/", RestAnswer{200, "<html>bakim</html>", "text/html"});
+    StartClient();
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return ConnectionLostShown(); }));
+    EXPECT_FALSE(OkDialogText().empty());
+    EXPECT_NE(OkDialogText(), "<html>bakim</html>");
+    EXPECT_FALSE(Network::SocketController::getInstance().connectedGame());
+    EXPECT_EQ(Scene(), "_SCENE_LOGIN");
+}
+
+TEST_F(LoginE2ETest, GameServerRefusingTheConnectionLeavesTheLoginScreenUsable) {
+    // A port that was bound and released: connecting there is refused.
+    int closedPort = 0;
+    {
+        FakeGameServer gone;
+        closedPort = gone.port();
+    }
+    AnswerGateway(closedPort);
+    StartClient();
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/auth/") == 1 &&
+                                      Network::SocketController::getInstance().gameConnection() != nullptr; }));
+    RunFrames(60);
+    EXPECT_FALSE(Network::SocketController::getInstance().IsConnected());
+    EXPECT_EQ(Scene(), "_SCENE_LOGIN");
+    // The overlay goes by itself; the buttons answer again.
+    RunFrames(300);
+    ASSERT_NE(SceneLoad::SceneLoaderManager::Get(), nullptr);
+    EXPECT_FALSE(SceneLoad::SceneLoaderManager::Get()->loadingView);
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    EXPECT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/auth/") == 2; }));
+}
+
+TEST_F(LoginE2ETest, ServerClosingOnAuthorizeLeavesTheLoginScreenUsable) {
+    AnswerGateway(game_.port());
+    // The server takes AUTHORIZE and hangs up without an answer.
+    game_.SetFrameHandler([](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
+        if (!f.keepAlive && f.cmd == 0) server.CloseClient(client);
+    });
+    StartClient();
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return game_.ClientCount() == 1; }));
+    ASSERT_TRUE(game_.WaitForFrames(0, 1));
+    ASSERT_TRUE(game_.WaitForClientClosed(0));
+    ASSERT_TRUE(RunUntil([&] { return !Network::SocketController::getInstance().IsConnected(); }));
+    RunFrames(300);  // past the overlay's own time-out
+    EXPECT_EQ(Scene(), "_SCENE_LOGIN");
+    EXPECT_FALSE(Variables::Get().user);
+    EXPECT_FALSE(SceneLoad::SceneLoaderManager::Get()->loadingView);
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    EXPECT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/auth/") == 2; }));
+}
+
+TEST_F(LoginE2ETest, ServerClosingAfterTheLoginKeepsTheClientRunning) {
+    AnswerGateway(game_.port());
+    ScriptLogin();
+    StartClient();
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+    game_.CloseClient(0);
+    ASSERT_TRUE(RunUntil([&] { return !Network::SocketController::getInstance().IsConnected(); }));
+    RunFrames(60);
+    EXPECT_EQ(Scene(), "_SCENE_MAINMENU");  // no automatic reconnect, no scene change
+    ASSERT_TRUE(Variables::Get().user);
+}
+
+TEST_F(LoginE2ETest, SocialLoginsSayTheyAreNotAvailableHere) {
+    StartClient();
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kFacebookButton));
+    ASSERT_TRUE(RunUntil([&] { return !OkDialogText().empty(); }));
+    EXPECT_NE(OkDialogText().find("Facebook"), std::string::npos);
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kAppleButton));
+    RunFrames(5);
+    EXPECT_EQ(rest_.RequestCount("/api/auth/"), 0u);  // no made-up token goes out
+}
+
+}  // namespace
