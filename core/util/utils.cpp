@@ -1,5 +1,7 @@
 #include "core/util/utils.hpp"
 
+#include "core/app/money_text.hpp"
+
 #include <cmath>
 
 #include <openssl/evp.h>
@@ -59,19 +61,7 @@ void Utils::Reset() {
 
 // ------------------------------------------------------------ money and text
 
-std::string Utils::FormatMoney(int64_t money) {
-    // The magnitude as unsigned, so that the most negative value has one too.
-    const uint64_t magnitude = money < 0 ? static_cast<uint64_t>(-(money + 1)) + 1u : static_cast<uint64_t>(money);
-    const std::string digits = std::to_string(magnitude);
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3 + 1);
-    if (money < 0) out.push_back('-');
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
-        out.push_back(digits[i]);
-    }
-    return out;
-}
+std::string Utils::FormatMoney(int64_t money) { return MoneyText::FormatMoney(money); }
 
 std::string Utils::Md5(std::string_view strToEncrypt) {
     unsigned char md[EVP_MAX_MD_SIZE];

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -161,6 +162,16 @@ bool Resources::HasTemplate(std::string_view name) {
     auto& r = Reg();
     std::lock_guard lock(r.mutex);
     return r.templates.find(name) != r.templates.end();
+}
+
+std::vector<std::string> Resources::TemplateNames() {
+    auto& r = Reg();
+    std::lock_guard lock(r.mutex);
+    std::vector<std::string> names;
+    names.reserve(r.templates.size());
+    for (auto& [name, builder] : r.templates) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 SceneObject* Resources::Instantiate(std::string_view name, SceneObject* parent) {

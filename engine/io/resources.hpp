@@ -46,6 +46,8 @@ public:
     static bool RegisterTemplate(std::string name, Builder builder);
     static bool UnregisterTemplate(std::string_view name);
     static bool HasTemplate(std::string_view name);
+    // Every registered template name, sorted.
+    static std::vector<std::string> TemplateNames();
     static SceneObject* Instantiate(std::string_view name, SceneObject* parent = nullptr);
 };
 

@@ -1,7 +1,7 @@
 #include "core/ui/widgets/kq_displayer.hpp"
 
 #include "core/app/variables.hpp"
-#include "core/ui/widgets/money_text.hpp"
+#include "core/app/money_text.hpp"
 
 namespace {
 std::string& Separator() {
@@ -14,7 +14,7 @@ void KQ_Displayer::SetNumberGroupSeparator(std::string separator) { Separator() 
 
 const std::string& KQ_Displayer::NumberGroupSeparator() { return Separator(); }
 
-std::string KQ_Displayer::Format(int64_t data) { return WidgetMoney::FormatGrouped(data, Separator()); }
+std::string KQ_Displayer::Format(int64_t data) { return MoneyText::FormatGrouped(data, Separator()); }
 
 engine::Label* KQ_Displayer::TheLabel() {
     if (!label.Get())

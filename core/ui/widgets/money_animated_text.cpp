@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/ui/widgets/money_text.hpp"
+#include "core/app/money_text.hpp"
 
 namespace {
 engine::Handle<MoneyAnimatedText>& Live() {
@@ -18,7 +18,7 @@ MoneyAnimatedText* MoneyAnimatedText::getInstance() {
 }
 
 std::string MoneyAnimatedText::ChangeText(int64_t change) {
-    return (change > 0 ? "+" : "-") + WidgetMoney::FormatMagnitude(change);
+    return (change > 0 ? "+" : "-") + MoneyText::FormatMagnitude(change);
 }
 
 void MoneyAnimatedText::Awake() {

@@ -9,7 +9,7 @@
 #include "core/app/variables.hpp"
 #include "core/ui/widgets/kq_displayer.hpp"
 #include "core/ui/widgets/money_animated_text.hpp"
-#include "core/ui/widgets/money_text.hpp"
+#include "core/app/money_text.hpp"
 #include "core/ui/widgets/split_flap_display.hpp"
 #include "core/ui/widgets/widget_templates.hpp"
 #include "engine/io/resources.hpp"
@@ -70,10 +70,10 @@ TEST(MoneyTextTest, ChangeTextHasOneSignAndTheSharedGrouping) {
         {std::numeric_limits<int64_t>::min(), "-9.223.372.036.854.775.808"},
     };
     for (const Case& c : cases) EXPECT_EQ(MoneyAnimatedText::ChangeText(c.change), c.text) << c.change;
-    EXPECT_EQ(WidgetMoney::FormatMoney(std::numeric_limits<int64_t>::min()), "-9.223.372.036.854.775.808");
-    EXPECT_EQ(WidgetMoney::FormatMoney(0), "0");
-    EXPECT_EQ(WidgetMoney::FormatGrouped(1234567, ","), "1,234,567");
-    EXPECT_EQ(WidgetMoney::FormatGrouped(-999, ","), "-999");
+    EXPECT_EQ(MoneyText::FormatMoney(std::numeric_limits<int64_t>::min()), "-9.223.372.036.854.775.808");
+    EXPECT_EQ(MoneyText::FormatMoney(0), "0");
+    EXPECT_EQ(MoneyText::FormatGrouped(1234567, ","), "1,234,567");
+    EXPECT_EQ(MoneyText::FormatGrouped(-999, ","), "-999");
 }
 
 TEST(SplitFlapLayoutTest, DigitsAndGapsOfAnAmount) {

@@ -1,6 +1,6 @@
-#include "core/ui/widgets/money_text.hpp"
+#include "core/app/money_text.hpp"
 
-namespace WidgetMoney {
+namespace MoneyText {
 
 namespace {
 // As unsigned, so that the most negative value has a magnitude too.
@@ -26,4 +26,4 @@ std::string FormatGrouped(int64_t value, const std::string& separator) {
     return (value < 0 ? "-" : "") + Group(Magnitude(value), separator);
 }
 
-}  // namespace WidgetMoney
+}  // namespace MoneyText

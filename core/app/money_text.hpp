@@ -1,13 +1,12 @@
 #pragma once
-// Chip amounts as the widgets write them. The shared money text (groups of
-// three digits separated by ".") lives with the shared utilities, which build
-// on this library; the widgets use this copy with the same behaviour, kept
-// behind these two functions so that it can be switched in one place.
+// Chip amounts as text: groups of three digits separated by "." (the shared
+// money text, Utils::FormatMoney) and the phone's number grouping. It stands
+// low in the core so that the widgets and the utilities share one copy.
 
 #include <cstdint>
 #include <string>
 
-namespace WidgetMoney {
+namespace MoneyText {
 
 // "1.250.000", "-500"; the most negative 64-bit value has its full magnitude.
 std::string FormatMoney(int64_t money);
@@ -17,4 +16,4 @@ std::string FormatMagnitude(int64_t money);
 // digits ("{0:n0}" of the phone's number format): 1234567 -> "1,234,567".
 std::string FormatGrouped(int64_t value, const std::string& separator);
 
-}  // namespace WidgetMoney
+}  // namespace MoneyText
