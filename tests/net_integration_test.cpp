@@ -31,6 +31,7 @@ struct NetTest : ::testing::Test {
     std::unique_ptr<SocketController> controller;
 
     void SetUp() override {
+        events.SetClock(clock);
         SocketController::Hooks h;
         h.post = [this](std::string_view k, Observer::EventData d) { events.Add(k, std::move(d)); };
         h.toast = [this](const std::string& t, bool p) {
@@ -117,7 +118,8 @@ TEST_F(NetTest, KeepAliveFromThirtySecondsAndDropAtForty) {
     Login();
     ASSERT_TRUE(server.SendFrame(0, FakeGameServer::Message(Commands::CCU, R"({"ccu":1})", true, 1 * kMs)));
     ASSERT_TRUE(PumpUntil([&] { return events.Count(Events::CCU) == 1; }));
-    const int64_t deliveredAt = clock->MonotonicMs();
+    // Silence counts from the delivery itself, not from when the test saw it.
+    const int64_t deliveredAt = events.TimeOf(Events::CCU);
     ASSERT_TRUE(PumpUntil([&] { return clock->MonotonicMs() >= deliveredAt + 29'800; }, 400));
     EXPECT_EQ(FramesThroughSentinel(0).size(), 1u);  // only AUTHORIZE so far
 
@@ -136,8 +138,8 @@ TEST_F(NetTest, KeepAliveFromThirtySecondsAndDropAtForty) {
 
     // The drop at 40 s.
     ASSERT_TRUE(PumpUntil([&] { return events.Count(Events::GAME_DISCONNECTED) > 0; }, 20));
-    EXPECT_GE(clock->MonotonicMs() - deliveredAt, 40'000);
-    EXPECT_LE(clock->MonotonicMs() - deliveredAt, 40'200);
+    EXPECT_GE(events.TimeOf(Events::GAME_DISCONNECTED) - deliveredAt, 40'000);
+    EXPECT_LE(events.TimeOf(Events::GAME_DISCONNECTED) - deliveredAt, 40'200);
     ASSERT_TRUE(server.WaitForClientClosed(0));
     EXPECT_FALSE(controller->IsConnected());
 }

@@ -22,13 +22,26 @@ public:
     struct Post {
         std::string key;
         Observer::EventData data;
+        int64_t atMs = 0;  // the clock's time when it was posted
     };
+    // The clock whose time each post records (none: 0).
+    void SetClock(std::shared_ptr<const engine::Clock> clock) {
+        std::lock_guard lock(mutex_);
+        clock_ = std::move(clock);
+    }
     void Add(std::string_view key, Observer::EventData data) {
         {
             std::lock_guard lock(mutex_);
-            posts_.push_back({std::string(key), std::move(data)});
+            posts_.push_back({std::string(key), std::move(data), clock_ ? clock_->MonotonicMs() : 0});
         }
         cv_.notify_all();
+    }
+    // When the first post under `key` was made, or -1.
+    int64_t TimeOf(std::string_view key) const {
+        std::lock_guard lock(mutex_);
+        for (const auto& p : posts_)
+            if (p.key == key) return p.atMs;
+        return -1;
     }
     std::vector<Post> Posts() const {
         std::lock_guard lock(mutex_);
@@ -59,6 +72,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     std::vector<Post> posts_;
+    std::shared_ptr<const engine::Clock> clock_;
 };
 
 // Runs the delivery thread of `conn` pass by pass: advances the clock by one
@@ -74,14 +88,14 @@ inline bool Pump(engine::ManualClock& clock, const Network::SocketConnection& co
         const uint64_t before = conn.PassCount();
         if (!clock.WaitForSleepers(1, 2000)) return done();
         clock.Advance(Network::SocketConnection::kDeliveryWaitMs);
-        auto nextStep = steady_clock::now() + milliseconds(200);
         const auto deadline = steady_clock::now() + seconds(10);
         while (conn.PassCount() == before && steady_clock::now() < deadline) {
             if (!conn.IsRunning() && conn.WaitStopped(0)) break;
-            if (steady_clock::now() > nextStep) {
-                clock.Advance(Network::SocketConnection::kDeliveryWaitMs);
-                nextStep = steady_clock::now() + milliseconds(200);
-            }
+            // Still asleep in a longer wait (pacing, the seated pause): move
+            // the clock exactly to its end, never past it, however slowly
+            // the thread is scheduled.
+            if (auto next = clock.EarliestDeadline(); next && *next > clock.MonotonicMs() && conn.PassCount() == before)
+                clock.Advance(*next - clock.MonotonicMs());
             std::this_thread::yield();
         }
     }

@@ -51,8 +51,10 @@ void ManualClock::SleepMs(int64_t ms) {
     const int64_t deadline = mono_ + ms;
     const uint64_t serial = wakeSerial_;
     ++sleepers_;
+    auto slot = deadlines_.insert(deadline);
     cv_.notify_all();
     cv_.wait(lock, [&] { return mono_ >= deadline || wakeSerial_ != serial || autoAdvance_; });
+    deadlines_.erase(slot);
     --sleepers_;
 }
 
@@ -88,6 +90,12 @@ void ManualClock::SetAutoAdvance(bool on) {
 int ManualClock::Sleepers() const {
     std::lock_guard lock(mutex_);
     return sleepers_;
+}
+
+std::optional<int64_t> ManualClock::EarliestDeadline() const {
+    std::lock_guard lock(mutex_);
+    if (deadlines_.empty()) return std::nullopt;
+    return *deadlines_.begin();
 }
 
 bool ManualClock::WaitForSleepers(int n, int64_t realTimeoutMs) const {

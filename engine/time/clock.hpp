@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 
 namespace engine {
 
@@ -60,6 +62,10 @@ public:
     int Sleepers() const;
     // Blocks until at least `n` threads sleep, or `realTimeoutMs` real milliseconds pass.
     bool WaitForSleepers(int n, int64_t realTimeoutMs = 2000) const;
+    // The earliest time (monotonic ms) at which a thread blocked in SleepMs
+    // is due, if any. A test that moves the clock exactly to it never lets a
+    // sleeper oversleep.
+    std::optional<int64_t> EarliestDeadline() const;
 
 private:
     mutable std::mutex mutex_;
@@ -68,6 +74,7 @@ private:
     int64_t utcOffset_;  // utc = mono + utcOffset_
     bool autoAdvance_;
     int sleepers_ = 0;
+    std::multiset<int64_t> deadlines_;
     uint64_t wakeSerial_ = 0;
 };
 
