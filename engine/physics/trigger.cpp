@@ -92,6 +92,7 @@ void Physics2D::Remove(BoxCollider2D* c) {
             ++it;
         }
     }
+    if (c->world().IsShuttingDown()) return;
     for (const Contact& k : ended) {
         Tell(k.ca, k.cb, false);
         Tell(k.cb, k.ca, false);

@@ -64,6 +64,23 @@ TEST_F(TriggerTest, EnterAndLeaveReachBothPartiesInOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"Frame+Tile", "Tile+Frame", "Frame-Tile", "Tile-Frame"}));
 }
 
+TEST(TriggerTeardown, DestroyingTheWorldRaisesNoLeaves) {
+    std::vector<std::string> log;
+    {
+        World world{std::make_shared<ManualClock>()};
+        for (const char* name : {"Frame", "Tile"}) {
+            SceneObject& o = world.CreateObject(name);
+            o.AddComponent<BoxCollider2D>().size = {100, 100};
+            if (std::string(name) == "Tile") o.AddComponent<Rigidbody2D>();
+            o.AddComponent<Listener>(&log);
+        }
+        world.Step(0.02f);
+        ASSERT_EQ(log.size(), 2u);
+    }
+    // Leaves would call into objects that are half torn down.
+    EXPECT_EQ(log.size(), 2u);
+}
+
 TEST_F(TriggerTest, TwoRestingVolumesNeverTouch) {
     Volume("Frame", {0, 0}, {300, 200}, false);
     Volume("Row", {0, 0}, {280, 60}, false);

@@ -393,6 +393,10 @@ public:
     // Runs one frame of dt seconds (scaled by timeScale for scaled time).
     void Step(float dt);
     bool InStep() const { return inStep_; }
+    // True while the world itself is being destroyed: objects still run
+    // their disable and destroy hooks, but engine modules stay quiet (no
+    // trigger leaves, no end-of-edit callbacks into objects going away).
+    bool IsShuttingDown() const { return destroying_; }
 
     // Application state, as the platform reports it.
     void SetApplicationPaused(bool paused);

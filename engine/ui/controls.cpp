@@ -338,7 +338,7 @@ void InputField::DeactivateInputField() {
     InputSystem* input = world().FindService<InputSystem>();
     if (input && input->selected() == &sceneObject()) input->SetSelected(nullptr);
     ShowText();
-    onEndEdit.Invoke(text_);
+    if (!world().IsShuttingDown()) onEndEdit.Invoke(text_);
 }
 
 void InputField::OnPointerClick(PointerEventData&) {
