@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/time/clock.hpp"
 
 namespace {
@@ -173,6 +175,8 @@ struct ClockChangeCase {
     int64_t wallShiftMs;      // applied 1 s after registering
     int64_t startOffsetMs;    // the caller's start time relative to our wall clock
 };
+// Test names stay readable in ctest listings.
+inline void PrintTo(const ClockChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class CountdownClockChangeTest : public CountdownTest, public ::testing::WithParamInterface<ClockChangeCase> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/app/variables.hpp"
 #include "core/ui/widgets/kq_displayer.hpp"
 #include "core/ui/widgets/money_animated_text.hpp"
@@ -107,6 +109,8 @@ struct RollCase {
     const char* banner;               // the change text the banner shows
     std::vector<int> rightmostSteps;  // the rightmost digit's shown numbers, in order
 };
+// Test names stay readable in ctest listings.
+inline void PrintTo(const RollCase& c, std::ostream* os) { *os << c.name; }
 
 class MoneyRollTest : public MoneyCounterTest, public ::testing::WithParamInterface<RollCase> {};
 

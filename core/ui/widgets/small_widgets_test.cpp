@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/ui/widgets/button_intro.hpp"
 #include "core/ui/widgets/coin_spawner.hpp"
 #include "core/ui/widgets/loading.hpp"
@@ -255,6 +257,7 @@ struct PulseCase {
     float rest;
     float top;
 };
+inline void PrintTo(const PulseCase& c, std::ostream* os) { *os << c.scene; }
 
 class ChipIconPulseTest : public WidgetFixture, public ::testing::WithParamInterface<PulseCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using engine::Vec2;
@@ -23,6 +25,8 @@ struct TapCase {
     Vec3 bubble;
     Vec3 arrow;
 };
+// Test names stay readable in ctest listings.
+inline void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
 
 class TooltipTapPlacementTest : public ::testing::TestWithParam<TapCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/ui/widgets/widget_templates.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/time/clock.hpp"
@@ -179,6 +181,9 @@ struct TutorialCase {
     Tooltips::Direction direction;
     int sign;  // where the bubble extends: -1 left, 1 right, 0 centred
 };
+inline void PrintTo(const TutorialCase& c, std::ostream* os) {
+    *os << "direction " << static_cast<int>(c.direction);
+}
 
 class TutorialTooltipTest : public TooltipsTest, public ::testing::WithParamInterface<TutorialCase> {};
 
