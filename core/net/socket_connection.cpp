@@ -59,7 +59,13 @@ SocketConnection::~SocketConnection() {
     clock_->WakeAll();
     io_.stop();
     if (ioThread_.joinable()) ioThread_.join();
-    if (deliveryThread_.joinable()) deliveryThread_.join();
+    if (deliveryThread_.joinable()) {
+        // The delivery thread may have gone to sleep just after the wake-up
+        // above (a clock that only moves when told to would keep it there):
+        // wake it until it has stopped.
+        while (!WaitStopped(10)) clock_->WakeAll();
+        deliveryThread_.join();
+    }
 }
 
 void SocketConnection::SetOnConnect(ConnectionCallback cb) {
