@@ -147,14 +147,19 @@ void InputSystem::UpdateHover(SceneObject* now) {
         Execute<IPointerEnterHandler>(h.Get(), [this](IPointerEnterHandler& x) { x.OnPointerEnter(Data()); });
 }
 
-void InputSystem::HandleDown(Vec2 p) {
-    if (pressed_) HandleUp(pointer_.position);  // a lost release
+RaycastResult InputSystem::MovePointer(Vec2 p) {
     pointer_.delta = p - pointer_.position;
     pointer_.position = p;
     const RaycastResult hit = Raycast(p);
     currentHit_ = HandleOf(hit.object);
     pointer_.pointerCurrentRaycast = hit;
     UpdateHover(hit.object);
+    return hit;
+}
+
+void InputSystem::HandleDown(Vec2 p) {
+    if (pressed_) HandleUp(pointer_.position);  // a lost release
+    const RaycastResult hit = MovePointer(p);
 
     pointer_.eligibleForClick = true;
     pointer_.delta = {0, 0};
@@ -214,12 +219,7 @@ void InputSystem::ProcessDrag() {
 }
 
 void InputSystem::HandleMove(Vec2 p) {
-    pointer_.delta = p - pointer_.position;
-    pointer_.position = p;
-    const RaycastResult hit = Raycast(p);
-    currentHit_ = HandleOf(hit.object);
-    pointer_.pointerCurrentRaycast = hit;
-    UpdateHover(hit.object);
+    MovePointer(p);
     if (pressed_ && (pointer_.delta.x != 0 || pointer_.delta.y != 0)) ProcessDrag();
 }
 

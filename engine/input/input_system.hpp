@@ -126,6 +126,8 @@ public:
 
 private:
     void Push(RawEvent e);
+    // Moves the pointer to `p` and hit-tests there (position, delta, hover).
+    RaycastResult MovePointer(Vec2 p);
     void HandleDown(Vec2 p);
     void HandleMove(Vec2 p);
     void HandleUp(Vec2 p);
