@@ -253,8 +253,15 @@ TEST_F(NetTest, StaleConnectPostsGameConnectedButDoesNotAuthorize) {
 TEST_F(NetTest, PingIsAnsweredWithPing) {
     Login();
     ASSERT_TRUE(server.SendFrame(0, FakeGameServer::Message(Commands::PING, "", true, 1)));
-    ASSERT_TRUE(PumpUntil([&] { return server.Frames(0).size() >= 2; }));
-    ASSERT_TRUE(server.WaitForFrames(0, 2));
+    // The answer is written by the I/O thread and may still be on its way
+    // when the delivery thread has moved on: pump a few passes at a time and
+    // give the answer real time to arrive.
+    bool answered = false;
+    for (int round = 0; round < 50 && !answered; ++round) {
+        PumpUntil([&] { return server.Frames(0).size() >= 2; }, 5);
+        answered = server.WaitForFrames(0, 2, 100);
+    }
+    ASSERT_TRUE(answered);
     EXPECT_EQ(server.Frames(0)[1].raw, (Bytes{0, 0, 0, 8, 0, 1, 0, 49, 0, 0, 0, 0}));
     EXPECT_EQ(events.Count(Events::PING), 0u);
 }
@@ -265,7 +272,12 @@ TEST_F(NetTest, RefusalShowsTheServersText) {
         0, FakeGameServer::Message(Commands::THROW_CARD,
                                    R"({"code":13,"msg":"Sıra sende değil","m":"","card":{"number":5,"bucket":1,"type":0}})",
                                    false, 1)));
-    ASSERT_TRUE(PumpUntil([&] { return events.Count(Events::THROW_CARD) == 1; }));
+    // The post and the toast come from the same delivery pass: wait for both.
+    auto toastCount = [&] {
+        std::lock_guard lock(toastMutex);
+        return toasts.size();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return events.Count(Events::THROW_CARD) == 1 && toastCount() == 1; }));
     EXPECT_TRUE(events.Posts().back().data.Is<ThrowCardErrorResponse>());
     std::lock_guard lock(toastMutex);
     ASSERT_EQ(toasts.size(), 1u);

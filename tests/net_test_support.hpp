@@ -87,6 +87,13 @@ inline bool Pump(engine::ManualClock& clock, const Network::SocketConnection& co
         if (!conn.IsRunning() && conn.WaitStopped(0)) return done();
         const uint64_t before = conn.PassCount();
         if (!clock.WaitForSleepers(1, 2000)) return done();
+        // Frames written by the test server reach the client's I/O thread in
+        // real time: with nothing queued yet, give them a moment, so that a
+        // loaded machine does not run out of passes before its input arrives.
+        for (const auto until = steady_clock::now() + milliseconds(3);
+             conn.QueuedCount() == 0 && !done() && steady_clock::now() < until;)
+            std::this_thread::yield();
+        if (done()) return true;
         clock.Advance(Network::SocketConnection::kDeliveryWaitMs);
         const auto deadline = steady_clock::now() + seconds(10);
         while (conn.PassCount() == before && steady_clock::now() < deadline) {
