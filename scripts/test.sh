@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every preset CI checks and runs all tests:
-# the default build, AddressSanitizer+UBSan, and the fuzzers for a bounded time.
+# the default build, AddressSanitizer+UBSan, ThreadSanitizer, and the fuzzers
+# for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +34,7 @@ run_preset() {
 
 run_preset default
 run_preset asan
+run_preset tsan
 
 # Fuzzers: only the fuzz targets are built (clang, libFuzzer); each runs for a
 # bounded time and a crash fails the run.
