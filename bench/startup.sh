@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Start-up cost of the client, process start to the first frame of the login
 # scene, and the peak resident memory. Targets: under 300 ms and under 80 MB.
-# Two measures per run:
+# Three measures per run:
 #   stepped   --headless --frames 1: start-up, scene built, one frame stepped
-#   drawn     --screenshot --frames 1: the same, then the frame drawn
-#             offscreen at 1920x1080 and written as PNG (the PNG encoding is
-#             part of this figure; a window shows the frame without it)
+#   window    --frames 1 with SDL's dummy video and audio drivers: the window
+#             path, the first frame drawn by the renderer and presented
+#   drawn     --screenshot --frames 1: the first frame drawn offscreen at
+#             1920x1080 and written as PNG (the PNG encoding is part of this
+#             figure; a window shows the frame without it)
 #
 #   bench/startup.sh [path/to/okey101] [runs]
 #
@@ -27,6 +29,7 @@ JSON
 export OKEY_SETTINGS_FILE="$work/settings.json"
 
 stepped_ms=()
+window_ms=()
 drawn_ms=()
 kb_list=()
 # One timed run: prints "<ms> <peak kB>".
@@ -40,17 +43,20 @@ timed() {
 }
 for i in $(seq 1 "$runs"); do
   read -r s_ms s_kb < <(timed --headless --frames 1)
+  read -r w_ms w_kb < <(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timed --frames 1)
   read -r d_ms d_kb < <(timed --screenshot "$work/frame.png" --frames 1)
   [ -s "$work/frame.png" ] || { echo "run $i: no frame was written" >&2; cat "$work/out.txt" >&2; exit 1; }
   rm -f "$work/frame.png"
-  echo "run $i: stepped ${s_ms} ms (${s_kb} kB), drawn ${d_ms} ms (${d_kb} kB)"
+  echo "run $i: stepped ${s_ms} ms (${s_kb} kB), window ${w_ms} ms (${w_kb} kB), drawn ${d_ms} ms (${d_kb} kB)"
   stepped_ms+=("$s_ms")
+  window_ms+=("$w_ms")
   drawn_ms+=("$d_ms")
-  kb_list+=("$s_kb" "$d_kb")
+  kb_list+=("$s_kb" "$w_kb" "$d_kb")
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 kb_max=$(printf '%s\n' "${kb_list[@]}" | sort -n | tail -1)
 echo "start to first frame stepped: median $(median "${stepped_ms[@]}") ms over ${runs} runs (target < 300 ms)"
+echo "start to first frame drawn in the window path: median $(median "${window_ms[@]}") ms (target < 300 ms)"
 echo "start to first frame drawn and written as PNG: median $(median "${drawn_ms[@]}") ms"
 echo "peak resident memory: $(( kb_max / 1024 )) MB (target < 80 MB)"
