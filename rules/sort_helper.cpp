@@ -25,8 +25,31 @@ constexpr std::uint64_t PerKey(std::string_view text) {
 
 constexpr std::uint64_t kNoneKey = PerKey(SortHelper::NONE_PER);
 
+// While the search runs its cases on its own copies, the identities live in
+// the keys only (every identity it makes is short); the texts are written
+// once, into the records of the best case (see Search).
+thread_local bool tKeysOnly = false;
+
+struct KeysOnly {
+    KeysOnly() { tKeysOnly = true; }
+    ~KeysOnly() { tKeysOnly = false; }
+    KeysOnly(const KeysOnly&) = delete;
+    KeysOnly& operator=(const KeysOnly&) = delete;
+};
+
+// The text of a short identity back from its key; a long one keeps its text
+// all along.
+void SetPerText(CardModel& r) {
+    if (r.perKey == kLongPer) return;
+    char text[8];
+    std::size_t size = 0;
+    for (int shift = 56; shift >= 0 && ((r.perKey >> shift) & 0xFFu) != 0; shift -= 8)
+        text[size++] = static_cast<char>((r.perKey >> shift) & 0xFFu);
+    r.per.assign(text, size);
+}
+
 void SetPer(CardModel* r, const std::string& id, std::uint64_t key) {
-    if (r->perKey != key || key == kLongPer) r->per = id;
+    if (key == kLongPer || (!tKeysOnly && r->perKey != key)) r->per = id;
     r->perKey = key;
 }
 
@@ -45,7 +68,7 @@ bool PerBefore(const CardModel* a, const CardModel* b) {
 
 void SetLoose(CardModel* r) {
     if (r->perKey == kNoneKey) return;
-    r->per = SortHelper::NONE_PER;
+    if (!tKeysOnly) r->per = SortHelper::NONE_PER;
     r->perKey = kNoneKey;
 }
 
@@ -244,6 +267,20 @@ void SortByPerThen(CardList& list, Second second, PackedSecond packedSecond) {
     KeyedStableSort(list, [&](const CardModel* r) { return SortKey{r->perKey, second(r)}; });
 }
 
+// The loose records of `from`, in its order, into `out`. Which records are
+// loose follows the hand, not a pattern a branch could learn, and every step
+// of every case does this: each record is written, and the count moves only
+// for a loose one.
+void GatherLoose(const CardList& from, CardList& out) {
+    out.assign(from.begin(), from.end());
+    std::size_t kept = 0;
+    for (CardModel* r : from) {
+        out[kept] = r;
+        kept += IsLoose(r) ? 1 : 0;
+    }
+    out.resize(kept);
+}
+
 bool AllLoose(const CardList& records) {
     return std::all_of(records.begin(), records.end(), IsLoose);
 }
@@ -364,7 +401,7 @@ void SortHelper::ClearCards(const CardList& records) {
         r->persize = 1;
         SetLoose(r);
         r->perGroup = PerType::NONE;
-        if (r->okey) r->tempNumber = 0;
+        r->tempNumber = r->okey ? 0 : r->tempNumber;
     }
 }
 
@@ -428,9 +465,7 @@ int SortHelper::GetCardsTotal(const CardList& records) {
 
 int SortHelper::GetTotal(const CardList& records) {
     int total = 0;
-    for (const CardModel* r : records) {
-        if (!IsLoose(r)) total += r->tempNumber;
-    }
+    for (const CardModel* r : records) total += IsLoose(r) ? 0 : r->tempNumber;
     return total;
 }
 
@@ -903,10 +938,7 @@ int SortHelper::RunCase(CardList& records, std::string_view identity, const Orde
                 }
                 from = &orders->byOrder[order];
             }
-            loose.clear();
-            for (CardModel* r : *from) {
-                if (IsLoose(r)) loose.push_back(r);
-            }
+            GatherLoose(*from, loose);
         }
         if (s.callersList && orders != nullptr) {
             // The caller's list right after the start of the case: all loose.
@@ -1039,21 +1071,30 @@ const CardList& SortHelper::Search(const std::vector<CardModel>& hand, const Car
     if (known) search.MakeOrders(records, orders);
 
     bool haveBest = false;
+    const KeysOnly keysOnly;
     for (const char id : CASES) {
         PerAlignCases result;
         result.total = search.RunCase(records, std::string_view(&id, 1), known ? &orders : nullptr, id == CASES[0]);
-        result.noRem = std::none_of(records.begin(), records.end(), IsLoose);
-        result.remCardsTotal = 0;
+        // Counted without a branch on each record (see RunCase).
+        int looseCount = 0;
+        int looseTotal = 0;
         for (const CardModel* r : records) {
-            if (IsLoose(r)) result.remCardsTotal += r->tempNumber;
+            const int loose = IsLoose(r) ? 1 : 0;
+            looseCount += loose;
+            looseTotal += loose * r->tempNumber;
         }
+        result.noRem = looseCount == 0;
+        result.remCardsTotal = looseTotal;
         // The results are ranked by a stable order: a later case wins only
         // when it is strictly better, so only then are its records copied.
         if (haveBest && !Better(result, best)) continue;
         best = result;
         haveBest = true;
         bestCards.resize(records.size());
-        for (std::size_t i = 0; i < records.size(); ++i) bestCards[i] = PerAlignCases::Copy(*records[i]);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            bestCards[i] = PerAlignCases::Copy(*records[i]);
+            SetPerText(bestCards[i]);
+        }
     }
     // By identity as text, then by value.
     CardList& order = records;
@@ -1108,6 +1149,10 @@ std::vector<Per> Group(std::size_t n, At at, std::vector<Tile::Ptr>& looseTiles)
         if (group == groups.size()) {
             groupIds.push_back(r.per);
             groups.emplace_back();
+            // A meld's records mostly follow one another: room for those.
+            std::size_t run = 1;
+            while (i + run < n && at(i + run).per == r.per) ++run;
+            groups.back().cards.reserve(run);
         }
         groups[group].cards.push_back(std::move(tile));
     }

@@ -132,6 +132,25 @@ TEST_F(SortHelperTest, RunsBlock) {
     }
 }
 
+// The search keeps the identities of its own copies as keys only; the
+// blocks run on a caller's records after a search on the same thread must
+// still write the texts.
+TEST_F(SortHelperTest, BlocksWriteIdentityTextsAfterASearch) {
+    SortHelper s;
+    const CardModel okey = OkeyRecord("K13");
+    const auto hand = Cards("R3 R4 R5 B7 Y7 K7 B9", okey);
+    const auto best = s.FindBestCase(hand, okey);
+    ASSERT_EQ(best.cards.size(), hand.size());
+    EXPECT_EQ(best.cards.front().per, "a_1");
+    Records r("R3 R4 R5 B9", okey, s);
+    s.Clear(r.list);
+    s.FindConsecutiveBlock(r.list, false, false);
+    EXPECT_EQ(Melds(s), "R3 R4 R5");
+    for (const CardModel* c : s.currentPers.at(0)) EXPECT_EQ(c->per, "a_1");
+    s.ClearCards(r.list);
+    for (const CardModel* c : r.list) EXPECT_EQ(c->per, "none");
+}
+
 TEST_F(SortHelperTest, RunsBlockLeavesOkeysOutAndBreaksAtColours) {
     Records r("R12 R13 K1 K2 K3 R11", "K2", search);
     search.Clear(r.list);
