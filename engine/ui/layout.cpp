@@ -142,17 +142,11 @@ float LayoutGroup::StartOffset(RectAxis axis, float requiredSpaceWithoutPadding)
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, RectAxis axis, float pos, float size,
                                     float scaleFactor) const {
-    child.SetAnchors({0, 1}, {0, 1});
+    child.SetAnchors({0, 1}, {0, 1});  // first: the size is meant for these anchors
     Vec2 sd = child.sizeDelta();
     Set(sd, axis, size);
     child.SetSizeDelta(sd);
-    Vec2 ap = child.anchoredPosition();
-    const Vec2 piv = child.pivot();
-    if (axis == RectAxis::Horizontal)
-        ap.x = pos + size * piv.x * scaleFactor;
-    else
-        ap.y = -pos - size * (1 - piv.y) * scaleFactor;
-    child.SetAnchoredPosition(ap);
+    SetChildAlongAxis(child, axis, pos, scaleFactor);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, RectAxis axis, float pos, float scaleFactor) const {
