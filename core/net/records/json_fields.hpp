@@ -39,6 +39,15 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
+// A whole number within Int's range. The range is checked before any cast: a
+// double at or beyond 2^63 (or not finite) has no int64_t value at all. The
+// upper bound is -min because Int's max (2^63 - 1) rounds up to 2^63 as a double.
+template <class Int>
+bool FitsWhole(double d) {
+    constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
+    return d >= lo && d < -lo && d == static_cast<double>(static_cast<int64_t>(d));
+}
+
 template <class Int>
 Int ReadInteger(const Json& v, const char* key) {
     if (v.is_number_unsigned()) {
@@ -50,9 +59,7 @@ Int ReadInteger(const Json& v, const char* key) {
     } else if (v.is_number_float()) {
         // Some writers send whole numbers as 12.0.
         const double d = v.get<double>();
-        if (d == static_cast<double>(static_cast<int64_t>(d)) && d >= static_cast<double>(std::numeric_limits<Int>::min()) &&
-            d <= static_cast<double>(std::numeric_limits<Int>::max()))
-            return static_cast<Int>(d);
+        if (FitsWhole<Int>(d)) return static_cast<Int>(d);
     }
     ThrowWrongType(key, sizeof(Int) == 4 ? "a 32-bit integer" : "a 64-bit integer", v);
 }
@@ -132,10 +139,7 @@ Int ReadInteger(const fast::Node& v, const char* key) {
         if (v.integer >= std::numeric_limits<Int>::min() && v.integer <= std::numeric_limits<Int>::max())
             return static_cast<Int>(v.integer);
     } else if (v.kind == K::Float) {
-        const double d = v.number;
-        if (d >= static_cast<double>(std::numeric_limits<Int>::min()) &&
-            d <= static_cast<double>(std::numeric_limits<Int>::max()) && d == static_cast<double>(static_cast<int64_t>(d)))
-            return static_cast<Int>(d);
+        if (FitsWhole<Int>(v.number)) return static_cast<Int>(v.number);
     }
     ThrowWrongType(key, sizeof(Int) == 4 ? "a 32-bit integer" : "a 64-bit integer", v);
 }

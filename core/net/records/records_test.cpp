@@ -1,5 +1,7 @@
 #include "core/net/records/records.hpp"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace Records {
@@ -93,8 +95,15 @@ TEST(Records, WrongTypesAreClearErrorsNotCrashes) {
     EXPECT_THROW(ReadRecord<StartGameResponse>(R"({"hand":{"number":1}})"), RecordError);
     EXPECT_THROW(ReadRecord<StartGameResponse>(R"({"hand":[5]})"), RecordError);
     EXPECT_THROW(ReadRecord<GetRoomTablesResponse>(R"({"dataRef":{"code":1}})"), RecordError);
+    // Floats beyond the 64-bit range (2^63 itself included) are refused, not cast.
+    for (const std::string body : {R"({"money":9223372036854775808.0})", R"({"money":1e300})", R"({"money":-1e19})"}) {
+        EXPECT_THROW(ReadRecord<UserModel>(body), RecordError) << body;
+        EXPECT_THROW(RecordFromJson<UserModel>(Json::parse(body)), RecordError) << body;
+    }
     // Whole numbers written as floats are accepted.
     EXPECT_EQ(ReadRecord<UserModel>(R"({"level":7.0})")->level, 7);
+    EXPECT_EQ(ReadRecord<UserModel>(R"({"money":-9223372036854775808.0})")->money, std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(RecordFromJson<UserModel>(Json::parse(R"({"level":-2147483648.0})")).level, std::numeric_limits<int32_t>::min());
 }
 
 TEST(Records, RoundTripKeepsEveryField) {
