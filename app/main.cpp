@@ -20,12 +20,12 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
-#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include "app/client.hpp"
 #include "engine/audio/audio_output.hpp"
 #include "engine/io/http_client.hpp"
+#include "engine/log/log.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/sdl/sdl_app.hpp"
 
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     cli.add_option("--press", pressTexts, "press the button object NAME[@SECONDS] once the first scene has started");
     CLI11_PARSE(cli, argc, argv);
 
-    spdlog::set_default_logger(spdlog::stderr_color_mt("okey101"));
+    engine::log::Init();  // standard error; OKEY_LOG_LEVEL sets the level
 
     std::vector<Press> presses;
     for (const auto& t : pressTexts) {

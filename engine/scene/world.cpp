@@ -432,14 +432,6 @@ void World::LoadScene(std::string_view name) {
     spdlog::error("LoadScene: no scene named '{}'", name);
 }
 
-const SceneInfo* World::SceneByIndex(int buildIndex) const {
-    static thread_local SceneInfo info;
-    auto it = scenes_.find(buildIndex);
-    if (it == scenes_.end()) return nullptr;
-    info = {buildIndex, it->second.first};
-    return &info;
-}
-
 void World::ApplyPendingLoad() {
     const int index = pendingLoad_;
     pendingLoad_ = -1;
@@ -618,17 +610,7 @@ void World::Step(float dt) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         ++fixedSteps;
         time_.inFixedStep = true;
-        CollectActive(scratch_);
-        for (size_t i = 0; i < scratch_.size(); ++i) {
-            Component* c = scratch_[i];
-            if (!c->IsActiveAndEnabled()) continue;
-            if (!c->started_) {
-                c->started_ = true;
-                c->Start();
-                if (!c->IsActiveAndEnabled()) continue;
-            }
-            c->FixedUpdate();
-        }
+        RunStartedHook(&Component::FixedUpdate);
         RunServices(Phase::FixedStep);
         time_.inFixedStep = false;
     }
@@ -636,17 +618,7 @@ void World::Step(float dt) {
     // every later frame.
     if (fixedAccumulator_ < 0 || fixedSteps >= kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;
 
-    CollectActive(scratch_);
-    for (size_t i = 0; i < scratch_.size(); ++i) {
-        Component* c = scratch_[i];
-        if (!c->IsActiveAndEnabled()) continue;
-        if (!c->started_) {
-            c->started_ = true;
-            c->Start();
-            if (!c->IsActiveAndEnabled()) continue;
-        }
-        c->Update();
-    }
+    RunStartedHook(&Component::Update);
 
     RunServices(Phase::Routines);
     RunServices(Phase::Tweens);
@@ -664,6 +636,21 @@ void World::Step(float dt) {
 
     inStep_ = false;
     g_current = previous ? previous : this;
+}
+
+void World::RunStartedHook(void (Component::*hook)()) {
+    // Start runs once, just before a component's first fixed or frame update.
+    CollectActive(scratch_);
+    for (size_t i = 0; i < scratch_.size(); ++i) {
+        Component* c = scratch_[i];
+        if (!c->IsActiveAndEnabled()) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+            if (!c->IsActiveAndEnabled()) continue;
+        }
+        (c->*hook)();
+    }
 }
 
 void World::BroadcastToAll(const std::function<void(Component&)>& fn) {

@@ -386,7 +386,6 @@ public:
     void LoadScene(std::string_view name);
     bool HasPendingLoad() const { return pendingLoad_ >= 0; }
     const SceneInfo& activeScene() const { return activeScene_; }
-    const SceneInfo* SceneByIndex(int buildIndex) const;
     Delegate<const SceneInfo&> sceneLoaded;                           // (loaded scene)
     Delegate<const SceneInfo&, const SceneInfo&> activeSceneChanged;  // (old, new)
 
@@ -451,6 +450,7 @@ private:
     void RemoveFromOwner(SceneObject& object, std::shared_ptr<SceneObject>* out);
     void CollectActive(std::vector<Component*>& out) const;
     void BroadcastToAll(const std::function<void(Component&)>& fn);
+    void RunStartedHook(void (Component::*hook)());
 
     std::shared_ptr<Clock> clock_;
     std::vector<std::shared_ptr<SceneObject>> roots_;
