@@ -145,8 +145,6 @@ void BuildMainMenuScene(engine::World& world) {
 }  // namespace
 
 bool Initialize(const StartOptions& options) {
-    // A build run from its build folder finds the source tree's assets.
-    if (engine::Resources::AssetsRoot().empty()) engine::Resources::SetAssetsRoot(OKEY_SOURCE_DIR "/assets");
     if (!DataHolders::LoadConfiguration(options.configPath)) return false;
     Constants::SetAppBundleVersion(platform::Platform::Device().AppVersion());
     LocalizationManager::SetSystemLanguageSource([] { return std::string(LocaleOf(platform::Platform::Device().Language())); });

@@ -55,6 +55,10 @@ std::filesystem::path Search() {
             if (IsDir(candidate)) return std::filesystem::weakly_canonical(candidate);
         }
     }
+#ifdef OKEY_SOURCE_DIR
+    // A binary run from its build tree uses the assets of the sources it was built from.
+    if (const std::filesystem::path built = OKEY_SOURCE_DIR "/assets"; IsDir(built)) return built;
+#endif
     return {};
 }
 
