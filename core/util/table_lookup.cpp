@@ -12,7 +12,8 @@ std::shared_ptr<ITableView>& View() {
 void SetTableView(std::shared_ptr<ITableView> view) { View() = std::move(view); }
 ITableView* GetTableView() { return View().get(); }
 
-int RelativeSeat(int side, int ownSide) { return ((side - ownSide) % 4 + 4) % 4; }
+// Reduced before subtracting: a server side near INT_MIN must not overflow.
+int RelativeSeat(int side, int ownSide) { return ((side % 4 - ownSide % 4) % 4 + 4) % 4; }
 
 int OwnSide() {
     const ITableView* t = GetTableView();

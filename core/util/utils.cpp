@@ -330,8 +330,12 @@ void ShowPicture(engine::Image& image, engine::SpritePtr sprite) {
 engine::Routine Utils::DownloadImage(std::string url, engine::Handle<engine::Image> image) {
     if (!url.empty() && !url.starts_with("http")) url = "https://" + url;
     if (auto* cached = CacheSlot().Find(url)) {
-        if (auto* img = image.Get()) ShowPicture(*img, cached->sprite);
-        cached->incRefCount();
+        // Only an image that shows the picture counts: a gone one never
+        // releases it, and its count would keep the entry from eviction.
+        if (auto* img = image.Get()) {
+            ShowPicture(*img, cached->sprite);
+            cached->incRefCount();
+        }
         co_await engine::NextFrame();
         co_return;
     }

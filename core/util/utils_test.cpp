@@ -136,6 +136,14 @@ TEST_F(SeatLookupTest, PulledTileToTheNorthEastPileGetsItsPivot) {
     EXPECT_EQ(Utils::GetPulledCardContainerBySide(2, [] {})->name(), "east");
 }
 
+// Sides come from the server: any int maps onto a seat without overflow.
+TEST(RelativeSeat, AnySideMapsOntoASeat) {
+    struct Case { int side, own, seat; };
+    for (const Case c : {Case{INT_MIN, 3, 1}, Case{INT_MIN + 1, 1, 0}, Case{INT_MAX, 0, 3}, Case{INT_MAX, 3, 0},
+                         Case{-1, 0, 3}, Case{-5, 2, 1}, Case{7, 1, 2}})
+        EXPECT_EQ(TableLookup::RelativeSeat(c.side, c.own), c.seat) << c.side << "/" << c.own;
+}
+
 TEST_F(SeatLookupTest, OtherModesAndNoTableGiveNothing) {
     Seat(1);
     table_->mode = TableLookup::Mode::None;
@@ -333,6 +341,19 @@ TEST_F(DownloadImageTest, SecondImageOfTheSameAddressSharesTheCachedPicture) {
     Utils::DestroyImage("https://x/p.png");
     Utils::DestroyImage("https://x/p.png");
     EXPECT_EQ(Utils::downloadCache().Find("https://x/p.png")->refCount, 0);
+}
+
+TEST_F(DownloadImageTest, ImageGoneBeforeACachedPictureTakesNoShare) {
+    Start("https://x/p.png");
+    Answer(0, "PIC-data");
+    auto& other = world_.CreateObject("Gone");
+    const auto gone = other.AddComponent<engine::Image>().HandleAs<engine::Image>();
+    world_.Destroy(other);
+    world_.Step(1.f / 60.f);
+    ASSERT_FALSE(gone.Get());
+    world_.Service<engine::RoutineScheduler>().Start(Utils::getInstance().DownloadImage("https://x/p.png", gone),
+                                                     image_);
+    EXPECT_EQ(Utils::downloadCache().Find("https://x/p.png")->refCount, 1);
 }
 
 }  // namespace
