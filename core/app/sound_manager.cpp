@@ -1,10 +1,9 @@
 #include "core/app/sound_manager.hpp"
 
-#include <random>
-
 #include <spdlog/spdlog.h>
 
 #include "core/app/sound_clips.hpp"
+#include "engine/util/random.hpp"
 
 namespace Sound {
 
@@ -63,9 +62,7 @@ void SoundManager::Play(const std::string& clip) {
 
 void SoundManager::PlayTileThrowSound() {
     if (tileThrowClips.empty()) return;
-    static thread_local std::mt19937 rng(std::random_device{}());
-    std::uniform_int_distribution<size_t> pick(0, tileThrowClips.size() - 1);
-    Play(tileThrowClips[pick(rng)]);
+    Play(tileThrowClips[static_cast<size_t>(engine::Random::Shared().Range(0, static_cast<int>(tileThrowClips.size())))]);
 }
 
 }  // namespace Sound
