@@ -48,6 +48,9 @@ bool ServerRules::IsValidConsecutivePer(const TileList& tiles) const {
             continue;
         }
         plain.insert(IdOf(b));
+        // Every plain tile keeps within 1 to 13 at its place, also the only
+        // plain tile of a meld (which has no neighbour to be compared with).
+        if (IsCardInWrongPositionInPer(length, i, b.number)) return false;
         if (previous >= 0) {
             const Tile& a = *tiles[static_cast<std::size_t>(previous)];
             const bool aFalse = a.type == TileType::FALSE_OKEY;
@@ -62,8 +65,6 @@ bool ServerRules::IsValidConsecutivePer(const TileList& tiles) const {
             else
                 colour = a.type == b.type;
             if (!colour) return false;
-            if (IsCardInWrongPositionInPer(length, previous, a.number) || IsCardInWrongPositionInPer(length, i, b.number))
-                return false;
             if (b.number - a.number != okeysBetween + 1) return false;
         }
         previous = i;
