@@ -19,23 +19,29 @@ engine::Routine LocalServerClock::Run() {
         auto s = server_.lock();
         return s && s == LocalGameServer::Current() ? s : nullptr;
     };
+    // Seconds of table time counted since the timer was last enabled; a
+    // timer disabled and enabled again starts a new second.
+    double counted = 0;
+    uint64_t epoch = 0;
     while (true) {
+        co_await engine::NextFrame();
         auto server = live();
         if (!server) co_return;
         if (!server->timer.Enabled()) {
-            server.reset();
-            co_await engine::NextFrame();
+            counted = 0;
             continue;
         }
-        const auto epoch = server->timer.epoch();
-        const double seconds = server->timer.interval / 1000.0;
-        server.reset();
-        co_await engine::WaitForSeconds(seconds);
-        server = live();
-        if (!server) co_return;
-        // A tick counts from the latest enabling: one disabled and enabled
-        // again meanwhile starts a new second.
-        if (server->timer.Enabled() && server->timer.epoch() == epoch) server->OnTimedEvent();
+        if (server->timer.epoch() != epoch) {
+            epoch = server->timer.epoch();
+            counted = 0;
+        }
+        counted += world().time().deltaTime;
+        const double interval = server->timer.interval / 1000.0;
+        while (counted + 1e-9 >= interval && server->timer.Enabled() && server->timer.epoch() == epoch) {
+            counted -= interval;
+            server->OnTimedEvent();
+            if (!live()) co_return;
+        }
     }
 }
 
