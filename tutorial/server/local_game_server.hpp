@@ -160,6 +160,9 @@ public:
     void SendGameOver();
 
     int TutorialStep() const;
+    // The last throw has been made (GAME_OVER follows or has gone out): no
+    // seat moves any more.
+    bool HandEnded() const { return gameFinishedCount > 0 || gameOverSent; }
     Agent& agent(int side) { return agents.at(side); }
 
     // State (the names the table and the robots read).
@@ -190,7 +193,6 @@ private:
     void SendCountDownForTurn();
     void StartTimer();
     void Toast(const std::string& text) const;
-    bool HandEnded() const { return gameFinishedCount > 0 || gameOverSent; }
 
     // Handlers.
     void HandleThrowCardRequest(const std::optional<std::string>& data, int side);
