@@ -18,6 +18,7 @@
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
 #include "core/ui/toasts/notification_canvas.hpp"
+#include "core/ui/toasts/notify_message.hpp"
 #include "core/ui/toasts/toast_templates.hpp"
 #include "core/ui/dialogs/dialog_services.hpp"
 #include "core/ui/widgets/widget_templates.hpp"
@@ -25,6 +26,9 @@
 #include "engine/io/resources.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "platform/platform.hpp"
+#include "social/social_dialogs.hpp"
+#include "tutorial/server/local_game_server.hpp"
+#include "tutorial/server/tutorial_socket_controller.hpp"
 
 namespace Client {
 
@@ -142,6 +146,24 @@ void BuildMainMenuScene(engine::World& world) {
     }
 }
 
+// The one place where the features that are built are wired to the core:
+// their templates are registered and their implementations installed into
+// the core's services (core/services/). A feature not yet built keeps the
+// service's default, which says so in the log.
+void InstallFeatures() {
+    Social::RegisterSocialDialogTemplates();
+    // The tutorial's local game server: its connection object, its refusal
+    // toasts and its request for the table scene. Its answers go to the
+    // socket controller's dispatcher by default.
+    Tutorial::TutorialSocketController::Install();
+    Tutorial::LocalGameServer::Hooks tutorial;
+    tutorial.toast = [](const std::string& text, bool penalty) { NotifyMessage::AddToQueue(text, penalty); };
+    tutorial.goToGameScene = [] {
+        if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToGameSCENE();
+    };
+    Tutorial::LocalGameServer::SetDefaultHooks(std::move(tutorial));
+}
+
 }  // namespace
 
 bool Initialize(const StartOptions& options) {
@@ -152,6 +174,7 @@ bool Initialize(const StartOptions& options) {
     Session::InstallHooks(options.networkClock);
     Widgets::RegisterWidgetTemplates();
     Dialogs::RegisterDialogTemplates();
+    InstallFeatures();
     Toasts::RegisterToastTemplates();
     LoginArt::Register();
     return true;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/net/protocol.hpp"
+#include "core/net/records/protocol.hpp"
 #include "core/net/records/records.hpp"
 #include "tutorial/server/agent.hpp"
 #include "tutorial/server/server_rules.hpp"

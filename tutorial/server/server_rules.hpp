@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "core/net/protocol.hpp"
+#include "core/net/records/protocol.hpp"
 #include "core/net/records/tile.hpp"
 
 namespace Tutorial {

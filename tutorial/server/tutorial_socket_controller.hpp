@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/net/tutorial_socket_controller.hpp"
+#include "core/services/tutorial_services.hpp"
 #include "tutorial/server/local_game_server.hpp"
 
 namespace engine {
