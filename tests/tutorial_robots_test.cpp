@@ -3,8 +3,6 @@
 // robot record driven from here (the client has no such mode).
 #include <gtest/gtest.h>
 
-#include "engine/scene/world.hpp"
-#include "engine/time/clock.hpp"
 #include "tutorial/server/local_game_server.hpp"
 #include "tutorial/server/testing/server_fixture.hpp"
 
@@ -35,21 +33,11 @@ struct HandResult {
 
 HandResult PlayHand(std::uint32_t seed) {
     HandResult result;
-    engine::World world(std::make_shared<engine::ManualClock>());
     RecordingServer s{TestData::Shuffled(seed)};
-    auto& host = world.CreateObject("LocalServerClock");
-    s->AttachClock(host);
-    s->RestartState();
     // 105 on the table and the indicator.
-    auto kept = [&] { return TableTileCount(*s) + 1 == 106; };
-    for (; result.ticks < 2000 && !s->gameOverSent; ++result.ticks) {
-        if (s->currentPlayer == 0 && !s->HandEnded()) {
-            s->agents[0].Play();  // the draw
-            s->agents[0].Play();  // the turn
-        }
-        world.Step(1.0f);
-        if (!kept()) result.tilesKept = false;
-    }
+    result.ticks = server_testing::PlayRobotHand(s, [&] {
+        if (TableTileCount(*s) + 1 != 106) result.tilesKept = false;
+    });
     for (const auto& m : s.out) {
         if (!m.ok) ++result.refusals;
         if (m.cmd == Network::Commands::FIRST_OPEN_ACTIONS_FOR_OPPONENTS) ++result.openings;

@@ -141,49 +141,56 @@ Tile Agent::ChooseThrow(const std::vector<Tile>& loose, int step) const {
     return loose.back();
 }
 
-void Agent::Play() {
-    if (!localServer) return;
-    LocalGameServer& server = *localServer;
+Agent::Plan Agent::PlanTurn() const {
+    Plan plan;
+    if (!localServer || Tiles.empty()) return plan;
+    const LocalGameServer& server = *localServer;
     const CardModel okey = OkeyRecord(server.OkeyTile);
-    if (ShouldTakeCard) {
-        server.Send(Requests::TakeCardFromDeck(), Side);
-        ShouldTakeCard = false;
-        return;
-    }
-    if (Tiles.empty()) return;
-
     const auto arranged = sortHelper.GetMaxSerialModels(RecordsOf(Tiles, server.OkeyTile), okey);
-    std::vector<CardModel> looseRecords;
     for (const auto& r : arranged)
-        if (r.per == SortHelper::NONE_PER) looseRecords.push_back(r);
-    std::vector<Tile> loose = GetTiles(looseRecords);
+        if (r.per == SortHelper::NONE_PER) plan.loose.push_back(GetTile(r));
 
     std::vector<CardModel> records = arranged;
     const auto doubles = FindDoubles(records, okey);
     const int pairs = static_cast<int>(doubles.size());
     const bool open = tryToOpen && ((!HasPlayerOpenBefore() && pairs >= server.Limits[1]) ||
                                     (PerType == PerSortType::DOUBLE && pairs >= 1));
-    if (open) {
-        loose.clear();
-        for (const auto& r : records) {
-            const bool inPair = std::any_of(doubles.begin(), doubles.end(), [&](const auto& d) {
-                return SameTile(GetTile(d[0]), GetTile(r)) || SameTile(GetTile(d[1]), GetTile(r));
-            });
-            if (!inPair) loose.push_back(GetTile(r));
-        }
-        if (!loose.empty()) {
-            Records::AddPerRequest request;
-            request.type = 0;
-            for (const auto& d : doubles) {
-                Per per;
-                per.perType = PerSortType::DOUBLE;
-                per.cards = {std::make_shared<Tile>(GetTile(d[0])), std::make_shared<Tile>(GetTile(d[1]))};
-                request.pers.push_back(std::move(per));
-            }
-            server.Send(Requests::AddPer(request), Side);
-        }
+    if (!open) return plan;
+    // The loose tiles are now those in no pair, highest first.
+    plan.loose.clear();
+    for (const auto& r : records) {
+        const Tile t = GetTile(r);
+        const bool inPair = std::any_of(doubles.begin(), doubles.end(), [&](const auto& d) {
+            return SameTile(GetTile(d[0]), t) || SameTile(GetTile(d[1]), t);
+        });
+        if (!inPair) plan.loose.push_back(t);
     }
-    server.Send(Requests::ThrowCard(ChooseThrow(loose, server.TutorialStep())), Side);
+    // Pairs that would take the whole hand are not laid.
+    if (plan.loose.empty()) return plan;
+    Records::AddPerRequest request;
+    request.type = 0;
+    for (const auto& d : doubles) {
+        Per per;
+        per.perType = PerSortType::DOUBLE;
+        per.cards = {std::make_shared<Tile>(GetTile(d[0])), std::make_shared<Tile>(GetTile(d[1]))};
+        request.pers.push_back(std::move(per));
+    }
+    plan.opening = std::move(request);
+    return plan;
+}
+
+void Agent::Play() {
+    if (!localServer) return;
+    LocalGameServer& server = *localServer;
+    if (ShouldTakeCard) {
+        server.Send(Requests::TakeCardFromDeck(), Side);
+        ShouldTakeCard = false;
+        return;
+    }
+    if (Tiles.empty()) return;
+    const Plan plan = PlanTurn();
+    if (plan.opening) server.Send(Requests::AddPer(*plan.opening), Side);
+    server.Send(Requests::ThrowCard(ChooseThrow(plan.loose, server.TutorialStep())), Side);
 }
 
 }  // namespace Tutorial

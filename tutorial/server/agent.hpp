@@ -65,6 +65,14 @@ public:
     // otherwise its whole turn (pairs opening, throw).
     void Play();
 
+    // The robot's turn as planned from its hand: the pairs opening to lay, if
+    // any, and the loose tiles it throws from.
+    struct Plan {
+        std::optional<Records::AddPerRequest> opening;
+        std::vector<Tile> loose;
+    };
+    Plan PlanTurn() const;
+
     // The robot's pair finder. Sorts `cards` by number, highest first (stable)
     // and returns the pairs: plain pairs (same face, other copy) first, then
     // each okey with the highest record still free. A false okey is no okey here.

@@ -15,6 +15,8 @@
 
 #include "core/net/records/json_fields.hpp"
 #include "core/net/records/records.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/time/clock.hpp"
 #include "tutorial/server/local_game_server.hpp"
 
 namespace server_testing {
@@ -140,6 +142,26 @@ inline int TableTileCount(const Tutorial::LocalGameServer& s) {
     for (const auto& [seat, board] : s.boards)
         for (const auto& p : board.pers) n += p.cards.size();
     return static_cast<int>(n);
+}
+
+// Four robots play one whole hand on the manual clock, a second a frame:
+// seat 0 is played by its seat record from here, the other seats by the
+// turn clock. `afterTick` runs after every second; gives the ticks played.
+template <class AfterTick>
+int PlayRobotHand(RecordingServer& s, AfterTick afterTick, int maxTicks = 2000) {
+    engine::World world(std::make_shared<engine::ManualClock>());
+    s->AttachClock(world.CreateObject("LocalServerClock"));
+    s->RestartState();
+    int ticks = 0;
+    for (; ticks < maxTicks && !s->gameOverSent; ++ticks) {
+        if (s->currentPlayer == 0 && !s->HandEnded()) {
+            s->agents[0].Play();  // the draw
+            s->agents[0].Play();  // the turn
+        }
+        world.Step(1.0f);
+        afterTick();
+    }
+    return ticks;
 }
 
 }  // namespace server_testing
