@@ -201,6 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "", {"Taş Ekleyemedin!"}},
         Exchange{"AutoAdditionsBeforeTheLimit", Draw, Requests::AutoPlaceAdditionals(), 0, {"AUTO_ADD_CARDS!"},
                  GameError::NOT_ENOUGH_PER, "Taş Ekleyemedin!"},
+        Exchange{"AdditionNotUsable",
+                 [](ServerTest& t) {
+                     t.OpenRuns();
+                     t.s->agents[0].AddCard(T("B4"));
+                 },
+                 Requests::AddCard({T("B4"), {0, 0, 3, UsableCardPositionType::NOT_USABLE}}), 0, {"ADD_CARD!"},
+                 GameError::VALID, "", {"Taş Ekleyemedin!"}},
+        Exchange{"AdditionToAMeldThatIsNotThere", [](ServerTest& t) { t.OpenRuns(); },
+                 Requests::AddCard({T("K4"), {3, 7, 0, UsableCardPositionType::LEFT}}), 0, {"ADD_CARD!"},
+                 GameError::VALID, "", {"Taş Ekleyemedin!"}},
         // Throws.
         Exchange{"ThrowOutOfTurn", nullptr, Throw("K1"), 1, {"THROW_CARD!"}, GameError::NOT_YOUR_TURN,
                  "Sıra Sende Değil!"},
@@ -484,6 +494,30 @@ TEST_F(ServerTest, StartGameRequestReplacesTheModeAndAsksForTheTableScene) {
     server->Send(Requests::StartGame(std::nullopt), 0);
     EXPECT_EQ(scenes, 2);
     EXPECT_EQ(server->TableMode.bet, 50);
+}
+
+TEST_F(ServerTest, RobotsThrowByTheScriptsPlacesAndFallBackToTheirOwnRule) {
+    StartAtSeat0();
+    Agent& east = s->agents[1];
+    const auto loose = Tiles("K1 B4 Y9 R11 B13 K12'");
+    struct Case {
+        int step;
+        std::vector<Tile> loose;
+        const char* expected;
+    } cases[] = {
+        {1, loose, "B13"}, {2, loose, "B13"}, {8, loose, "B4"},
+        // Places the list does not have: the default rule.
+        {1, Tiles("K1 B4"), "K1"}, {8, Tiles("Y9"), "Y9"},
+        {0, loose, "K1"}, {5, loose, "K1"},
+        // Nothing loose: the first tile of the hand.
+        {0, {}, "K1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Name(east.ChooseThrow(c.loose, c.step)), c.expected) << c.step;
+    // A loose tile that fits a meld on the table, or the okey, is kept while another is free.
+    OpenRuns();
+    EXPECT_EQ(Name(east.ChooseThrow(Tiles("B4 K3 Y8"), 0)), "K3");
+    EXPECT_EQ(Name(east.ChooseThrow(Tiles("R5 B4"), 0)), "B4");
+    EXPECT_EQ(Name(east.ChooseThrow(Tiles("R5 R4"), 0)), "R4");
 }
 
 TEST(ServerInstance, ReadersDoNotMakeAServerAndTheNewestIsTheInstance) {
