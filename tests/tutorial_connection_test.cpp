@@ -69,9 +69,11 @@ TEST_F(TutorialConnectionTest, MovesReachTheLocalServerAndItsAnswersTheDispatche
     toasts.clear();
 
     server->RestartState();
-    server->OnTimedEvent();  // west throws its yellow 5
+    // Without the tutorial script west throws by its own rule: its lowest
+    // loose tile that fits nothing.
+    server->OnTimedEvent();
     ASSERT_EQ(server->sideTilesDictionary[3].size(), 1u);
-    EXPECT_EQ(server_testing::Name(server->sideTilesDictionary[3][0]), "Y5");
+    EXPECT_EQ(server_testing::Name(server->sideTilesDictionary[3][0]), "R1");
     posts.clear();
     controller->SendTakeCardFromDeckRequest();
     ASSERT_FALSE(posts.empty());
