@@ -1,4 +1,5 @@
 #include "tutorial/server/local_game_server.hpp"
+#include "tutorial/server/request_body.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -41,17 +42,6 @@ LocalGameServer::Hooks WithDefaults(LocalGameServer::Hooks h) {
         };
     if (!h.deal) h.deal = [] { return TestData::Load(); };
     return h;
-}
-
-template <class T>
-std::optional<T> ReadBody(const std::optional<std::string>& data) {
-    if (!data) return std::nullopt;
-    try {
-        return Records::ReadRecord<T>(*data);
-    } catch (const std::exception& e) {
-        spdlog::warn("tutorial server: unreadable request body: {}", e.what());
-        return std::nullopt;
-    }
 }
 
 Network::Request Make(Commands cmd, std::optional<std::string> body = std::nullopt,

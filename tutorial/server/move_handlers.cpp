@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "tutorial/server/local_game_server.hpp"
+#include "tutorial/server/request_body.hpp"
 
 namespace Tutorial {
 
@@ -14,17 +15,6 @@ using Records::TakeBackActionType;
 using Records::WriteRecord;
 
 namespace {
-
-template <class T>
-std::optional<T> ReadBody(const std::optional<std::string>& data) {
-    if (!data) return std::nullopt;
-    try {
-        return Records::ReadRecord<T>(*data);
-    } catch (const std::exception& e) {
-        spdlog::warn("tutorial server: unreadable request body: {}", e.what());
-        return std::nullopt;
-    }
-}
 
 bool SamePosition(const UsableCardPosition& a, const UsableCardPosition& b) {
     if (a.boardIndex != b.boardIndex || a.perIndex != b.perIndex || a.type != b.type) return false;

@@ -100,9 +100,9 @@ TEST_F(ShowcaseTest, EastDrawsFromTheDeckAndThrowsOnItsTimes) {
 }
 
 TEST_F(ShowcaseTest, ASecondManagerRemovesItselfAndTheFirstStays) {
-    auto& second = world.CreateObject("RobotsManager2").AddComponent<RobotsManager>();
+    auto second = world.CreateObject("RobotsManager2").AddComponent<RobotsManager>().HandleAs<RobotsManager>();
     world.Step(0);
-    EXPECT_TRUE(second.IsDestroyed());
+    EXPECT_FALSE(second);
     EXPECT_EQ(RobotsManager::instance(), manager);
 }
 
