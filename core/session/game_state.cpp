@@ -51,9 +51,11 @@ GameState* GameState::Instance() { return slot.Get(); }
 
 void GameState::SetScreens(std::shared_ptr<SessionScreens> screens) { ScreensSlot() = std::move(screens); }
 
-SessionScreens& GameState::Screens() {
+SessionScreens& GameState::Screens() { return *ScreensPtr(); }
+
+std::shared_ptr<SessionScreens> GameState::ScreensPtr() {
     if (!ScreensSlot()) ScreensSlot() = std::make_shared<SessionScreens>();
-    return *ScreensSlot();
+    return ScreensSlot();
 }
 
 int GameState::lang() const { return Utils::GetLanguage(); }

@@ -61,6 +61,9 @@ public:
     static GameState* Instance();
     static void SetScreens(std::shared_ptr<SessionScreens> screens);
     static SessionScreens& Screens();
+    // The installed screens themselves (made on first use), for a part that
+    // puts its own in front and hands the rest on.
+    static std::shared_ptr<SessionScreens> ScreensPtr();
 
     // Fields (properties without decoration). The Facebook flag is also read
     // on the connection's I/O thread when AUTHORIZE is built.
