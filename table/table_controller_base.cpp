@@ -1,5 +1,7 @@
 #include "table/table_controller_base.hpp"
 
+#include <algorithm>
+
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -133,10 +135,13 @@ void TableControllerBase::DealHand(const Records::StartGameResponse& start) {
     handUtils->InitializeGostergeTile(start.okey.type, start.okey.number, start.okey.bucket);
     handUtils->SetOkeysInDictionary(start.okey.type, start.okey.number);
     int slot = 0;
+    std::vector<TileObject*> dealtTiles;
     for (const auto& dealt : start.hand) {
         if (slot >= Hand::NUM_OF_SLOTS) break;
         TileObject* t = utils->GetTileFromDictionary(dealt);
-        if (!t) continue;
+        // A tile the deal names twice keeps its first slot.
+        if (!t || std::find(dealtTiles.begin(), dealtTiles.end(), t) != dealtTiles.end()) continue;
+        dealtTiles.push_back(t);
         if (auto* zone = hand->Slot(slot)) zone->PlaceTile(t, 0.f);
         hand->AddTileToHand(t);
         ++slot;

@@ -213,7 +213,8 @@ void Hand::ReturnRefusedLeftTake() {
         // The pool was reset since the take: the tile still belongs on the
         // pile the user takes from.
         if (!home)
-            if (auto* f = Facade()) home = f->GetNorthPlayerTilePlaceArea();
+            if (auto* f = Facade())
+                if (auto* pile = f->GetNorthPlayerTilePlaceArea()) home = pile->GetChild(2) ? pile->GetChild(2) : pile;
         if (!home) return;
         engine::SceneObject& o = t->sceneObject();
         o.SetParent(home, true);
