@@ -28,9 +28,11 @@
 #include "engine/io/resources.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "platform/platform.hpp"
+#include "table/game_controller.hpp"
 #include "table/scene/table_scene.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
+#include "social/social_dialogs.hpp"
 
 namespace Client {
 
@@ -165,6 +167,15 @@ void BuildMainMenuScene(engine::World& world) {
     }
 }
 
+// The one place where the features that are built are wired to the core:
+// their templates are registered and their implementations installed into
+// the core's services (core/services/). A feature not yet built keeps the
+// service's default, which says so in the log.
+void InstallFeatures() {
+    Social::RegisterSocialDialogTemplates();
+    Game::InstallTableServices();
+}
+
 }  // namespace
 
 bool Initialize(const StartOptions& options) {
@@ -175,6 +186,7 @@ bool Initialize(const StartOptions& options) {
     Session::InstallHooks(options.networkClock);
     Widgets::RegisterWidgetTemplates();
     Dialogs::RegisterDialogTemplates();
+    InstallFeatures();
     Toasts::RegisterToastTemplates();
     LoginArt::Register();
     g_devTableDeal = options.startScene == 3;

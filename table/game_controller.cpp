@@ -1,6 +1,6 @@
 #include "table/game_controller.hpp"
 
-#include "core/session/game_state.hpp"
+#include "core/services/table_services.hpp"
 #include "core/util/table_lookup.hpp"
 #include "table/seats/player.hpp"
 #include "table/tiles/tile_glide.hpp"
@@ -61,13 +61,9 @@ public:
     }
 };
 
-// The table's part of what the session state calls in screens; the rest
-// goes to the screens installed before the facade (chat drawer, profiles).
-class FacadeScreens final : public SessionScreens {
+// What the session state calls in the table, answered by the live facade.
+class FacadeTableServices final : public TableServices {
 public:
-    explicit FacadeScreens(std::shared_ptr<SessionScreens> next) : next_(std::move(next)) {}
-    const std::shared_ptr<SessionScreens>& next() const { return next_; }
-
     bool HasTableFacade() const override { return GameController::instance() != nullptr; }
     void OnTableUsers(const Records::TableUsersResponse& t) override {
         if (auto* f = GameController::instance()) f->OnTableUsers(t);
@@ -79,28 +75,16 @@ public:
         if (auto* f = GameController::instance())
             if (auto* c = f->Active()) c->LoadGameState();
     }
-    bool ShowLevelUpDialog(const Records::LevelUpResponse& r) override { return next_ && next_->ShowLevelUpDialog(r); }
-    void RefreshFriendLists() override {
-        if (next_) next_->RefreshFriendLists();
-    }
-    void ShowOwnProfile(const Records::UserModel& u) override {
-        if (next_) next_->ShowOwnProfile(u);
-    }
-    engine::Handle<engine::SceneObject> CreateOpponentProfile(const Records::UserModel& u) override {
-        return next_ ? next_->CreateOpponentProfile(u) : engine::Handle<engine::SceneObject>{};
-    }
-
-private:
-    std::shared_ptr<SessionScreens> next_;
 };
 
-// The screens installed before the facade took over, kept for its removal.
-std::shared_ptr<SessionScreens>& PreviousScreens() {
-    static std::shared_ptr<SessionScreens> previous;
-    return previous;
-}
-
 }  // namespace
+
+void InstallTableServices() {
+    if (!dynamic_cast<FacadeTableView*>(TableLookup::GetTableView()))
+        TableLookup::SetTableView(std::make_shared<FacadeTableView>());
+    if (!dynamic_cast<FacadeTableServices*>(&TableServices::instance()))
+        TableServices::SetInstance(std::make_shared<FacadeTableServices>());
+}
 
 void GameController::Awake() {
     // One facade per scene: a second copy goes and the first keeps answering.
@@ -108,20 +92,12 @@ void GameController::Awake() {
     live_ = true;
     tileSprites_ = engine::LoadSpriteSheet("Tiles/tiles_sheet");
     boardTileSprites_ = engine::LoadSpriteSheet("Tiles/board_tiles");
-    TableLookup::SetTableView(std::make_shared<FacadeTableView>());
-    // Keep what another part installed, so that its screens still answer.
-    std::shared_ptr<SessionScreens> current = GameState::ScreensPtr();
-    if (auto* mine = dynamic_cast<FacadeScreens*>(current.get())) current = mine->next();
-    PreviousScreens() = current;
-    GameState::SetScreens(std::make_shared<FacadeScreens>(current));
+    InstallTableServices();
 }
 
 void GameController::OnDestroy() {
     if (!live_) return;
     slot.Release(*this);
-    TableLookup::SetTableView(nullptr);
-    GameState::SetScreens(PreviousScreens());
-    PreviousScreens().reset();
 }
 
 void GameController::OnApplicationPause(bool paused) {

@@ -10,9 +10,10 @@
 // destroyed with its scene) every query gives the empty answer (nothing,
 // false, 0 for GetPlayerSide) and every command does nothing.
 //
-// While it lives the facade also installs the core's table hooks
-// (TableLookup::SetTableView, GameState::SetScreens), so the shared seat
-// look-ups and the session state reach the active controller.
+// The core reaches the table through two hooks that answer from the live
+// facade (InstallTableServices): the seat look-ups (TableLookup) and the
+// session state's table service (TableServices). Start-up installs them;
+// the first facade does too, for a table built without the start-up.
 
 #include <map>
 #include <memory>
@@ -116,6 +117,9 @@ public:
     virtual bool IsPlayerFirstPlace() const = 0;
     virtual void GameOverPlayCoinAnimation() = 0;
 };
+
+// Installs the core's table hooks (once; later calls keep them).
+void InstallTableServices();
 
 class GameController final : public engine::Component {
 public:

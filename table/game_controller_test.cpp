@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/services/table_services.hpp"
 #include "core/util/utils.hpp"
 #include "table/seats/player.hpp"
 #include "table/testing/table_fixture.hpp"
@@ -99,16 +100,7 @@ TEST(Facade, TutorialModeSkipsTheScaleResetOnly) {
     EXPECT_EQ(t.facade->GetDoubleCount(), nullptr);  // the tutorial table has no pair-count label here
 }
 
-// The screens another part installed before the table came up.
-class OtherScreens final : public Game::SessionScreens {
-public:
-    int refreshes = 0;
-    void RefreshFriendLists() override { ++refreshes; }
-};
-
-TEST(Facade, InstallsTheCoreTableHooksWhileItLives) {
-    auto other = std::make_shared<OtherScreens>();
-    Game::GameState::SetScreens(other);
+TEST(Facade, TheCoreTableHooksReachTheLiveFacade) {
     {
         Table<> t;
         t.Seat();
@@ -125,14 +117,11 @@ TEST(Facade, InstallsTheCoreTableHooksWhileItLives) {
         ASSERT_NE(seat->playerData, nullptr);
         EXPECT_EQ(seat->playerData->name, "Kuzey");
         EXPECT_EQ(Utils::GetSideCardContainerBySide(1), t.facade->ObjectOf(Game::TableObject::southPlayerTilePlaceArea));
-
-        EXPECT_TRUE(Game::GameState::Screens().HasTableFacade());
-        Game::GameState::Screens().RefreshFriendLists();  // not the table's: handed on
-        EXPECT_EQ(other->refreshes, 1);
+        EXPECT_TRUE(Game::TableServices::instance().HasTableFacade());
     }
-    EXPECT_EQ(TableLookup::GetTableView(), nullptr);
-    EXPECT_EQ(Game::GameState::ScreensPtr(), other);
-    Game::GameState::SetScreens(nullptr);
+    // The table is gone: the hooks stay and give the empty answers.
+    EXPECT_FALSE(Utils::GetPlayerBySide(2).has_value());
+    EXPECT_FALSE(Game::TableServices::instance().HasTableFacade());
 }
 
 }  // namespace
