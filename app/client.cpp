@@ -143,7 +143,10 @@ bool g_devTableDeal = false;
 // common base, which answers the facade for the layout.
 void BuildTableScene(engine::World& world) {
     const bool devDeal = std::exchange(g_devTableDeal, false);
-    if (devDeal && !Game::GameState::Instance()) CreateApplicationObjects(world);
+    if (devDeal && !Game::GameState::Instance()) {
+        CreateApplicationObjects(world);
+        if (auto* texts = LocalizationManager::Get()) texts->ApplyStartupLanguage();
+    }
     auto& object = world.CreateObject("GameManager");
     auto& controller = object.AddComponent<Game::TableControllerBase>(Game::GameMode::Classic);
     Game::BuildTableLayout(world, controller);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/app/sound_manager.hpp"
+#include "core/app/localization_manager.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "table/boards/hand_out_area.hpp"
@@ -175,7 +175,7 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     auto& serialInfo = ui::CreatePanel(root, "SerialInfo", "text_bg", {250, 58}, {-420, -205});
     serialInfo.raycastTarget = false;
     engine::SceneObject& si = serialInfo.sceneObject();
-    Text(si, "SerialCaption", "SERİ", 24, {80, 50}, {-80, 0}, kSoft);
+    Text(si, "SerialCaption", "SERİ", 24, {90, 50}, {-75, 0}, kSoft).sceneObject().AddComponent<LocalizedText>("table_serial");
     auto& serialScore = Text(si, "serialScore", "0", 34, {70, 50}, {0, 0}, kGold);
     serialScore.bold = true;
     controller.SetLabel(TableLabel::serialScore, &serialScore);
@@ -194,7 +194,7 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     auto& doubleInfo = ui::CreatePanel(root, "DoubleInfo", "text_bg", {220, 58}, {-160, -205});
     doubleInfo.raycastTarget = false;
     engine::SceneObject& di = doubleInfo.sceneObject();
-    Text(di, "DoubleCaption", "ÇİFT", 24, {80, 50}, {-65, 0}, kSoft);
+    Text(di, "DoubleCaption", "ÇİFT", 24, {90, 50}, {-60, 0}, kSoft).sceneObject().AddComponent<LocalizedText>("table_pairs");
     auto& doubleCount = Text(di, "doubleCount", "0", 34, {60, 50}, {10, 0}, kGold);
     doubleCount.bold = true;
     controller.SetLabel(TableLabel::doubleCount, &doubleCount);
@@ -203,12 +203,13 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     struct RackButton {
         const char* name;
         const char* text;
+        const char* key;
         const char* sprite;
         float x;
         void (Hand::*action)();
     } buttons[] = {
-        {"PlaceSerialButton", "SERİ DİZ", "button_blue", 430, &Hand::PlaceSerial},
-        {"PlaceDoublyButton", "ÇİFT DİZ", "button_orange", 660, &Hand::PlaceDoubly2},
+        {"PlaceSerialButton", "SERİ DİZ", "table_sortSerial", "button_blue", 430, &Hand::PlaceSerial},
+        {"PlaceDoublyButton", "ÇİFT DİZ", "table_sortPairs", "button_orange", 660, &Hand::PlaceDoubly2},
     };
     for (const auto& b : buttons) {
         auto& button = ui::CreateButton(root, b.name, b.text, {210, 64}, b.sprite, {b.x, -205});
@@ -216,6 +217,7 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
             if (auto* l = label->GetComponent<engine::Label>()) {
                 l->fontSize = 28;
                 l->bold = true;
+                label->AddComponent<LocalizedText>(b.key);
             }
         button.onClick.Add([handle, action = b.action] {
             if (auto* h = handle.Get()) (h->*action)();
