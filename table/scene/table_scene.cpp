@@ -102,10 +102,9 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     facade.TileUtils = tileUtils.HandleAs<TileUtils>();
 
     // Middle table: deck, indicator, boards, piles.
-    auto& middle = ui::CreatePanel(root, "middleTable", "text_bg", {1280, 560}, {0, 95});
-    middle.color = Color(1, 1, 1, 0.55f);
-    middle.raycastTarget = false;
-    engine::SceneObject& mid = middle.sceneObject();
+    // (An empty rectangle: a translucent panel this size costs a software
+    // renderer more than the rest of the table.)
+    engine::SceneObject& mid = ui::CreateRect(root, "middleTable", {1280, 560}, {0, 95});
     for (int seat = 0; seat < 4; ++seat) Boards(mid, seat, controller);
 
     auto& deckLight = ui::CreateImage(mid, "deckLight", "board_frame_highlight", {170, 200}, {0, 0});
