@@ -32,6 +32,8 @@
 #include "table/scene/table_scene.hpp"
 #include "table/table_controller_base.hpp"
 #include "table/tiles/tile_object.hpp"
+#include "table/tutorial_steps.hpp"
+#include "core/services/tutorial_services.hpp"
 #include "tests/fake_game_server.hpp"
 
 namespace {
@@ -50,6 +52,9 @@ constexpr int kThrow = 7, kDraw = 8, kTake = 9;
 
 class TableDragTest : public ::testing::Test {
 protected:
+    // The mode of the scene's table controller.
+    virtual Game::GameMode Mode() const { return Game::GameMode::Classic; }
+
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("okey_table_drag_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -62,7 +67,7 @@ protected:
         world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
         Client::RegisterScenes(*world_);
         world_->RegisterScene(3, "_SCENE_GAME", [this](engine::World& w) {
-            auto& c = w.CreateObject("GameManager").AddComponent<TestTableController>(Game::GameMode::Classic);
+            auto& c = w.CreateObject("GameManager").AddComponent<TestTableController>(Mode());
             controller_ = &c;
             Game::BuildTableLayout(w, c);
         });
@@ -385,6 +390,83 @@ TEST_F(TableDragTest, AFingerHeldNearThePressPointLeavesTheTileWhereItIs) {
     EXPECT_GT(tile->sceneObject().position().x, held + 60);
     input.Release();
     Settle();
+}
+
+}  // namespace
+
+namespace {
+
+// The tutorial's step as the table reads it, set by the test.
+class Steps final : public Game::TutorialSteps {
+public:
+    int current = None;
+    int step() const override { return current; }
+};
+
+// The tutorial's connection: records the moves handed to it.
+class TutorialMoves final : public Network::TutorialSocketController {
+public:
+    std::vector<std::string> moves;
+    void SendThrowCardRequest(const Records::Tile& t, int side) override {
+        moves.push_back("throw " + notation::Name(t.type, t.number) + " side " + std::to_string(side));
+    }
+    void SendTakeCardFromDeckRequest(int) override { moves.push_back("draw"); }
+    void SendPullLeftCardFromPlayerRequest(int) override { moves.push_back("take"); }
+    void SendTakeBackRequest(int) override {}
+    void SendAddPerRequest(const Records::AddPerRequest&, int) override {}
+    void SendAddCardRequest(const Records::AddCardRequestNew&, int) override {}
+    void SendAutoPlaceAdditionalsRequest(int) override {}
+};
+
+class TutorialTableDragTest : public TableDragTest {
+protected:
+    Game::GameMode Mode() const override { return Game::GameMode::Tutorial; }
+    void SetUp() override {
+        Game::TutorialSteps::Install(steps_);
+        Network::TutorialSocketController::SetInstance(moves_);
+        TableDragTest::SetUp();
+    }
+    void TearDown() override {
+        TableDragTest::TearDown();
+        Game::TutorialSteps::Install(nullptr);
+        Network::TutorialSocketController::SetInstance(nullptr);
+    }
+    std::shared_ptr<Steps> steps_ = std::make_shared<Steps>();
+    std::shared_ptr<TutorialMoves> moves_ = std::make_shared<TutorialMoves>();
+};
+
+TEST_F(TutorialTableDragTest, OnlyTheMoveOfTheStepIsCarriedOut) {
+    Deal("B9", "R1 R2 R3 _ B1");
+    auto* deckTile = controller_->PlayerDeckTile();
+    controller_->SetDeckOpen(true);
+
+    steps_->current = Game::TutorialSteps::STEP_5;
+    Drag(CentreOf(deckTile->sceneObject()), SlotPoint(13));  // the step asks for slot 14
+    Settle();
+    EXPECT_NE(deckTile->sceneObject().parent(), &hand_->Slot(13)->sceneObject());
+    Drag(CentreOf(deckTile->sceneObject()), SlotPoint(14));
+    Settle();
+    EXPECT_EQ(deckTile->sceneObject().parent(), &hand_->Slot(14)->sceneObject());
+
+    // A rack tile on an occupied slot: no sliding at the tutorial table.
+    steps_->current = Game::TutorialSteps::STEP_3;
+    Drag(SlotPoint(0), SlotPoint(1));
+    Settle();
+    EXPECT_EQ(Row(0, 2), "R1 R2 R3");
+
+    steps_->current = Game::TutorialSteps::STEP_7;
+    auto* area = facade_->ObjectOf(Game::TableObject::southPlayerTilePlaceArea);
+    Drag(SlotPoint(2), CentreOf(*area));  // not the tile the step asks for
+    Settle();
+    EXPECT_EQ(At(2), "R3");
+    Drag(SlotPoint(4), CentreOf(*area));
+    Settle();
+    EXPECT_EQ(At(4), "_");
+
+    // The moves went to the tutorial's connection, none onto the network.
+    EXPECT_EQ(moves_->moves, (std::vector<std::string>{"draw", "throw B1 side 0"}));
+    EXPECT_TRUE(Sent(kDraw).empty());
+    EXPECT_TRUE(Sent(kThrow).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "rules/per_manager.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/testing/table_fixture.hpp"
+#include "table/tutorial_steps.hpp"
 
 namespace {
 
@@ -247,6 +248,57 @@ TEST(Rack, RefusedTakeGoesBackToTheWestPileWhenItsPlaceWasCleared) {
     EXPECT_EQ(tiles[1]->sceneObject().parent(), t.facade->GetNorthPlayerTilePlaceArea()->GetChild(2));
     EXPECT_EQ(t.hand->tilezInHand.size(), 1u);
     EXPECT_EQ(t.SlotOf(tiles[1]), -1);
+}
+
+}  // namespace
+
+namespace {
+
+class Steps final : public Game::TutorialSteps {
+public:
+    int current = None;
+    bool accept = false;
+    int asked = 0;
+    int step() const override { return current; }
+    bool checkNext(Action a) override {
+        asked += a == PLACE_SERIAL;
+        return accept;
+    }
+};
+
+struct TutorialRack : ::testing::Test {
+    std::shared_ptr<Steps> steps = std::make_shared<Steps>();
+    void SetUp() override { Game::TutorialSteps::Install(steps); }
+    void TearDown() override { Game::TutorialSteps::Install(nullptr); }
+};
+
+TEST_F(TutorialRack, ArrangingBySeriesOnlyAtItsStepsAndOncePerTwoSeconds) {
+    Table<> t(Game::GameMode::Tutorial);
+    t.Seat();
+    t.SetOkey("B4");
+    const char* rack = "K12 Y7 R2 K7 R1 B7 R3";
+    t.Lay(rack);
+    steps->current = Game::TutorialSteps::STEP_3;
+    t.hand->PlaceSerial();
+    t.Settle();
+    EXPECT_EQ(t.Row(0, 6), "K12 Y7 R2 K7 R1 B7 R3");  // not a step that arranges
+
+    steps->current = Game::TutorialSteps::STEP_2;
+    t.hand->PlaceSerial();  // the tutorial does not take the action: nothing moves
+    t.Settle();
+    EXPECT_EQ(steps->asked, 1);
+    EXPECT_EQ(t.Row(0, 6), "K12 Y7 R2 K7 R1 B7 R3");
+    EXPECT_TRUE(t.hand->sendPlaceSerial);
+    steps->accept = true;
+    t.hand->PlaceSerial();  // still cooling down
+    EXPECT_EQ(steps->asked, 1);
+    t.Step(120);  // 2 s
+    EXPECT_FALSE(t.hand->sendPlaceSerial);
+    t.hand->PlaceSerial();
+    t.Settle();
+    EXPECT_EQ(steps->asked, 2);
+    EXPECT_EQ(t.hand->perListSerial.size(), 2u);
+    EXPECT_EQ(t.Row(8, 8), "K12");
 }
 
 }  // namespace
