@@ -294,6 +294,42 @@ TEST_F(TableDragTest, OpenDeckTileDraggedOntoTheRackSendsTheDraw) {
     EXPECT_TRUE(Sent(kDraw)[0].body.empty());
 }
 
+TEST_F(TableDragTest, TheDeckTileGoesBackOnceATileWasDrawn) {
+    Deal("B9", "R1 R2 R3");
+    controller_->SetDeckOpen(true);
+    controller_->pickedUpTileFromDeck = true;
+    auto* deckTile = controller_->PlayerDeckTile();
+    engine::SceneObject* deck = deckTile->sceneObject().parent();
+    Drag(CentreOf(deckTile->sceneObject()), SlotPoint(15));
+    Settle();
+    EXPECT_EQ(deckTile->sceneObject().parent(), deck);
+    Drag(CentreOf(deckTile->sceneObject()), CentreOf(*facade_->ObjectOf(Game::TableObject::southPlayerTilePlaceArea)));
+    Settle();
+    EXPECT_EQ(deckTile->sceneObject().parent(), deck);
+    EXPECT_TRUE(Sent(kDraw).empty());
+    EXPECT_TRUE(Sent(kThrow).empty());
+}
+
+TEST_F(TableDragTest, ACancelledDragReturnsTheTileAndResetsTheBoards) {
+    Deal("B9", "R1 R2 R3");
+    std::vector<std::string> calls;
+    auto& n = controller_->notifications;
+    n.resetScale.Add([&](float) { calls.push_back("scale"); });
+    n.hideDroppableAreas.Add([&] { calls.push_back("hide"); });
+    n.disableRowDelegate.Add([&] { calls.push_back("row"); });
+    auto* tile = hand_->Slot(1)->TileInSlot();
+    engine::InputInjector input(*world_);
+    Carry(input, SlotPoint(1), {900, 700});
+    ASSERT_TRUE(tile->GetComponent<Game::SlotDraggable>()->DragInProgress());
+    // The server took the tile away, say: the table cancels the drag.
+    tile->GetComponent<Game::SlotDraggable>()->CancelDrag();
+    EXPECT_EQ(calls, (std::vector<std::string>{"scale", "hide", "row"}));
+    input.Release();
+    Settle();
+    EXPECT_EQ(At(1), "R2");
+    EXPECT_EQ(hand_->CurrentTileBeingDragged.Get(), nullptr);
+}
+
 TEST_F(TableDragTest, WestPilesTopTileTakenOntoTheRack) {
     Deal("B9", "R1 R2 R3");
     auto* top = Take("Y11");
