@@ -68,7 +68,8 @@ std::optional<std::string> LayerRule(const std::string& from, const std::string&
     if (const int f = feature(from); f >= 0) {
         const int t = feature(to);
         if (t >= 0 && t > f)
-            return from + "/ comes before " + to + "/ in the feature order: call an interface of core/services/ instead";
+            return from + "/ comes before " + to +
+                   "/ in the feature order: call an interface of core/services/ instead";
         if (t >= 0 || to == "engine" || to == "platform" || to == "core" || to == "core/net/records" || to == "rules")
             return std::nullopt;
         return from + "/ may not include " + to + "/";
