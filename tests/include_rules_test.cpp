@@ -140,6 +140,13 @@ TEST_F(IncludeRulesFixture, LinksReachThroughWhatTheLinkedTargetsPassOn) {
     EXPECT_TRUE(With("store/shop_view.cpp", "#include \"shop.hpp\"").empty());
 }
 
+TEST_F(IncludeRulesFixture, TargetsLinkingInACycleFail) {
+    targets_[3].links.push_back("okey_table");  // okey_core_app -> okey_table -> okey_core_app
+    const auto breaks = Check(targets_, tree_);
+    ASSERT_FALSE(breaks.empty());
+    EXPECT_EQ(breaks[0], "CMakeLists.txt:1: targets link in a cycle: okey_core_app -> okey_table -> okey_core_app");
+}
+
 TEST(IncludeRulesTable, RowsWithEmptyLinkListsAndMalformedRowsAreRead) {
     std::istringstream in(
         "okey_core\tnone\t\t\tokey_records,okey_core_app\n"
