@@ -6,6 +6,7 @@
 #include "core/net/socket_controller.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/time/clock.hpp"
+#include "tutorial/server/local_server_clock.hpp"
 #include "tutorial/server/testing/server_fixture.hpp"
 #include "tutorial/server/tutorial_socket_controller.hpp"
 
@@ -115,6 +116,25 @@ TEST_F(TutorialConnectionTest, StartGameAndSwapOkeyAndTheLeftPileAlwaysSeatZero)
     connection->ConnectToServer();
     EXPECT_NE(connection->gameConnection(), server);
     EXPECT_EQ(LocalGameServer::Current(), connection->gameConnection());
+}
+
+TEST_F(TutorialConnectionTest, AServerMadeOnFirstUseGetsItsClockAndLaterServersShareTheClockObject) {
+    auto made = LocalGameServer::getInstance();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(LocalGameServer::getInstance(), made);
+    world.Step(0);
+    auto* host = world.Find("LocalServerClock");
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->GetComponent<LocalServerClock>()->Running());
+    connection->ConnectToServer();
+    world.Step(0);
+    EXPECT_EQ(world.Find("LocalServerClock"), host);
+    EXPECT_TRUE(host->GetComponent<LocalServerClock>()->Running());
+    // The newer server's clock runs: its hand starts and west plays after a second.
+    auto server = connection->gameConnection();
+    server->RestartState();
+    world.Step(1.0f);
+    EXPECT_EQ(server->currentPlayer, 0);
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ std::shared_ptr<LocalGameServer> LocalGameServer::Create(Hooks hooks) {
 
 std::shared_ptr<LocalGameServer> LocalGameServer::getInstance() {
     if (auto s = Current()) return s;
-    return Create();
+    auto made = Create();
+    made->AttachClockToCurrentScene();
+    return made;
 }
 
 std::shared_ptr<LocalGameServer> LocalGameServer::Current() {
@@ -132,6 +134,17 @@ void LocalGameServer::AttachClock(engine::SceneObject& host) {
         return;
     }
     clock->Bind(self);
+}
+
+bool LocalGameServer::AttachClockToCurrentScene() {
+    auto* world = engine::World::Current();
+    if (!world) {
+        spdlog::warn("tutorial server: no world for the turn clock");
+        return false;
+    }
+    auto* host = world->Find(LocalServerClock::kObjectName);
+    AttachClock(host ? *host : world->CreateObject(std::string(LocalServerClock::kObjectName)));
+    return true;
 }
 
 int LocalGameServer::TutorialStep() const { return hooks_.tutorialStep ? hooks_.tutorialStep() : 0; }

@@ -122,7 +122,8 @@ public:
     // emitting SIT_TABLE and TABLE_USERS.
     static std::shared_ptr<LocalGameServer> Create(Hooks hooks);
     static std::shared_ptr<LocalGameServer> Create() { return Create(DefaultHooks()); }
-    // The latest server, made when there is none.
+    // The latest server, made (with its clock on the current scene) when
+    // there is none.
     static std::shared_ptr<LocalGameServer> getInstance();
     // The latest server, or nullptr: for readers that must not make one.
     static std::shared_ptr<LocalGameServer> Current();
@@ -134,6 +135,9 @@ public:
     // Puts the turn clock on `host` (a routine of a component there): it ends
     // with the host's scene or when this server is no longer `instance`.
     void AttachClock(engine::SceneObject& host);
+    // The same on the current scene's object "LocalServerClock" (made when
+    // missing); false without a world.
+    bool AttachClockToCurrentScene();
 
     // Starts the hand: TABLE_MODE, START_GAME, COUNT_DOWN_FOR_TURN, clock on.
     void RestartState();

@@ -5,6 +5,7 @@
 // tutorial scene) and as soon as its server is no longer the latest one.
 
 #include <memory>
+#include <string_view>
 
 #include "engine/scene/world.hpp"
 #include "engine/time/routine.hpp"
@@ -15,6 +16,9 @@ class LocalGameServer;
 
 class LocalServerClock : public engine::Component {
 public:
+    // The scene object that carries the clock when none is given.
+    static constexpr std::string_view kObjectName = "LocalServerClock";
+
     void Bind(std::weak_ptr<LocalGameServer> server);
     bool Running() const { return routine_.IsRunning(); }
 

@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/scene/world.hpp"
 
 namespace Tutorial {
 
@@ -17,13 +16,10 @@ void TutorialSocketController::Install() {
 void TutorialSocketController::ConnectToServer(engine::SceneObject* clockHost) {
     spdlog::info("Create to Local Server....");
     gameConnection_ = LocalGameServer::Create();
-    if (!clockHost) {
-        if (auto* world = engine::World::Current()) clockHost = &world->CreateObject("LocalServerClock");
-    }
     if (clockHost)
         gameConnection_->AttachClock(*clockHost);
     else
-        spdlog::warn("tutorial server: no world for the turn clock");
+        gameConnection_->AttachClockToCurrentScene();
 }
 
 void TutorialSocketController::Send(const Network::Request& request, int side) {

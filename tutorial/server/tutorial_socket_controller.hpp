@@ -26,8 +26,8 @@ public:
     static void Install();
 
     // Makes a new local game server (the newest becomes its `instance`);
-    // its turn clock runs on `clockHost`, or, without one, on a new object
-    // of the current scene.
+    // its turn clock runs on `clockHost`, or, without one, on the current
+    // scene's clock object.
     void ConnectToServer(engine::SceneObject* clockHost = nullptr);
     std::shared_ptr<LocalGameServer> gameConnection() const { return gameConnection_; }
 
