@@ -82,7 +82,13 @@ TEST_F(TutorialConnectionTest, MovesReachTheLocalServerAndItsAnswersTheDispatche
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->side, 0);
     EXPECT_EQ(server->agents[0].Tiles.size(), 22u);
+    // A refused addition: the server's own toast, and no empty one from the
+    // failed ADD_CARD answer, which carries no text.
     posts.clear();
+    controller->SendAddCardRequest(Records::AddCardRequestNew{server->agents[0].Tiles.front(), {}});
+    EXPECT_EQ(toasts, (std::vector<std::string>{"Taş Ekleyemedin!"}));
+    ASSERT_EQ(Keys(), (std::vector<std::string>{"ADD_CARD"}));
+    toasts.clear();
     controller->SendThrowCardRequest(server->agents[0].Tiles.front());
     EXPECT_EQ(server->currentPlayer, 1);
     EXPECT_TRUE(toasts.empty()) << toasts.front();
