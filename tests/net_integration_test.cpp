@@ -242,6 +242,35 @@ TEST_F(NetTest, FloodPastTheQueueBudgetDropsTheConnection) {
     }
 }
 
+TEST_F(NetTest, MessageThatWouldMakeTooMuchDropsTheConnection) {
+    std::string emptyObjects = "[";  // 7.5 MB of "{}," : two and a half million records
+    for (int i = 0; i < 2'500'000; ++i) emptyObjects += i ? ",{}" : "{}";
+    emptyObjects += "]";
+    std::string rooms = R"({"user":{"id":"u1"},"rooms":[)";
+    for (int i = 0; i < 30'000; ++i) rooms += i ? ",{}" : "{}";
+    rooms += "]}";
+    struct Case {
+        const char* name;
+        Commands cmd;
+        const std::string& body;
+    };
+    for (const Case c : {Case{"a table list of empty records", Commands::GET_ROOM_TABLES, emptyObjects},
+                         Case{"a login answer with too many rooms", Commands::AUTHORIZE, rooms}}) {
+        SCOPED_TRACE(c.name);
+        const size_t client = server.ClientCount();
+        const size_t drops = events.Count(Events::GAME_DISCONNECTED);
+        const size_t key = events.Count(CommandName(c.cmd).value());
+        Login(client);
+        ASSERT_TRUE(server.SendFrame(client, FakeGameServer::Message(c.cmd, c.body, true, 1)));
+        ASSERT_TRUE(PumpUntil([&] { return events.Count(Events::GAME_DISCONNECTED) > drops; }));
+        EXPECT_TRUE(server.WaitForClientClosed(client));
+        // A login answer is refused (posted without a record); nothing else is posted.
+        const auto posts = events.Posts();
+        EXPECT_EQ(events.Count(CommandName(c.cmd).value()), key + (c.cmd == Commands::AUTHORIZE ? 1 : 0));
+        for (const auto& p : posts) EXPECT_FALSE(p.data.Is<AuthorizeResponse>());
+    }
+}
+
 TEST_F(NetTest, CloseInTheMiddleOfAFrameDisconnectsAndDeliversNothing) {
     Login();
     const Bytes frame = EncodeServerFrame(FakeGameServer::Message(Commands::CCU, R"({"ccu":5})", true, 1));

@@ -158,7 +158,10 @@ void SocketController::onDisconnect(SocketConnection& connection) {
 
 void SocketController::OnData(SocketConnection& connection, const SocketMessage& message) {
     if (connection.Serial() != currentSerial_) return;  // from a replaced connection
-    HandleResponse(Response::From(message));
+    if (!Snapshot()->dispatcher.HandleResponse(Response::From(message))) {
+        spdlog::error("the game server sent a message larger than a message may make: dropping the connection");
+        connection.Disconnect();
+    }
 }
 
 void SocketController::OnLocalData(const SocketMessage& message) { HandleResponse(Response::From(message)); }
