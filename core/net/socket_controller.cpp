@@ -153,7 +153,9 @@ void SocketController::onConnect(SocketConnection& connection) {
 void SocketController::onDisconnect(SocketConnection& connection) {
     if (connection.Serial() != currentSerial_) return;
     spdlog::info("Game disconnected");
-    Snapshot()->hooks.post(Events::GAME_DISCONNECTED, EventData::Text("null"));
+    const auto state = Snapshot();
+    lastDropInForeground_ = !state->hooks.isAppPaused();
+    state->hooks.post(Events::GAME_DISCONNECTED, EventData::Text("null"));
 }
 
 void SocketController::OnData(SocketConnection& connection, const SocketMessage& message) {

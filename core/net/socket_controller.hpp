@@ -88,6 +88,9 @@ public:
     // Whatever the previous connection still reports is recognised as stale.
     void ConnectToServer();
     bool IsConnected() const;
+    // Whether the application was in the foreground when the current
+    // connection last reported its drop (read with GAME_DISCONNECTED).
+    bool LastDropWasInForeground() const { return lastDropInForeground_.load(); }
     // Closes the current connection; raises no event itself.
     void DisconnectFromGame();
     std::shared_ptr<SocketConnection> gameConnection() const;
@@ -172,6 +175,7 @@ private:
     std::shared_ptr<SocketConnection> gameConnection_;
     std::vector<std::shared_ptr<SocketConnection>> retired_;
     std::atomic<uint64_t> currentSerial_{0};
+    std::atomic<bool> lastDropInForeground_{false};
 };
 
 }  // namespace Network
