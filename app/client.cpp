@@ -25,6 +25,7 @@
 #include "engine/io/resources.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "platform/platform.hpp"
+#include "social/social_dialogs.hpp"
 
 namespace Client {
 
@@ -142,6 +143,12 @@ void BuildMainMenuScene(engine::World& world) {
     }
 }
 
+// The one place where the features that are built are wired to the core:
+// their templates are registered and their implementations installed into
+// the core's services (core/services/). A feature not yet built keeps the
+// service's default, which says so in the log.
+void InstallFeatures() { Social::RegisterSocialDialogTemplates(); }
+
 }  // namespace
 
 bool Initialize(const StartOptions& options) {
@@ -152,6 +159,7 @@ bool Initialize(const StartOptions& options) {
     Session::InstallHooks(options.networkClock);
     Widgets::RegisterWidgetTemplates();
     Dialogs::RegisterDialogTemplates();
+    InstallFeatures();
     Toasts::RegisterToastTemplates();
     LoginArt::Register();
     return true;

@@ -12,7 +12,7 @@
 #include "core/app/variables.hpp"
 #include "core/app/rest_records.hpp"
 #include "platform/platform.hpp"
-#include "store/services.hpp"
+#include "core/services/store_services.hpp"
 
 std::string Utils::_appleToken;
 std::string Utils::_userId;

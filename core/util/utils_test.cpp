@@ -12,9 +12,10 @@
 #include "engine/time/routine_scheduler.hpp"
 #include "core/app/constants.hpp"
 #include "core/app/player_preferences.hpp"
+#include "core/app/rest_records.hpp"
 #include "engine/io/settings_store.hpp"
 #include "platform/platform.hpp"
-#include "store/services.hpp"
+#include "core/services/store_services.hpp"
 
 namespace {
 
