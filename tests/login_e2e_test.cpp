@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,18 @@ protected:
             world_->Service<engine::HttpService>().Client().WaitForActivity(1);
         }
         return done();
+    }
+    // Waits (in real time, bounded) until the current connection's delivery
+    // thread sleeps towards a time still ahead, so that moving the clock in
+    // big steps never leaves it behind.
+    void WaitForDeliveryToSleep() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            auto c = Network::SocketController::getInstance().gameConnection();
+            if (!c || !c->IsRunning()) return;
+            if (auto d = clock_->EarliestDeadline(); d && *d > clock_->MonotonicMs()) return;
+            std::this_thread::yield();
+        }
     }
     // Runs `n` frames (for "nothing more happens" checks).
     void RunFrames(int n) {
@@ -423,7 +436,7 @@ TEST_F(LoginE2ETest, LoginNeverAnsweredEndsWithADialogWithinTheSilenceLimit) {
     // sleeps, so that it keeps up), up to well past the limit.
     bool shown = false;
     while (!shown && clock_->MonotonicMs() < connectedBy + 60'000) {
-        clock_->WaitForSleepers(1, 50);
+        WaitForDeliveryToSleep();
         Frame(100);
         world_->Service<engine::HttpService>().Client().WaitForActivity(1);
         shown = !OkDialogText().empty();
@@ -469,7 +482,7 @@ TEST_F(LoginE2ETest, DropAfterTheLoginShowsTheConnectionLostDialog) {
         const int64_t from = clock_->MonotonicMs();
         bool shown = false;
         while (!shown && clock_->MonotonicMs() < from + 60'000) {
-            clock_->WaitForSleepers(1, 20);
+            WaitForDeliveryToSleep();
             Frame(c.after == After::FallsSilent ? 100 : 16);
             world_->Service<engine::HttpService>().Client().WaitForActivity(1);
             shown = ConnectionLostShown();
