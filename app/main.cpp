@@ -25,6 +25,7 @@
 #include "app/client.hpp"
 #include "engine/audio/audio_output.hpp"
 #include "engine/io/http_client.hpp"
+#include "engine/io/resources.hpp"
 #include "engine/log/log.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/sdl/sdl_app.hpp"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     int frames = -1;
     int scene = 0;
     std::string config;
+    std::string assets;
     std::string screenshot;
     std::vector<std::string> pressTexts;
     cli.add_flag("--headless", headless, "run without a window");
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", scene, "start this scene (0 login, 1 main menu, 2 rooms, 3 table, 4 tutorial)")
         ->check(CLI::Range(0, 4));
     cli.add_option("--config", config, "configuration file (REST base address, signing salt)")->check(CLI::ExistingFile);
+    cli.add_option("--assets", assets, "assets folder (texts, configuration defaults)")->check(CLI::ExistingDirectory);
     cli.add_option("--screenshot", screenshot, "write the last frame as PNG (drawn offscreen)");
     cli.add_option("--press", pressTexts, "press the button object NAME[@SECONDS] once the first scene has started");
     CLI11_PARSE(cli, argc, argv);
@@ -113,6 +116,8 @@ int main(int argc, char** argv) {
         }
         presses.push_back(p);
     }
+
+    if (!assets.empty()) engine::Resources::SetAssetsRoot(assets);
 
     Client::StartOptions options;
     options.configPath = config;
