@@ -57,7 +57,6 @@ void Utils::OnConnectionDataAnswer(int loginType, const engine::HttpResponse& re
     const bool accepted = gateway && gateway->success;
     if (accepted) {
         spdlog::info("connection data: login accepted");
-        _token = gateway->token;
         Variables::Get().jackpot = gateway->jackpot;
         if (auto* state = Game::GameState::Instance()) state->IsFacebookUser = loginType == LOGIN_FACEBOOK;
         _isGuest = loginType;

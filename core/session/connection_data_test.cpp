@@ -132,7 +132,7 @@ TEST_F(ConnectionDataTest, AcceptedAnswerIsKeptForTheSession) {
     ASSERT_TRUE(gateway);
     EXPECT_EQ(gateway->host, "game.example.com");
     EXPECT_EQ(gateway->port, 7001);
-    EXPECT_EQ(Utils::getInstance()._token, kToken);
+    EXPECT_EQ(Utils::SessionToken(), kToken);
     EXPECT_EQ(Utils::getInstance()._isGuest, 1);
     ASSERT_TRUE(Variables::Get().jackpot);
     EXPECT_EQ(Variables::Get().jackpot->cap, 9);
@@ -201,7 +201,7 @@ TEST_F(ConnectionDataTest, TransportFailuresLeaveNoRecord) {
         ASSERT_NE(dialog, nullptr) << c.what;
         EXPECT_FALSE(dialog->messageString.empty()) << c.what;
         EXPECT_EQ(fetched_, 0) << c.what;
-        EXPECT_TRUE(Utils::getInstance()._token.empty()) << c.what;
+        EXPECT_TRUE(Utils::SessionToken().empty()) << c.what;
         dialog->OkButton();
         for (int i = 0; i < 40; ++i) world_.Step(0.016f);
     }
