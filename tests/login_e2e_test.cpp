@@ -372,11 +372,12 @@ TEST_F(LoginE2ETest, RestApiThatIsNotListeningIsATransportFailure) {
 
 TEST_F(LoginE2ETest, GameServerFailingTheLoginEndsTheAttemptWithOneDialog) {
     enum class Server { Refuses, ClosesOnAuthorize, RefusesTheLogin, AnswersNotJson, AnswersWithoutAUser };
-    std::atomic<Server> mode{Server::Refuses};
-    game_.SetFrameHandler([&](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
+    // Shared with the server's reader threads, which may outlive this body.
+    auto mode = std::make_shared<std::atomic<Server>>(Server::Refuses);
+    game_.SetFrameHandler([mode](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
         if (f.keepAlive || f.cmd != 0) return;
         using Network::Commands;
-        switch (mode.load()) {
+        switch (mode->load()) {
             case Server::ClosesOnAuthorize: server.CloseClient(client); break;
             case Server::RefusesTheLogin:
                 server.SendFrame(client, FakeGameServer::Message(Commands::AUTHORIZE,
@@ -411,7 +412,7 @@ TEST_F(LoginE2ETest, GameServerFailingTheLoginEndsTheAttemptWithOneDialog) {
     StartClient();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        mode = c.server;
+        *mode = c.server;
         AnswerGateway(c.server == Server::Refuses ? closedPort : game_.port());
         const size_t clients = game_.ClientCount();
         ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
@@ -451,12 +452,13 @@ TEST_F(LoginE2ETest, LoginNeverAnsweredEndsWithADialogWithinTheSilenceLimit) {
 
 TEST_F(LoginE2ETest, DropAfterTheLoginShowsTheConnectionLostDialog) {
     enum class After { Closes, SendsABrokenFrame, FallsSilent, AnswerThenCloseAtOnce };
-    std::atomic<After> mode{After::Closes};
-    game_.SetFrameHandler([&](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
+    // Shared with the server's reader threads, which may outlive this body.
+    auto mode = std::make_shared<std::atomic<After>>(After::Closes);
+    game_.SetFrameHandler([mode](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
         if (f.keepAlive || f.cmd != 0) return;
         server.SendFrame(client, FakeGameServer::Message(Network::Commands::AUTHORIZE, AuthorizeAnswer()));
         // Received before the close: still delivered, so the login completes.
-        if (mode == After::AnswerThenCloseAtOnce) server.CloseClient(client);
+        if (*mode == After::AnswerThenCloseAtOnce) server.CloseClient(client);
     });
     AnswerGateway(game_.port());
     struct Case {
@@ -472,7 +474,7 @@ TEST_F(LoginE2ETest, DropAfterTheLoginShowsTheConnectionLostDialog) {
     StartClient();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        mode = c.after;
+        *mode = c.after;
         const size_t client = game_.ClientCount();
         ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
         ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << "still in " << Scene();
