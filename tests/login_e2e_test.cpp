@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "app/client.hpp"
+#include "core/app/application_controller.hpp"
 #include "core/app/constants.hpp"
 #include "core/app/scene_loader.hpp"
 #include "core/app/player_preferences.hpp"
@@ -499,6 +500,29 @@ TEST_F(LoginE2ETest, DropAfterTheLoginShowsTheConnectionLostDialog) {
         ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_LOGIN" && DialogCount() == 0; })) << Scene();
         RunFrames(5);
     }
+}
+
+TEST_F(LoginE2ETest, DropInTheBackgroundIsMendedByTheReconnectWithoutADialog) {
+    AnswerGateway(game_.port());
+    ScriptLogin();
+    StartClient();
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+    auto* app = ApplicationController::INSTANCE();
+    ASSERT_NE(app, nullptr);
+    app->OnApplicationPause(true);
+    game_.CloseClient(0);
+    ASSERT_TRUE(RunUntil([&] { return !Network::SocketController::getInstance().IsConnected(); }));
+    RunFrames(30);
+    EXPECT_FALSE(ConnectionLostShown());
+    // The return reconnects and authorises; the drop needs no word then.
+    app->OnApplicationPause(false);
+    ASSERT_TRUE(RunUntil([&] { return game_.ClientCount() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return Network::SocketController::getInstance().IsConnected(); }));
+    RunFrames(60);
+    EXPECT_FALSE(ConnectionLostShown());
+    EXPECT_EQ(DialogCount(), 0u);
+    EXPECT_EQ(Scene(), "_SCENE_MAINMENU");
 }
 
 TEST_F(LoginE2ETest, SocialLoginsSayTheyAreNotAvailableHere) {
