@@ -24,6 +24,8 @@
 #include "core/app/scene_loader.hpp"
 #include "core/app/player_preferences.hpp"
 #include "core/app/variables.hpp"
+#include "core/events/custom_events.hpp"
+#include "core/events/observer_center.hpp"
 #include "core/net/records/records.hpp"
 #include "core/net/socket_controller.hpp"
 #include "core/session/game_state.hpp"
@@ -425,6 +427,22 @@ TEST_F(LoginE2ETest, GameServerFailingTheLoginEndsTheAttemptWithOneDialog) {
         }
         EXPECT_FALSE(Network::SocketController::getInstance().IsConnected());
     }
+}
+
+TEST_F(LoginE2ETest, DropOfAnEarlierConnectionReadDuringALoginDoesNotEndIt) {
+    AnswerGateway(game_.port());  // the game server takes AUTHORIZE and waits
+    StartClient();
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return game_.ClientCount() == 1; }));
+    ASSERT_TRUE(game_.WaitForFrames(0, 1));
+    // What a replaced connection reports after this attempt opened its own.
+    Observer::ObserverCenter::Get().PostMessage(Observer::CustomEvents::GAME_DISCONNECTED,
+                                                Observer::EventData::Text("null"));
+    RunFrames(30);
+    EXPECT_TRUE(OkDialogText().empty());
+    EXPECT_EQ(Scene(), "_SCENE_LOGIN");
+    game_.SendFrame(0, FakeGameServer::Message(Network::Commands::AUTHORIZE, AuthorizeAnswer()));
+    EXPECT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << "still in " << Scene();
 }
 
 TEST_F(LoginE2ETest, LoginNeverAnsweredEndsWithADialogWithinTheSilenceLimit) {
