@@ -26,6 +26,7 @@
 #include "engine/ui/ui_factory.hpp"
 #include "platform/platform.hpp"
 #include "social/social_dialogs.hpp"
+#include "store/store.hpp"
 
 namespace Client {
 
@@ -147,7 +148,22 @@ void BuildMainMenuScene(engine::World& world) {
 // their templates are registered and their implementations installed into
 // the core's services (core/services/). A feature not yet built keeps the
 // service's default, which says so in the log.
-void InstallFeatures() { Social::RegisterSocialDialogTemplates(); }
+void InstallFeatures() {
+    Social::RegisterSocialDialogTemplates();
+    Store::InstallStore();
+}
+
+// What the store adds to a scene: its persistent objects with the login
+// scene, the shop to the menu, room and table scenes, the in-game offer to
+// the table.
+engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilder build) {
+    return [buildIndex, build = std::move(build)](engine::World& world) {
+        build(world);
+        if (buildIndex == 0) Store::CreateStoreObjects(world);
+        if (buildIndex >= 1 && buildIndex <= 3) Store::AddShop(world);
+        if (buildIndex == 3) Store::AddIngameBanner(world);
+    };
+}
 
 }  // namespace
 
@@ -166,10 +182,12 @@ bool Initialize(const StartOptions& options) {
 }
 
 void RegisterScenes(engine::World& world) {
-    world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), BuildLoginScene);
-    world.RegisterScene(1, std::string(Constants::MAIN_SCENE), BuildMainMenuScene);
-    world.RegisterScene(2, std::string(Constants::ROOM_SCENE), [](engine::World& w) { BuildPlainScene(w, "Salonlar"); });
-    world.RegisterScene(3, std::string(Constants::GAME_SCENE), [](engine::World& w) { BuildPlainScene(w, "Masa"); });
+    world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), WithStore(0, BuildLoginScene));
+    world.RegisterScene(1, std::string(Constants::MAIN_SCENE), WithStore(1, BuildMainMenuScene));
+    world.RegisterScene(2, std::string(Constants::ROOM_SCENE),
+                        WithStore(2, [](engine::World& w) { BuildPlainScene(w, "Salonlar"); }));
+    world.RegisterScene(3, std::string(Constants::GAME_SCENE),
+                        WithStore(3, [](engine::World& w) { BuildPlainScene(w, "Masa"); }));
     world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), [](engine::World& w) { BuildPlainScene(w, "Eğitim"); });
 }
 
