@@ -270,6 +270,27 @@ void TogglePurchasePanel::Hide() {
     if (auto* panel = goPurchasePanel.Get(); panel && panel->activeSelf()) panel->SetActive(false);
 }
 
+void ShopChipCounter::Start() { AddObservers(); }
+
+void ShopChipCounter::AddObservers() { Observer::ObserverCenter::Get().AddObserver(Events::UPDATE_MONEY, *this); }
+
+void ShopChipCounter::OnEnable() {
+    const auto& user = Variables::Get().user;
+    shownMoney = user ? user->money : 0;
+    if (auto* d = display.Get()) d->CreateDisplay(SplitFlapDisplay::DisplayType::KQ, shownMoney);
+}
+
+void ShopChipCounter::Notify(const std::string& key, const Observer::EventData& response) {
+    auto* m = response.As<Records::MoneyResponse>();
+    if (key != Events::UPDATE_MONEY || !m || m->money == shownMoney) return;
+    const int64_t difference = m->money - shownMoney;
+    shownMoney = m->money;
+    if (auto* d = display.Get(); d && d->sceneObject().activeInHierarchy()) {
+        d->UpdateKQ(m->money, difference, 0);
+        ++rolls;
+    }
+}
+
 void ShopTabs::ShowOnTab(Shop::ShopTab tab) {
     auto* toggle = TogglePurchasePanel::instance();
     if (!toggle) {
@@ -531,6 +552,14 @@ void BuildShop(engine::World& world) {
     vipTab.onValueChanged.Add([ch](bool on) { if (auto* c = ch.Get(); c && on) c->VIPButton(); });
     shop.kqButton = chipTab.HandleAs<engine::Toggle>();
     shop.vipButton = vipTab.HandleAs<engine::Toggle>();
+
+    auto& chips = engine::ui::CreatePanel(w, "ShopChips", "panel_dark", {400, 90}, {560, 300});
+    auto& digits = engine::ui::CreateRect(chips.sceneObject(), "Digits", {380, 80});
+    auto& digitsLayout = digits.AddComponent<engine::HorizontalLayoutGroup>();
+    digitsLayout.childAlignment = engine::TextAnchor::MiddleCenter;
+    digitsLayout.childForceExpandWidth = digitsLayout.childForceExpandHeight = false;
+    auto& counter = chips.sceneObject().AddComponent<ShopChipCounter>();
+    counter.display = digits.AddComponent<SplitFlapDisplay>().HandleAs<SplitFlapDisplay>();
 
     auto& sp = engine::ui::CreateButton(w, "PromoCodeButton", "KOD GİR", {240, 80}, "button_blue", {-620, 370});
     if (auto* t = sp.sceneObject().Find("Text")) Dialogs::Localize(*t->GetComponent<engine::Label>(), "shop_promoCode");

@@ -23,6 +23,7 @@
 #include "core/events/isubject.hpp"
 #include "core/services/store_services.hpp"
 #include "core/ui/dialogs/popup.hpp"
+#include "core/ui/widgets/split_flap_display.hpp"
 #include "engine/anim/particles.hpp"
 #include "engine/scene/delegate.hpp"
 #include "engine/scene/singleton.hpp"
@@ -175,6 +176,24 @@ public:
 
 protected:
     void Start() override;
+};
+
+// The player's chips in the shop's header: a rolling counter that shows the
+// balance when the shop opens and rolls to every UPDATE_MONEY.
+class ShopChipCounter : public engine::Component, public Observer::ISubject {
+public:
+    engine::Handle<SplitFlapDisplay> display;
+    // The balance the counter last rolled to, and how many rolls started.
+    int64_t shownMoney = 0;
+    int rolls = 0;
+
+    void AddObservers() override;
+    void Notify(const std::string& key, const Observer::EventData& response) override;
+    engine::Handle<engine::SceneObject> GetSceneObject() override { return sceneObject().GetHandle(); }
+
+protected:
+    void Start() override;
+    void OnEnable() override;
 };
 
 // Opens the scene's shop on a tab (the core's PurchasePanel service).

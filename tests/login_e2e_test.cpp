@@ -75,6 +75,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         platform::Platform::SetDevice(std::make_shared<FakeDevice>());
+        platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
         Utils::Reset();
         Variables::Reset();
         Utils::SetRestOptions(restOptions_);
