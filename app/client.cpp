@@ -1,9 +1,11 @@
 #include "app/client.hpp"
 
 #include <functional>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
+#include "app/dev_table.hpp"
 #include "app/login_art.hpp"
 #include "core/app/application_controller.hpp"
 #include "core/app/client_config.hpp"
@@ -22,9 +24,14 @@
 #include "core/ui/dialogs/dialog_services.hpp"
 #include "core/ui/widgets/widget_templates.hpp"
 #include "core/util/utils.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "platform/platform.hpp"
+#include "table/game_controller.hpp"
+#include "table/scene/table_scene.hpp"
+#include "table/tiles/tile_object.hpp"
+#include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
 #include "store/store.hpp"
 
@@ -128,6 +135,26 @@ void BuildPlainScene(engine::World& world, const char* caption) {
     CreateDialogCanvas(world);
 }
 
+// Set when the client was started in the table scene: its first build gets
+// the development deal.
+bool g_devTableDeal = false;
+
+// The table scene: the table's layout and its controller. Until the online
+// table controller takes this place, the scene's controller is the table's
+// common base, which answers the facade for the layout.
+void BuildTableScene(engine::World& world) {
+    const bool devDeal = std::exchange(g_devTableDeal, false);
+    if (devDeal && !Game::GameState::Instance()) {
+        CreateApplicationObjects(world);
+        if (auto* texts = LocalizationManager::Get()) texts->ApplyStartupLanguage();
+    }
+    auto& object = world.CreateObject("GameManager");
+    auto& controller = object.AddComponent<Game::TableControllerBase>(Game::GameMode::Classic);
+    Game::BuildTableLayout(world, controller);
+    if (devDeal) object.AddComponent<DevTableDeal>();
+    CreateDialogCanvas(world);
+}
+
 void BuildMainMenuScene(engine::World& world) {
     BuildPlainScene(world, "Ana Menü");
     // Who is logged in, so that the menu shows the login worked; the lobby
@@ -150,6 +177,7 @@ void BuildMainMenuScene(engine::World& world) {
 // service's default, which says so in the log.
 void InstallFeatures() {
     Social::RegisterSocialDialogTemplates();
+    Game::InstallTableServices();
     Store::InstallStore();
 }
 
@@ -178,6 +206,7 @@ bool Initialize(const StartOptions& options) {
     InstallFeatures();
     Toasts::RegisterToastTemplates();
     LoginArt::Register();
+    g_devTableDeal = options.startScene == 3;
     return true;
 }
 
@@ -186,8 +215,7 @@ void RegisterScenes(engine::World& world) {
     world.RegisterScene(1, std::string(Constants::MAIN_SCENE), WithStore(1, BuildMainMenuScene));
     world.RegisterScene(2, std::string(Constants::ROOM_SCENE),
                         WithStore(2, [](engine::World& w) { BuildPlainScene(w, "Salonlar"); }));
-    world.RegisterScene(3, std::string(Constants::GAME_SCENE),
-                        WithStore(3, [](engine::World& w) { BuildPlainScene(w, "Masa"); }));
+    world.RegisterScene(3, std::string(Constants::GAME_SCENE), WithStore(3, BuildTableScene));
     world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), [](engine::World& w) { BuildPlainScene(w, "Eğitim"); });
 }
 
@@ -197,6 +225,29 @@ bool PressButton(engine::World& world, std::string_view name) {
     if (!button || !button->IsInteractable()) return false;
     button->Press();
     return true;
+}
+
+namespace {
+engine::Vec2 CentreOnScreen(engine::World& world, engine::SceneObject& o) {
+    engine::InputInjector injector(world);
+    if (auto* rt = engine::RectTransform::Of(o)) return injector.CenterOf(*rt);
+    return injector.ScreenPoint(o.position());
+}
+}  // namespace
+
+std::optional<engine::Vec2> DragSourcePoint(engine::World& world, std::string_view name) {
+    engine::SceneObject* o = world.Find(name);
+    if (!o) return std::nullopt;
+    Game::TileObject* top = nullptr;
+    for (auto* t : o->GetComponentsInChildren<Game::TileObject>()) top = t;
+    if (!top) return std::nullopt;
+    return CentreOnScreen(world, top->sceneObject());
+}
+
+std::optional<engine::Vec2> DropTargetPoint(engine::World& world, std::string_view name) {
+    engine::SceneObject* o = world.Find(name);
+    if (!o) return std::nullopt;
+    return CentreOnScreen(world, *o);
 }
 
 }  // namespace Client
