@@ -31,7 +31,10 @@
 #include "engine/io/settings_store.hpp"
 #include "engine/time/clock.hpp"
 #include "platform/platform.hpp"
+#include "core/session/session_ui.hpp"
+#include "core/ui/toasts/notify_message.hpp"
 #include "store/ingame_banner.hpp"
+#include "store/push_notifications.hpp"
 #include "store/purchase_assistant.hpp"
 #include "store/shop.hpp"
 #include "tests/fake_game_server.hpp"
@@ -138,6 +141,36 @@ public:
     }
 };
 
+// An attribution SDK whose tracked start the test reports when it likes.
+class ScriptedAttribution final : public platform::AttributionSdk {
+public:
+    void Start(const platform::AttributionConfig& config, std::function<void(const std::string&)> cb) override {
+        appToken = config.appToken;
+        onSessionSuccess = std::move(cb);
+    }
+    void TrackEvent(const std::string& token, std::optional<platform::AttributionRevenue>, const std::string&) override {
+        std::lock_guard lock(mutex);
+        tokens.push_back(token);
+    }
+    void SetDeviceToken(const std::string&) override {}
+    size_t Count(const std::string& token) {
+        std::lock_guard lock(mutex);
+        return static_cast<size_t>(std::count(tokens.begin(), tokens.end(), token));
+    }
+    std::string appToken;
+    std::function<void(const std::string&)> onSessionSuccess;
+    std::mutex mutex;
+    std::vector<std::string> tokens;
+};
+
+platform::OpenedNotification Opened(std::optional<nlohmann::ordered_json> data) {
+    platform::OpenedNotification n;
+    n.notification.emplace();
+    n.notification->payload.emplace();
+    n.notification->payload->additionalData = std::move(data);
+    return n;
+}
+
 // ------------------------------------------------------------ fixture
 
 class StoreE2ETest : public ::testing::Test {
@@ -154,6 +187,7 @@ protected:
                                  {"8", 149.99}})
             store_->SetOffer(id, {"₺" + std::to_string(static_cast<int>(price)), price, "TRY", true});
         platform::Platform::SetStore(store_);
+        platform::Platform::SetPush(push_);
         Utils::Reset();
         Variables::Reset();
         engine::HttpOptions o;
@@ -284,6 +318,7 @@ protected:
     FakeRestApi rest_;
     FakeGameServer game_;
     std::shared_ptr<ScriptedInAppStore> store_;
+    std::shared_ptr<platform::DesktopPushService> push_ = std::make_shared<platform::DesktopPushService>();
     std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
     std::unique_ptr<engine::World> world_;
     BusRecorder* recorder_ = nullptr;
@@ -594,6 +629,82 @@ TEST_F(StoreE2ETest, SessionMomentsReachTheEventLog) {
             EXPECT_EQ(l["params"]["Chips"], 1500);
         }
     }
+}
+
+// ------------------------------------------------------------ attribution, push, rate-us
+
+TEST_F(StoreE2ETest, AttributionIdReportedBeforeTheLoginGoesOutAtEveryLoginAnswer) {
+    auto attribution = std::make_shared<ScriptedAttribution>();
+    platform::Platform::SetAttribution(attribution);
+    StartClient();
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(attribution->onSessionSuccess); }));
+    EXPECT_EQ(attribution->appToken, DataHolders::Constants::Configuration().attributionAppToken);
+    attribution->onSessionSuccess("adid-1");
+    RunFrames(5);
+    EXPECT_TRUE(RequestsTo("/api/adid/").empty()) << "not connected yet";
+
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] { return RequestsTo("/api/adid/").size() == 1; }));
+    EXPECT_EQ(RequestsTo("/api/adid/")[0].fields,
+              (std::vector<std::pair<std::string, std::string>>{{"t", kSessionToken}, {"a", "adid-1"}}));
+    SendFromServer(Network::Commands::AUTHORIZE, AuthorizeAnswer());
+    ASSERT_TRUE(RunUntil([&] { return RequestsTo("/api/adid/").size() == 2; }));
+
+    // Bus moments: only an ended game and level 2 count.
+    Records::GameOverResponse notEnded;
+    Observer::ObserverCenter::Post(Events::GAME_OVER, Observer::EventData::Of(notEnded));
+    Records::LevelUpResponse level3;
+    level3.level = 3;
+    Observer::ObserverCenter::Post(Events::LEVEL_UP, Observer::EventData::Of(level3));
+    Records::GameOverResponse ended;
+    ended.isGameEnded = true;
+    Observer::ObserverCenter::Post(Events::GAME_OVER, Observer::EventData::Of(ended));
+    ASSERT_TRUE(RunUntil([&] { return attribution->Count(Token("GameEnd")) == 1; }));
+    RunFrames(10);
+    EXPECT_EQ(attribution->Count(Token("GameEnd")), 1u);
+    EXPECT_EQ(attribution->Count(Token("LevelAchieved")), 0u);
+    EXPECT_EQ(attribution->Count(Token("LoginGuest")), 1u);
+}
+
+TEST_F(StoreE2ETest, NotificationOpenedBeforeTheLoginAsksForItsAwardOnceAfterIt) {
+    rest_.Answer("/api/push/open/", RestAnswer{200, R"({"msg": "Hediye çipin hesabında!"})"});
+    StartClient();
+    // Nothing without additional data.
+    push_->InjectOpened(Opened(std::nullopt));
+    push_->InjectOpened(Opened(nlohmann::ordered_json::parse(R"({"campaign": "kis", "t": "forged"})")));
+    RunFrames(5);
+    EXPECT_TRUE(RequestsTo("/api/push/open/").empty());
+
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] { return RequestsTo("/api/push/open/").size() == 1; }));
+    EXPECT_EQ(RequestsTo("/api/push/open/")[0].fields,
+              (std::vector<std::pair<std::string, std::string>>{{"t", kSessionToken}, {"campaign", "kis"}}));
+    ASSERT_TRUE(RunUntil([&] {
+        auto* toast = NotifyMessage::Get();
+        return toast && toast->msgText && toast->msgText->text.find("Hediye çipin hesabında!") != std::string::npos;
+    }));
+    ASSERT_TRUE(RunUntil([&] { return !Store::PushNotificationController::sharedInstance()->cachedPayload; }));
+    SendFromServer(Network::Commands::AUTHORIZE, AuthorizeAnswer());
+    RunFrames(30);
+    EXPECT_EQ(RequestsTo("/api/push/open/").size(), 1u) << "answered: not asked again";
+
+    // Opened while connected: asked at once. The main menu's tag goes to
+    // the settings.
+    push_->InjectOpened(Opened(nlohmann::ordered_json::parse(R"({"campaign": "yaz"})")));
+    ASSERT_TRUE(RunUntil([&] { return RequestsTo("/api/push/open/").size() == 2; }));
+    Push::PushNotifications::instance().SendUserIdTag();
+    EXPECT_EQ(engine::Settings::Current()->GetString("PUSH_TAG_user_id"), kUserId);
+}
+
+TEST_F(StoreE2ETest, RateButtonMarksTheSessionAndClosesTheDialog) {
+    StartClient();
+    LogIn();
+    ASSERT_TRUE(SessionUi::ShowPopUpTemplate("RateUsDialog"));
+    RunFrames(2);
+    ASSERT_TRUE(Client::PressButton(*world_, "RateButton"));
+    EXPECT_TRUE(Game::GameState::Instance()->rateClicked);
+    RunFrames(60);
+    EXPECT_TRUE(world_->FindObjectsOfType<Store::RateUsDialog>(true).empty());
 }
 
 }  // namespace
