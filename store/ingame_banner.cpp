@@ -231,9 +231,9 @@ void BuildIngameBanner(engine::World& world) {
     auto& handle = engine::ui::CreateButton(o, "BannerHandle", "", {160, 60}, "button_orange", {0, -30});
     auto& handleRt = *handle.sceneObject().GetComponent<engine::RectTransform>();
     handleRt.SetAnchors({0.5f, 0}, {0.5f, 0});
-    auto& arrowImage = engine::ui::CreateImage(handle.sceneObject(), "Arrow", "arrow", {50, 36});
-    arrowImage.sceneObject().SetLocalScale({1, -1, 1});
-    banner.arrow = arrowImage.sceneObject().GetHandle();
+    auto& arrowLabel = engine::ui::CreateLabel(handle.sceneObject(), "Arrow", "▲", 40, {60, 50});
+    arrowLabel.sceneObject().SetLocalScale({1, -1, 1});
+    banner.arrow = arrowLabel.sceneObject().GetHandle();
     const auto bh = banner.HandleAs<IngameBanner>();
     handle.onClick.Add([bh] { if (auto* b = bh.Get()) b->Show(); });
     handle.sceneObject().SetActive(false);

@@ -68,6 +68,15 @@ engine::SpritePtr Picture(std::string name, Color top, Color bottom, std::string
     return engine::Sprite::FromRecipe(std::move(name), {200, 200}, std::move(r));
 }
 
+// The price on a button-like plate (the whole row is the button); the
+// template's text stays until the store gives a price.
+engine::Handle<engine::Label> PriceTag(SceneObject& row, std::string_view sprite, Vec2 size, Vec2 position) {
+    auto& plate = engine::ui::CreatePanel(row, "Price", sprite, size, position);
+    auto& text = engine::ui::CreateLabel(plate.sceneObject(), "Text", "SATIN AL", 40, size, {0, 0});
+    text.bold = true;
+    return text.HandleAs<engine::Label>();
+}
+
 // A chip or VIP row: picture, title, price and, for VIP rows, the
 // description and the grey cover.
 SceneObject* BuildRow(engine::World& world, SceneObject* parent, const char* name, bool vip, bool advantage) {
@@ -84,13 +93,11 @@ SceneObject* BuildRow(engine::World& world, SceneObject* parent, const char* nam
     const auto h = row.HandleAs<PurchaseItemInScroll>();
     button.onClick.Add([h] { if (auto* r = h.Get()) r->Click(); });
 
-    const Color ink = Color::FromRgba8(40, 40, 60);
+    const Color ink = advantage ? Color::FromRgba8(40, 40, 60) : Color::White();
     if (!vip) {
         row.frontImage = engine::ui::CreateImage(root, "Picture", "chips_small", {190, 190}, {0, 90}).HandleAs<engine::Image>();
         row.textItem = engine::ui::CreateLabel(root, "Title", "", 40, {280, 60}, {0, -40}, ink).HandleAs<engine::Label>();
-        auto& price = engine::ui::CreateButton(root, "Price", "SATIN AL", {240, 80}, "button_green", {0, -170});
-        price.SetInteractable(false);
-        if (auto* t = price.sceneObject().Find("Text")) row.priceText = t->GetComponentHandle<engine::Label>();
+        row.priceText = PriceTag(root, "button_green", {240, 80}, {0, -170});
         if (advantage)
             engine::ui::CreateLabel(root, "AdvantageBadge", "AVANTAJLI", 30, {260, 44}, {0, 205},
                                     Color::FromRgba8(200, 40, 60)).bold = true;
@@ -100,9 +107,7 @@ SceneObject* BuildRow(engine::World& world, SceneObject* parent, const char* nam
                                                engine::TextAnchor::MiddleLeft).HandleAs<engine::Label>();
         row.itemDetail = engine::ui::CreateLabel(root, "Detail", "", 28, {380, 50}, {-20, -30}, ink,
                                                  engine::TextAnchor::MiddleLeft).HandleAs<engine::Label>();
-        auto& price = engine::ui::CreateButton(root, "Price", "SATIN AL", {200, 80}, "button_orange", {260, 0});
-        price.SetInteractable(false);
-        if (auto* t = price.sceneObject().Find("Text")) row.priceText = t->GetComponentHandle<engine::Label>();
+        row.priceText = PriceTag(root, "button_orange", {200, 80}, {260, 0});
         auto& cover = engine::ui::CreateImage(root, "DisableImage", "", kVipRowSize, {0, 0}, Color(0.3f, 0.3f, 0.3f, 0.6f));
         cover.sceneObject().SetActive(false);
         row.disableImage = cover.sceneObject().GetHandle();
@@ -157,6 +162,9 @@ engine::Toggle& Tab(SceneObject& parent, const char* name, const char* text, con
     auto& mark = engine::ui::CreateImage(bg.sceneObject(), "Mark", "", {300, 8}, {0, -40}, kGold);
     auto& toggle = bg.sceneObject().AddComponent<engine::Toggle>();
     toggle.graphic = mark.HandleAs<engine::Graphic>();
+    // Also a button, so that scripted runs can press the tab by name.
+    const auto th = toggle.HandleAs<engine::Toggle>();
+    bg.sceneObject().AddComponent<engine::Button>().onClick.Add([th] { if (auto* t = th.Get()) t->SetIsOn(true); });
     return toggle;
 }
 
@@ -553,15 +561,17 @@ void BuildShop(engine::World& world) {
     shop.kqButton = chipTab.HandleAs<engine::Toggle>();
     shop.vipButton = vipTab.HandleAs<engine::Toggle>();
 
-    auto& chips = engine::ui::CreatePanel(w, "ShopChips", "panel_dark", {400, 90}, {560, 300});
-    auto& digits = engine::ui::CreateRect(chips.sceneObject(), "Digits", {380, 80});
+    auto& chips = engine::ui::CreatePanel(w, "ShopChips", "panel_dark", {300, 90}, {560, 370});
+    engine::ui::CreateImage(chips.sceneObject(), "ChipIcon", "chips_small", {70, 70}, {-105, 0});
+    auto& digits = engine::ui::CreateRect(chips.sceneObject(), "Digits", {150, 36}, {30, 0});
+    digits.SetLocalScale({2, 2, 1});
     auto& digitsLayout = digits.AddComponent<engine::HorizontalLayoutGroup>();
     digitsLayout.childAlignment = engine::TextAnchor::MiddleCenter;
     digitsLayout.childForceExpandWidth = digitsLayout.childForceExpandHeight = false;
     auto& counter = chips.sceneObject().AddComponent<ShopChipCounter>();
     counter.display = digits.AddComponent<SplitFlapDisplay>().HandleAs<SplitFlapDisplay>();
 
-    auto& sp = engine::ui::CreateButton(w, "PromoCodeButton", "KOD GİR", {240, 80}, "button_blue", {-620, 370});
+    auto& sp = engine::ui::CreateButton(w, "PromoCodeButton", "KOD GİR", {300, 80}, "button_blue", {-600, 370});
     if (auto* t = sp.sceneObject().Find("Text")) Dialogs::Localize(*t->GetComponent<engine::Label>(), "shop_promoCode");
     sp.onClick.Add([ch] { if (auto* c = ch.Get()) c->SpButtonClick(); });
     shop.spButton = sp.sceneObject().GetHandle();
@@ -572,7 +582,6 @@ void BuildShop(engine::World& world) {
     auto& kqScroll = engine::ui::CreateScrollView(kqArea, "KqScroll", {1520, 560}, true, false, {0, 40});
     auto* kqContent = kqScroll.content.Get();
     auto& kqRow = kqContent->sceneObject();
-    kqContent->SetSizeDelta({1520, 560});
     auto& rowLayout = kqRow.AddComponent<engine::HorizontalLayoutGroup>();
     rowLayout.spacing = 24;
     rowLayout.childForceExpandWidth = rowLayout.childForceExpandHeight = false;

@@ -31,7 +31,9 @@
 #include "engine/io/settings_store.hpp"
 #include "engine/time/clock.hpp"
 #include "platform/platform.hpp"
+#include "core/app/localization_manager.hpp"
 #include "core/session/session_ui.hpp"
+#include "engine/sdl/sdl_app.hpp"
 #include "core/ui/toasts/notify_message.hpp"
 #include "store/ingame_banner.hpp"
 #include "store/push_notifications.hpp"
@@ -705,6 +707,49 @@ TEST_F(StoreE2ETest, RateButtonMarksTheSessionAndClosesTheDialog) {
     EXPECT_TRUE(Game::GameState::Instance()->rateClicked);
     RunFrames(60);
     EXPECT_TRUE(world_->FindObjectsOfType<Store::RateUsDialog>(true).empty());
+}
+
+// ------------------------------------------------------------ screens for review
+
+// With OKEY_SCREENSHOT_DIR set, writes the store's screens as PNG in
+// Turkish, English and German (shop, VIP panel, in-game offer, rate-us,
+// welcome-VIP); skipped otherwise.
+TEST_F(StoreE2ETest, ScreensForReview) {
+    const char* out = std::getenv("OKEY_SCREENSHOT_DIR");
+    if (!out || !*out) GTEST_SKIP() << "set OKEY_SCREENSHOT_DIR to write the screens";
+    StartClient();
+    LogIn();
+    const fs::path dir(out);
+    fs::create_directories(dir);
+    auto shot = [&](const std::string& name) {
+        RunFrames(90);
+        EXPECT_TRUE(engine::sdl::RenderToPng(*world_, (dir / (name + ".png")).string())) << name;
+    };
+    const std::pair<int, const char*> languages[] = {{1, "tr"}, {2, "en"}, {3, "de"}};
+    for (auto [code, lang] : languages) {
+        LocalizationManager::Get()->ChangeLang(code);
+        const std::string suffix = std::string("_") + lang;
+        Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Chips);
+        shot("shop_chips" + suffix);
+        ASSERT_TRUE(Client::PressButton(*world_, Store::kVipTab));
+        shot("shop_vip" + suffix);
+        ASSERT_TRUE(Client::PressButton(*world_, Store::kCloseShopButton));
+        SessionUi::ShowPopUpTemplate("RateUsDialog");
+        shot("rate_us" + suffix);
+        Client::PressButton(*world_, "CloseButton");
+        SessionUi::ShowPopUpTemplate("WelcomeVipDialog");
+        shot("welcome_vip" + suffix);
+        Client::PressButton(*world_, "OkButton");
+        RunFrames(60);
+    }
+    LocalizationManager::Get()->ChangeLang(1);
+    SceneLoad::SceneLoaderManager::Get()->GoToGameSCENE();
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
+    RunFrames(2);
+    Game::GameState::Instance()->Bet = 1000;
+    ::IngameBanner::instance().CheckBanner();
+    RunGameSeconds(3);
+    shot("ingame_offer");
 }
 
 }  // namespace
