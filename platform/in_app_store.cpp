@@ -25,8 +25,9 @@ void DesktopInAppStore::Initialize(StoreListener* listener, std::vector<ProductD
     listener_ = listener;
     products_ = std::move(products);
     initialized_ = listener != nullptr;
+    if (!listener_) return;
     spdlog::info("In-app store: this device has no store; {} products are listed without a price", products_.size());
-    if (listener_) listener_->OnInitialized();
+    listener_->OnInitialized();
 }
 
 std::optional<StoreProduct> DesktopInAppStore::FindProduct(const std::string& productId) const {

@@ -111,7 +111,9 @@ std::string AuthorizeAnswer() {
 
 class FakeDevice final : public platform::DeviceFacts {
 public:
-    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
+    explicit FakeDevice(platform::RuntimePlatform p = platform::RuntimePlatform::Android) : platform_(p) {}
+    platform::RuntimePlatform Platform() const override { return platform_; }
+    platform::RuntimePlatform platform_;
     std::string DeviceUniqueIdentifier() override { return "0123456789abcdef0123456789abcdef"; }
     platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
     std::string AppVersion() const override { return "1.13.0"; }
@@ -750,6 +752,41 @@ TEST_F(StoreE2ETest, ScreensForReview) {
     ::IngameBanner::instance().CheckBanner();
     RunGameSeconds(3);
     shot("ingame_offer");
+}
+
+// ------------------------------------------------------------ iPhone
+
+TEST_F(StoreE2ETest, OnAnIPhoneAVipRowFirstShowsItsTermsAndBuysWithTheAppleReceipt) {
+    platform::Platform::SetDevice(std::make_shared<FakeDevice>(platform::RuntimePlatform::IPhonePlayer));
+    store_ = std::make_shared<ScriptedInAppStore>("AppleAppStore");
+    store_->SetOffer("7", {"₺49", 49, "TRY", true});
+    platform::Platform::SetStore(store_);
+    StartClient();
+    LogIn();
+    EXPECT_EQ(RequestsTo("/api/purchase/subscriptions/").at(0).Field("platform"), "ios");
+    Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Vip);
+    ASSERT_TRUE(RunUntil([&] { return world_->Find("Haftalık VIP") != nullptr; }));
+    // Only the pack the store sells is listed, with the Apple id registered.
+    EXPECT_EQ(world_->Find("Aylık VIP"), nullptr);
+    ASSERT_TRUE(Client::PressButton(*world_, "Haftalık VIP"));
+    ASSERT_TRUE(Client::PressButton(*world_, "Haftalık VIP"));
+    RunFrames(40);
+    auto dialogs = world_->FindObjectsOfType<Store::ConfirmSubscriptionDialog>(true);
+    ASSERT_EQ(dialogs.size(), 1u) << "a second tap while the terms are open does nothing";
+    EXPECT_EQ(dialogs[0]->text->text, "Haftalık ₺49");
+    EXPECT_TRUE(store_->purchasesStarted().empty());
+
+    ASSERT_TRUE(Client::PressButton(*world_, "ConfirmButton"));
+    ASSERT_TRUE(RunUntil([&] { return RequestsTo("/api/purchase/verify/subscription/").size() == 1; }));
+    const auto verify = RequestsTo("/api/purchase/verify/subscription/")[0];
+    EXPECT_EQ(verify.Field("store"), "AppleAppStore");
+    EXPECT_EQ(verify.Field("iosReceipt"), "payload-of-7");
+    EXPECT_EQ(verify.Field("androidReceipt"), "");
+    for (const auto& d : store_->registered()) {
+        if (d.id == "7") {
+            EXPECT_EQ(d.storeSpecificIds.at("AppleAppStore"), "as.vip.week");
+        }
+    }
 }
 
 }  // namespace
