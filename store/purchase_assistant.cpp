@@ -97,13 +97,6 @@ FailureText TextOf(PurchaseFailureReason r) {
 
 SceneLoad::SceneLoaderManager* Loader() { return SceneLoad::SceneLoaderManager::Get(); }
 
-// Counts a running verification for as long as the routine lives.
-struct Counter {
-    explicit Counter(int& n) : n_(n) { ++n_; }
-    ~Counter() { --n_; }
-    int& n_;
-};
-
 engine::SceneObject* BuildPurchasePopup(engine::World& world, engine::SceneObject* parent) {
     auto parts = Dialogs::BuildPopUp<UIPurchaseNotify>(world, parent, UIPurchaseNotify::kTemplate, 0);
     auto* popup = parts.root->GetComponent<UIPurchaseNotify>();
@@ -437,7 +430,6 @@ void PurchaseAssistant::OnPurchaseFailed(const platform::StoreProduct&, Purchase
 }
 
 engine::Routine PurchaseAssistant::ConfirmPurchase(platform::StoreProduct p) {
-    Counter running(verificationsRunning_);
     const bool isSubscription = p.definition.type == platform::ProductType::Subscription;
     const auto receipt = json::parse(p.receipt, nullptr, false);
     const std::string storeName = receipt.is_object() ? TextMember(receipt, "Store") : "";

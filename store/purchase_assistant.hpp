@@ -121,9 +121,6 @@ public:
     void Notify(const std::string& key, const Observer::EventData& response) override;
     engine::Handle<engine::SceneObject> GetSceneObject() override { return sceneObject().GetHandle(); }
 
-    // Verification routines running (tests).
-    int VerificationsRunning() const { return verificationsRunning_; }
-
 protected:
     void Awake() override;
     void Start() override;
@@ -151,7 +148,6 @@ private:
     bool authorized_ = false;
     std::vector<platform::StoreProduct> awaitingLogin_;
     uint64_t purchaseTimeout_ = 0;
-    int verificationsRunning_ = 0;
 };
 
 // Registers the template "PurchasePopupObj". Call once at start-up.

@@ -789,4 +789,31 @@ TEST_F(StoreE2ETest, OnAnIPhoneAVipRowFirstShowsItsTermsAndBuysWithTheAppleRecei
     }
 }
 
+// ------------------------------------------------------------ catalogues
+
+TEST_F(StoreE2ETest, FailedChipCatalogueLeavesTheSubscriptionsAloneAndLoadsAgainWhenTheShopOpens) {
+    std::atomic<int> asked{0};
+    rest_.Answer("/api/purchase/packets/", [&](const RestRequest&) {
+        return ++asked == 1 ? RestAnswer{500, "oops"} : RestAnswer{200, kPackets};
+    });
+    StartClient();
+    ASSERT_TRUE(RunUntil([&] { return store_->initializeCount() == 1; }));
+    std::vector<std::string> ids;
+    for (const auto& d : store_->registered()) ids.push_back(d.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"7", "8"})) << "the SDK starts with the subscriptions alone";
+    auto* manager = Store::PurchaseAssistant::main();
+    EXPECT_EQ(manager->KQstatus, Store::PurchaseAssistant::Status::FINISHED);
+    EXPECT_FALSE(manager->GetProducts());
+
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+    ASSERT_TRUE(Client::PressButton(*world_, Store::kShopButton));
+    ASSERT_TRUE(RunUntil([&] { return world_->Find("kq_pack_0") != nullptr; }));
+    EXPECT_EQ(asked.load(), 2);
+    EXPECT_EQ(store_->initializeCount(), 2) << "registered and initialised again";
+    // Each item's type name became its type object.
+    const auto items = *manager->itemsAsJsonArray;
+    EXPECT_EQ(items[0]["type"], (json{{"name", "kq_pack"}}));
+}
+
 }  // namespace
