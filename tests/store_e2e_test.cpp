@@ -816,4 +816,18 @@ TEST_F(StoreE2ETest, FailedChipCatalogueLeavesTheSubscriptionsAloneAndLoadsAgain
     EXPECT_EQ(items[0]["type"], (json{{"name", "kq_pack"}}));
 }
 
+TEST_F(StoreE2ETest, OnTheDesktopTheShopListsThePacketsAndBuyingSaysItIsNotAvailableHere) {
+    platform::Platform::SetStore(std::make_shared<platform::DesktopInAppStore>());
+    StartClient();
+    LogIn();
+    ASSERT_TRUE(Client::PressButton(*world_, Store::kShopButton));
+    ASSERT_TRUE(RunUntil([&] { return world_->Find("kq_pack_0") != nullptr; }));
+    ASSERT_TRUE(Client::PressButton(*world_, "kq_pack_0"));
+    EXPECT_EQ(Popups(), (std::vector<std::string>{"Bu cihazda satın alma yapılamıyor."}));
+    EXPECT_FALSE(Store::PurchaseAssistant::main()->m_PurchaseInProgress);
+    RunFrames(20);
+    EXPECT_TRUE(RequestsTo("/api/purchase/verify/").empty());
+    EXPECT_EQ(Variables::Get().user->money, kStartMoney);
+}
+
 }  // namespace
