@@ -830,4 +830,28 @@ TEST_F(StoreE2ETest, OnTheDesktopTheShopListsThePacketsAndBuyingSaysItIsNotAvail
     EXPECT_EQ(Variables::Get().user->money, kStartMoney);
 }
 
+TEST_F(StoreE2ETest, ExpiredSubscriptionHandedOverIsLeftPendingAndOneThatRunsIsVerified) {
+    const json developer = {{"is_free_trial", false}, {"has_introductory_price_trial", false}};
+    const json payload = {{"json", json{{"developerPayload", developer.dump()}}.dump()}};
+    store_->AddPendingFromEarlierRun("7", payload.dump());
+    store_->AddPendingFromEarlierRun("8", payload.dump());
+    store_->SetSubscriptionState("7", platform::SubscriptionState::Expired);
+    store_->SetSubscriptionState("8", platform::SubscriptionState::NotExpired);
+    StartClient();
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] { return store_->confirmed().size() == 1; }));
+    RunFrames(30);
+    EXPECT_EQ(RequestsTo("/api/purchase/verify/subscription/").size(), 1u);
+    EXPECT_EQ(store_->confirmed(), (std::vector<std::string>{"8"}));
+    EXPECT_EQ(store_->pending(), (std::vector<std::string>{"7"}));
+}
+
+TEST_F(StoreE2ETest, StoreWithPurchasingSwitchedOffSaysSo) {
+    store_->FailInitialization(platform::InitializationFailureReason::PurchasingUnavailable);
+    StartClient();
+    ASSERT_TRUE(RunUntil([&] { return !Popups().empty(); }));
+    EXPECT_EQ(Popups(), (std::vector<std::string>{"Cihazınızın ayarlarından satın almayı aktif etmeniz gerekmektedir."}));
+    EXPECT_FALSE(Store::PurchaseAssistant::main()->GetProducts()) << "nothing to sell";
+}
+
 }  // namespace
