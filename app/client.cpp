@@ -23,7 +23,10 @@
 #include "core/ui/widgets/widget_templates.hpp"
 #include "core/util/utils.hpp"
 #include "engine/io/resources.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "lobby/lobby_scenes.hpp"
+#include "lobby/lobby_services.hpp"
 #include "platform/platform.hpp"
 
 namespace Client {
@@ -126,20 +129,23 @@ void BuildPlainScene(engine::World& world, const char* caption) {
     CreateDialogCanvas(world);
 }
 
-void BuildMainMenuScene(engine::World& world) {
-    BuildPlainScene(world, "Ana Menü");
-    // Who is logged in, so that the menu shows the login worked; the lobby
-    // fills the rest of this scene.
-    if (auto* root = world.Find("SceneCanvas")) {
-        const auto& user = Variables::Get().user;
-        if (user) {
-            engine::ui::CreateImage(*root, "UserPanel", LoginArt::kPanel, {820, 200}, {0, 60});
-            engine::ui::CreateLabel(*root, "UserName", user->name.empty() ? user->id : user->name, 54, {760, 80},
-                                    {0, 100});
-            engine::ui::CreateLabel(*root, "UserMoney", Utils::FormatMoney(user->money), 50, {760, 70}, {0, 15},
-                                    engine::Color::FromRgba8(255, 214, 92));
-        }
-    }
+// The lobby's calls into the store and social screens. Until those exist
+// the shop opens through the bus event its panel listens for.
+void InstallLobbyServices() {
+    Lobby::LobbyServices services;
+    services.openShop = [] {
+        if (auto* d = DialogController::OfDialogCanvas()) d->SendOpenPurhcaseEvent();
+    };
+    services.openVipShop = services.openShop;
+    Lobby::SetServices(std::move(services));
+}
+
+// The screen size in pixels of the running world (scale factors, wide screens).
+engine::Vec2 ScreenSize() {
+    auto* w = engine::World::Current();
+    if (!w) return engine::kReferenceResolution;
+    const auto& screen = engine::ScreenOf(*w);
+    return {static_cast<float>(screen.width()), static_cast<float>(screen.height())};
 }
 
 }  // namespace
@@ -148,19 +154,25 @@ bool Initialize(const StartOptions& options) {
     if (!DataHolders::LoadConfiguration(options.configPath)) return false;
     Constants::SetAppBundleVersion(platform::Platform::Device().AppVersion());
     LocalizationManager::SetSystemLanguageSource([] { return std::string(LocaleOf(platform::Platform::Device().Language())); });
-    Utils::SetScreenSizeSource(nullptr);
+    Variables::SetScreenSizeSource(ScreenSize);
+    Utils::SetScreenSizeSource([] {
+        const engine::Vec2 size = ScreenSize();
+        return std::pair<float, float>{size.x, size.y};
+    });
     Session::InstallHooks(options.networkClock);
     Widgets::RegisterWidgetTemplates();
     Dialogs::RegisterDialogTemplates();
     Toasts::RegisterToastTemplates();
     LoginArt::Register();
+    Lobby::RegisterLobbyTemplates();
+    InstallLobbyServices();
     return true;
 }
 
 void RegisterScenes(engine::World& world) {
     world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), BuildLoginScene);
-    world.RegisterScene(1, std::string(Constants::MAIN_SCENE), BuildMainMenuScene);
-    world.RegisterScene(2, std::string(Constants::ROOM_SCENE), [](engine::World& w) { BuildPlainScene(w, "Salonlar"); });
+    world.RegisterScene(1, std::string(Constants::MAIN_SCENE), Lobby::BuildMainMenuScene);
+    world.RegisterScene(2, std::string(Constants::ROOM_SCENE), Lobby::BuildRoomScene);
     world.RegisterScene(3, std::string(Constants::GAME_SCENE), [](engine::World& w) { BuildPlainScene(w, "Masa"); });
     world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), [](engine::World& w) { BuildPlainScene(w, "Eğitim"); });
 }
