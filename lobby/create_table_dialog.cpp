@@ -38,7 +38,8 @@ void CreateTableDialog::Start() {
     if (auto* s = raisableSwitch.Get()) s->SetDefaultValue(1);
     if (auto* s = withHelpSwitch.Get()) s->SetDefaultValue(1);
     if (auto* s = isPrivateSwitch.Get()) s->SetDefaultValue(0);
-    for (auto* s : {pairedSwitch.Get(), raisableSwitch.Get(), withHelpSwitch.Get(), isPrivateSwitch.Get()})
+    for (auto* s : {pairedSwitch.Get(), raisableSwitch.Get(), withHelpSwitch.Get(), isPrivateSwitch.Get(),
+                    roundCountSwitch.Get()})
         if (s) s->Redraw();
     Observer::ObserverCenter::init();
     AddObservers();

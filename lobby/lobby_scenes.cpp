@@ -138,8 +138,8 @@ OptionsDialog& BuildOptions(SceneObject& canvasRoot) {
                 {Names::kFaqTabButton, "lobby_faq", &OptionsDialog::SssButton}};
     std::vector<engine::Image*> tabImages;
     for (int i = 0; i < 5; ++i) {
-        auto& b = Btn(p, tabs[i].name, tabs[i].key, {260, 80}, "tab_normal", {-560.f + 280.f * static_cast<float>(i), 380},
-                      Call(oh, tabs[i].fn), 30);
+        auto& b = Btn(p, tabs[i].name, tabs[i].key, {264, 80}, "tab_normal", {-560.f + 280.f * static_cast<float>(i), 380},
+                      Call(oh, tabs[i].fn), 25);
         tabImages.push_back(b.GetComponent<engine::Image>());
     }
     options.messagesImage = tabImages[0]->HandleAs<engine::Image>();
@@ -231,6 +231,7 @@ OptionsDialog& BuildOptions(SceneObject& canvasRoot) {
     auto& faqList = ui::CreateRect(sss, "FaqList", {680, 560}, {-370, -40});
     auto& layout = faqList.AddComponent<engine::VerticalLayoutGroup>();
     layout.spacing = 8;
+    layout.childForceExpandHeight = false;
     auto& faq = sss.AddComponent<FaqController>();
     faq.listContainer = faqList.GetHandle();
     faq.listItem = [](SceneObject& container) -> SceneObject& {
@@ -419,7 +420,9 @@ TopBar BuildTopBar(SceneObject& root, float headerX) {
     chips.sceneObject().SetLocalPosition({140, 455, 0});
     auto& icon = ui::CreateImage(chips.sceneObject(), "ChipIcon", "kq_coins", {80, 80}, {-170, 0});
     bar.kqPoint = &icon.sceneObject();
-    auto& counter = ui::CreateRect(chips.sceneObject(), "Counter", {320, 70}, {40, 0});
+    // The rolling digits are drawn small; the counter is scaled up to the panel.
+    auto& counter = ui::CreateRect(chips.sceneObject(), "Counter", {150, 40}, {40, 0});
+    counter.SetLocalScale({2, 2, 1});
     bar.chips = &counter.AddComponent<SplitFlapDisplay>();
     return bar;
 }
@@ -616,9 +619,10 @@ void BuildRoomScene(engine::World& world) {
                      Call(h, &SelectRoomController::BackButton), 34);
     c.mainMenuButton = back.sceneObject().GetHandle();
 
-    auto& jackpot = ui::CreatePanel(root, "Jackpot", "jackpot_bg", {420, 100});
-    jackpot.sceneObject().SetLocalPosition({610, 455, 0});
-    auto& jackpotCounter = ui::CreateRect(jackpot.sceneObject(), "Counter", {340, 70}, {0, 0});
+    auto& jackpot = ui::CreatePanel(root, "Jackpot", "jackpot_bg", {360, 100});
+    jackpot.sceneObject().SetLocalPosition({565, 455, 0});
+    auto& jackpotCounter = ui::CreateRect(jackpot.sceneObject(), "Counter", {150, 40}, {0, 0});
+    jackpotCounter.SetLocalScale({2, 2, 1});
     c.displayJackpot = jackpotCounter.AddComponent<SplitFlapDisplay>().HandleAs<SplitFlapDisplay>();
     Btn(root, Names::kOptionsButton, "lobby_options", {200, 100}, "button_blue", {870, 455},
         [h] {
