@@ -27,7 +27,9 @@
 #include "engine/ui/ui_factory.hpp"
 #include "lobby/lobby_scenes.hpp"
 #include "lobby/lobby_services.hpp"
+#include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
+#include "social/social_dialogs.hpp"
 
 namespace Client {
 
@@ -131,13 +133,15 @@ void BuildPlainScene(engine::World& world, const char* caption) {
 
 // The lobby's calls into the store and social screens. Until those exist
 // the shop opens through the bus event its panel listens for.
-void InstallLobbyServices() {
-    Lobby::LobbyServices services;
+void InstallLobby() {
+    Lobby::Ui::RegisterLobbyTemplates();
+    Lobby::TableBoardsDisplayer::SetInstance(std::make_shared<Lobby::Ui::TableSlotsService>());
+    Lobby::Ui::LobbyServices services;
     services.openShop = [] {
         if (auto* d = DialogController::OfDialogCanvas()) d->SendOpenPurhcaseEvent();
     };
     services.openVipShop = services.openShop;
-    Lobby::SetServices(std::move(services));
+    Lobby::Ui::SetServices(std::move(services));
 }
 
 // The screen size in pixels of the running world (scale factors, wide screens).
@@ -146,6 +150,15 @@ engine::Vec2 ScreenSize() {
     if (!w) return engine::kReferenceResolution;
     const auto& screen = engine::ScreenOf(*w);
     return {static_cast<float>(screen.width()), static_cast<float>(screen.height())};
+}
+
+// The one place where the features that are built are wired to the core:
+// their templates are registered and their implementations installed into
+// the core's services (core/services/). A feature not yet built keeps the
+// service's default, which says so in the log.
+void InstallFeatures() {
+    Social::RegisterSocialDialogTemplates();
+    InstallLobby();
 }
 
 }  // namespace
@@ -162,17 +175,16 @@ bool Initialize(const StartOptions& options) {
     Session::InstallHooks(options.networkClock);
     Widgets::RegisterWidgetTemplates();
     Dialogs::RegisterDialogTemplates();
+    InstallFeatures();
     Toasts::RegisterToastTemplates();
     LoginArt::Register();
-    Lobby::RegisterLobbyTemplates();
-    InstallLobbyServices();
     return true;
 }
 
 void RegisterScenes(engine::World& world) {
     world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), BuildLoginScene);
-    world.RegisterScene(1, std::string(Constants::MAIN_SCENE), Lobby::BuildMainMenuScene);
-    world.RegisterScene(2, std::string(Constants::ROOM_SCENE), Lobby::BuildRoomScene);
+    world.RegisterScene(1, std::string(Constants::MAIN_SCENE), Lobby::Ui::BuildMainMenuScene);
+    world.RegisterScene(2, std::string(Constants::ROOM_SCENE), Lobby::Ui::BuildRoomScene);
     world.RegisterScene(3, std::string(Constants::GAME_SCENE), [](engine::World& w) { BuildPlainScene(w, "Masa"); });
     world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), [](engine::World& w) { BuildPlainScene(w, "Eğitim"); });
 }

@@ -12,7 +12,7 @@
 #include "lobby/select_room_controller.hpp"
 #include "lobby/switch_menu.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 const std::array<engine::Color, 5> CreateTableDialog::kBackground = {
     engine::Color::FromRgba8(24, 66, 128), engine::Color::FromRgba8(34, 34, 40), engine::Color::FromRgba8(128, 36, 88),
@@ -130,4 +130,4 @@ void CreateTableDialog::VipButton() {
     Services().openVipShop();
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -13,7 +13,7 @@
 #include "engine/scene/world.hpp"
 #include "engine/ui/graphic.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 class SwitchMenu;
 class RoomSlider;
@@ -53,4 +53,4 @@ private:
     void ShowLock(bool isVip);
 };
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

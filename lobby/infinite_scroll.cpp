@@ -8,7 +8,7 @@
 #include "engine/ui/layout.hpp"
 #include "lobby/table_boards.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 namespace {
 
@@ -318,4 +318,4 @@ void UI_TableBoardDisplayerInfiniteScroll::Update() {
     c.SetLocalPosition(p);
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

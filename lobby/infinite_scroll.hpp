@@ -19,7 +19,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_view.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 class UI_InfiniteScroll : public engine::Component,
                           public engine::IBeginDragHandler,
@@ -120,4 +120,4 @@ protected:
 // The darkener of card `card` (its child 1), or nullptr.
 engine::Graphic* CardDarkener(engine::SceneObject& card);
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

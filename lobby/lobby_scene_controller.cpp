@@ -20,7 +20,7 @@
 #include "lobby/options_dialog.hpp"
 #include "lobby/select_room_controller.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 LobbySceneController* LobbySceneController::Active() {
     auto* w = engine::World::Current();
@@ -186,4 +186,4 @@ void LobbySceneController::Notify(const std::string& key, const Observer::EventD
     }
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

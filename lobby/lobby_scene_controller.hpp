@@ -18,7 +18,7 @@ namespace Game {
 class GameState;
 }
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 class OptionsDialog;
 class MatchingCanvas;
@@ -81,4 +81,4 @@ private:
     engine::DelegateId sceneLoaded_ = 0;
 };
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -25,7 +25,7 @@
 #include "lobby/switch_menu.hpp"
 #include "lobby/table_boards.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 namespace ui = engine::ui;
 using engine::Color;
@@ -681,4 +681,4 @@ void BuildRoomScene(engine::World& world) {
     root.SetActive(true);
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -6,7 +6,7 @@
 
 #include "engine/scene/world.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 // Registers the lobby's templates and pictures (again: replaces them).
 void RegisterLobbyTemplates();
@@ -36,4 +36,4 @@ inline constexpr const char* kPreviousRoomButton = "PreviousRoomButton";
 // "Card<c>Sit<s>" and "Card<c>Watch" on table card c (0 to 2).
 }  // namespace Names
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

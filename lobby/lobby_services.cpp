@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 namespace {
 
@@ -39,4 +39,4 @@ LobbyServices& Services() { return Slot(); }
 
 void SetServices(LobbyServices services) { Slot() = WithDefaults(std::move(services)); }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

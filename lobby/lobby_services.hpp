@@ -13,7 +13,7 @@
 #include "engine/scene/handle.hpp"
 #include "engine/scene/world.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 struct LocalNotification {
     int64_t delayMs = 0;
@@ -52,4 +52,4 @@ LobbyServices& Services();
 // Replaces the hooks; empty ones get their defaults.
 void SetServices(LobbyServices services);
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

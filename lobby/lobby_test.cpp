@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace Lobby;
+using namespace Lobby::Ui;
 
 TEST(BadgeRule, OnlyIdsInsideTheSheetBeforeItsLastSpriteShowABadge) {
     struct Case {

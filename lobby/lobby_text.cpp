@@ -3,7 +3,7 @@
 #include "core/app/localization_manager.hpp"
 #include "engine/ui/ui_factory.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 std::string Localize(std::string_view key) { return LocalizationManager::Lookup(key).value_or(std::string(key)); }
 
@@ -60,4 +60,4 @@ void OnLanguageChanged(engine::Component& owner, std::function<void()> fn) {
     });
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -11,7 +11,7 @@
 #include "engine/ui/controls.hpp"
 #include "engine/ui/label.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 // The text of `key` in the current language; the key itself when it has none
 // (so a missing text shows up instead of an empty label).
@@ -30,4 +30,4 @@ engine::Button& CreateLocalizedButton(engine::SceneObject& parent, std::string n
 // Calls `fn` now and after every language change while `owner` lives.
 void OnLanguageChanged(engine::Component& owner, std::function<void()> fn);
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

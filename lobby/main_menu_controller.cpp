@@ -23,7 +23,7 @@
 #include "lobby/lobby_services.hpp"
 #include "lobby/lobby_text.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 namespace {
 engine::SingletonSlot<MainMenuController>& Slot() {
@@ -271,4 +271,4 @@ void MainMenuController::SendEnterTableRequest(int32_t tableId, int32_t roomId) 
     Network::SocketController::getInstance().SendEnterTable(r);
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -13,7 +13,7 @@
 #include "engine/ui/label.hpp"
 #include "lobby/lobby_scene_controller.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 // What the daily-bonus timers of one DAILY_BONUS_TIMER_MULTI answer lead to.
 struct DailyBonusPlan {
@@ -70,4 +70,4 @@ private:
     engine::Routine ButtonRoutine(float wait);
 };
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -15,7 +15,7 @@
 #include "lobby/lobby_scene_controller.hpp"
 #include "lobby/lobby_text.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 // -------------------------------------------------------------- bet dialog
 
@@ -172,4 +172,4 @@ void MatchingCanvas::OnDestroy() {
     if (auto* c = LobbySceneController::Active()) c->MatchingClosed();
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -19,7 +19,7 @@
 
 class ProfileImage;
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 class BetItem : public engine::Component {
 public:
@@ -91,4 +91,4 @@ private:
     void SlidePanel();
 };
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

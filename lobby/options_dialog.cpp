@@ -14,7 +14,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "lobby/switch_menu.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 namespace {
 void Click() {
@@ -181,4 +181,4 @@ void SettingsDialog::playTutorial() {
     if (auto* l = SceneLoad::SceneLoaderManager::Get()) l->GoToTutorialSCENE();
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

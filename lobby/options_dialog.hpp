@@ -20,7 +20,7 @@ namespace Game {
 class GameState;
 }
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 class SwitchMenu;
 
@@ -81,4 +81,4 @@ protected:
     void Start() override;
 };
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

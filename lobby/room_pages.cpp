@@ -10,7 +10,7 @@
 #include "lobby/switch_menu.hpp"
 #include "platform/platform.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 // ------------------------------------------------------------- room pages
 
@@ -131,4 +131,4 @@ void RoomSlider::SetBetSliderText(float value) {
         l->SetText(MoneyText::FormatGrouped(betSelected, platform::Platform::Device().NumberGroupSeparator()));
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

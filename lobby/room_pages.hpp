@@ -12,7 +12,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/scroll_view.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 class SwitchMenu;
 
@@ -75,4 +75,4 @@ private:
     int max_ = 0;
 };
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -18,7 +18,7 @@
 #include "lobby/room_pages.hpp"
 #include "lobby/table_boards.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 namespace {
 engine::SingletonSlot<SelectRoomController>& Slot() {
@@ -51,18 +51,9 @@ void SelectRoomController::Awake() {
     }
     if (!Slot().Claim(*this, engine::SingletonMode::Unique)) return;
     if (auto* u = user.Get()) u->SetBadgeImage();
-    // The loader's table spinners go on this scene's three cards.
-    auto boards = tableBoards;
-    SceneLoad::SceneLoaderManager::SetTableSlotsSource([boards] {
-        auto* b = boards.Get();
-        return b ? b->GetTablesPositionRef() : std::vector<engine::SceneObject*>{};
-    });
 }
 
-void SelectRoomController::OnDestroy() {
-    Slot().Release(*this);
-    SceneLoad::SceneLoaderManager::SetTableSlotsSource(nullptr);
-}
+void SelectRoomController::OnDestroy() { Slot().Release(*this); }
 
 void SelectRoomController::AddObservers() {
     AddCommonObservers();
@@ -206,4 +197,4 @@ void SelectRoomController::NotifyScene(const std::string& key, const Observer::E
     }
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -9,7 +9,7 @@
 #include "engine/ui/scroll_view.hpp"
 #include "lobby/lobby_scene_controller.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 class RoomsAdapter;
 class CreateTableDialog;
@@ -61,4 +61,4 @@ private:
     void ShowPage(int roomId);
 };
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

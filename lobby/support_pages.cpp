@@ -11,7 +11,7 @@
 #include "engine/io/http_client.hpp"
 #include "lobby/lobby_text.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 void HelpDialog::OnDisable() {
     if (auto* w = webView.Get()) w->SetActive(false);
@@ -163,4 +163,4 @@ engine::Routine ComplaintController::Send() {
     }
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -11,7 +11,7 @@
 #include "engine/ui/controls.hpp"
 #include "engine/ui/label.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 struct FaqModelResponse {
     int32_t id = 0;
@@ -74,4 +74,4 @@ private:
     engine::Routine Send();
 };
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -7,7 +7,7 @@
 #include "core/app/sound_manager.hpp"
 #include "engine/ui/graphic.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 namespace {
 
@@ -143,4 +143,4 @@ void SwitchMenu::Redraw() {
     }
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

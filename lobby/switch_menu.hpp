@@ -13,7 +13,7 @@
 #include "engine/scene/world.hpp"
 #include "engine/ui/sprite.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 class SwitchMenu : public engine::Component {
 public:
@@ -59,4 +59,4 @@ private:
     Kind kind_ = Kind::NUMBERED;
 };
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -13,7 +13,7 @@
 #include "lobby/lobby_text.hpp"
 #include "lobby/main_menu_controller.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 // --------------------------------------------------------------- one card
 
@@ -190,6 +190,11 @@ std::vector<engine::SceneObject*> TableBoardsDisplayer::GetTablesPositionRef() c
     return out;
 }
 
+std::vector<engine::SceneObject*> TableSlotsService::GetTablesPositionRef() {
+    auto* d = Ui::TableBoardsDisplayer::instance();
+    return d ? d->GetTablesPositionRef() : std::vector<engine::SceneObject*>{};
+}
+
 void TableBoardsDisplayer::activateNotEnoughMoneyKQ(const Records::FailedResponse& failed) {
     for (size_t i = 0; i < 3; ++i) {
         if (auto* s = tableBoardScript[i].Get()) s->activateNotEnoughDialogCover();
@@ -207,4 +212,4 @@ void TableBoardsDisplayer::deActivateNotEnoughMoneyKQ() {
         if (auto* s = h.Get()) s->deActivateNotEnoughDialogCover();
 }
 
-}  // namespace Lobby
+}  // namespace Lobby::Ui

@@ -13,12 +13,13 @@
 
 #include "core/events/isubject.hpp"
 #include "core/net/records/records.hpp"
+#include "core/services/lobby_services.hpp"
 #include "engine/scene/singleton.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/label.hpp"
 
-namespace Lobby {
+namespace Lobby::Ui {
 
 class TableBoardScript : public engine::Component {
 public:
@@ -98,4 +99,11 @@ private:
     static inline engine::SingletonSlot<TableBoardsDisplayer> slot_;
 };
 
-}  // namespace Lobby
+// What the core's scene loader asks of the room selection (where its
+// spinners go): the live displayer's three cards.
+class TableSlotsService : public ::Lobby::TableBoardsDisplayer {
+public:
+    std::vector<engine::SceneObject*> GetTablesPositionRef() override;
+};
+
+}  // namespace Lobby::Ui

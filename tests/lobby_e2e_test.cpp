@@ -292,12 +292,12 @@ protected:
         auto* l = t ? t->msgText.Get() : nullptr;
         return l ? l->text : "";
     }
-    Lobby::TableBoardScript* Card(int i) const {
-        auto* d = Lobby::TableBoardsDisplayer::instance();
+    Lobby::Ui::TableBoardScript* Card(int i) const {
+        auto* d = Lobby::Ui::TableBoardsDisplayer::instance();
         return d ? d->tableBoardScript[static_cast<size_t>(i)].Get() : nullptr;
     }
     void GoToRooms() {
-        ASSERT_TRUE(Press(Lobby::Names::kRoomsButton));
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kRoomsButton));
         ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
         ASSERT_TRUE(RunUntil([&] { return Card(0) && Card(0)->tableInfo.has_value(); }));
     }
@@ -347,7 +347,7 @@ TEST_F(LobbyE2ETest, GuestWalksFromTheLoginToASeat) {
     EXPECT_EQ(filter->raise, -1);
     EXPECT_EQ(filter->help, 1);
     // Card 0 in the middle shows the first table, its neighbours 1 and the last.
-    auto* d = Lobby::TableBoardsDisplayer::instance();
+    auto* d = Lobby::Ui::TableBoardsDisplayer::instance();
     EXPECT_EQ(d->TableIndexOnCard(0), 0);
     EXPECT_EQ(d->TableIndexOnCard(1), 1);
     EXPECT_EQ(d->TableIndexOnCard(2), 4);
@@ -392,7 +392,7 @@ TEST_F(LobbyE2ETest, TwoPlayerMatchmakingShowsTheWaitCancelsAndSeats) {
     script_.On(Commands::QUICK_PLAY_1VS1, {{Msg(Commands::QUEUE_TIME, R"({"time":95})")},
                                            {Msg(Commands::SIT_TABLE, R"({"isSuccess":true,"color":4})")}});
     LogIn();
-    ASSERT_TRUE(Press(Lobby::Names::kTwoPlayerButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kTwoPlayerButton));
     ASSERT_TRUE(RunUntil([&] { return LabelText("BetItem2/Bet") == "3K"; })) << LabelText("BetItem2/Bet");
     EXPECT_FALSE(world_->Find("Slot3"));  // three stakes: two slots stay hidden
     Shot("bet_dialog");
@@ -403,9 +403,9 @@ TEST_F(LobbyE2ETest, TwoPlayerMatchmakingShowsTheWaitCancelsAndSeats) {
         << LabelText("TimeLabel/Text");
     Shot("matchmaking");
 
-    ASSERT_TRUE(Press(Lobby::Names::kCancelMatchButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCancelMatchButton));
     ASSERT_TRUE(WaitSent(Commands::QUICKPLAY_1VS1_MATCHMAKING_ABORT, 1));
-    EXPECT_TRUE(RunUntil([&] { return world_->FindObjectOfType<Lobby::MatchingCanvas>() == nullptr; }));
+    EXPECT_TRUE(RunUntil([&] { return world_->FindObjectOfType<Lobby::Ui::MatchingCanvas>() == nullptr; }));
 
     ASSERT_TRUE(Press("BetItem0"));
     EXPECT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
@@ -415,11 +415,11 @@ TEST_F(LobbyE2ETest, TwoPlayerMatchmakingShowsTheWaitCancelsAndSeats) {
 TEST_F(LobbyE2ETest, NonVipPlayersSeeTheLockScreenInsteadOfTheCreateButton) {
     LogIn(false);
     GoToRooms();
-    ASSERT_TRUE(Press(Lobby::Names::kCreateTableButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCreateTableButton));
     ASSERT_TRUE(RunUntil([&] { return world_->Find("LockScreen") != nullptr; }));
-    EXPECT_EQ(world_->Find(Lobby::Names::kCreateButton), nullptr);
+    EXPECT_EQ(world_->Find(Lobby::Ui::Names::kCreateButton), nullptr);
     Shot("create_table_locked");
-    ASSERT_TRUE(Press(Lobby::Names::kVipButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kVipButton));
     Frames(10);
     EXPECT_EQ(world_->Find("LockScreen"), nullptr);  // the dialog made way for the shop
     EXPECT_TRUE(Sent(Commands::CREATE_TABLE).empty());
@@ -429,8 +429,8 @@ TEST_F(LobbyE2ETest, VipCreatesATableInTheChosenRoomAndARefusalTakesTheOverlayDo
     script_.On(Commands::CREATE_TABLE, {{Msg(Commands::CREATE_TABLE, Failed(Network::GameError::MIN_ROUND_1, "En az 3 el"), false)}});
     LogIn(true);
     GoToRooms();
-    ASSERT_TRUE(Press(Lobby::Names::kCreateTableButton));
-    ASSERT_TRUE(RunUntil([&] { return world_->Find(Lobby::Names::kCreateButton) != nullptr; }));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCreateTableButton));
+    ASSERT_TRUE(RunUntil([&] { return world_->Find(Lobby::Ui::Names::kCreateButton) != nullptr; }));
     EXPECT_EQ(world_->Find("LockScreen"), nullptr);
     Frames(5);
     // 12.5 billion chips afford every step: the slider starts one room below
@@ -439,7 +439,7 @@ TEST_F(LobbyE2ETest, VipCreatesATableInTheChosenRoomAndARefusalTakesTheOverlayDo
     EXPECT_EQ(LabelText("BetSlider/BetAmount"), "1.000.000");
     ASSERT_TRUE(Press("Color2"));
     Shot("create_table");
-    ASSERT_TRUE(Press(Lobby::Names::kCreateButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCreateButton));
     ASSERT_TRUE(WaitSent(Commands::CREATE_TABLE, 1));
     auto r = Records::ReadRecord<Records::CreateTableRequest>(Sent(Commands::CREATE_TABLE)[0].body);
     ASSERT_TRUE(r);
@@ -459,21 +459,21 @@ TEST_F(LobbyE2ETest, VipCreatesATableInTheChosenRoomAndARefusalTakesTheOverlayDo
 
 TEST_F(LobbyE2ETest, ChangingTheLanguageChangesEveryLobbyTextAndIsKept) {
     LogIn();
-    EXPECT_EQ(ButtonCaption(Lobby::Names::kRoomsButton), "SALONLAR");
-    ASSERT_TRUE(Press(Lobby::Names::kOptionsButton));
-    ASSERT_TRUE(RunUntil([&] { return world_->Find(Lobby::Names::kNextLanguageButton) != nullptr; }));
+    EXPECT_EQ(ButtonCaption(Lobby::Ui::Names::kRoomsButton), "SALONLAR");
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kOptionsButton));
+    ASSERT_TRUE(RunUntil([&] { return world_->Find(Lobby::Ui::Names::kNextLanguageButton) != nullptr; }));
     Shot("options");
-    ASSERT_TRUE(Press(Lobby::Names::kNextLanguageButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kNextLanguageButton));
     Frames(2);
-    EXPECT_EQ(ButtonCaption(Lobby::Names::kRoomsButton), "ROOMS");
+    EXPECT_EQ(ButtonCaption(Lobby::Ui::Names::kRoomsButton), "ROOMS");
     EXPECT_EQ(ButtonCaption("SettingsTabButton"), "SETTINGS");
     EXPECT_NE(LabelText("OnlineCount").find("players online"), std::string::npos) << LabelText("OnlineCount");
     Shot("options");
-    ASSERT_TRUE(Press(Lobby::Names::kNextLanguageButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kNextLanguageButton));
     Frames(2);
-    EXPECT_EQ(ButtonCaption(Lobby::Names::kRoomsButton), "RÄUME");
+    EXPECT_EQ(ButtonCaption(Lobby::Ui::Names::kRoomsButton), "RÄUME");
     Shot("options");
-    ASSERT_TRUE(Press(Lobby::Names::kCloseOptionsButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCloseOptionsButton));
     // The room scene follows the choice too.
     GoToRooms();
     EXPECT_EQ(LabelText("Card0/Body/Rounds"), "3  Runde");
@@ -494,13 +494,13 @@ TEST_F(LobbyE2ETest, FaqListAndComplaintFormTalkToTheRestApi) {
                               : RestAnswer{200, R"({"status":true,"message":"Şikayetin alındı"})"};
     });
     LogIn();
-    ASSERT_TRUE(Press(Lobby::Names::kOptionsButton));
-    ASSERT_TRUE(Press(Lobby::Names::kFaqTabButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kOptionsButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kFaqTabButton));
     ASSERT_TRUE(RunUntil([&] {
-        auto* f = world_->FindObjectOfType<Lobby::FaqController>();
+        auto* f = world_->FindObjectOfType<Lobby::Ui::FaqController>();
         return f && f->loaded;
     }));
-    EXPECT_EQ(world_->FindObjectOfType<Lobby::FaqController>()->faqs.size(), 2u);
+    EXPECT_EQ(world_->FindObjectOfType<Lobby::Ui::FaqController>()->faqs.size(), 2u);
     EXPECT_EQ(LabelText("FaqList/FaqRow/Text"), "Nasıl oynanır?");
     auto* dropdown = world_->Find("Subjects")->GetComponent<engine::Dropdown>();
     ASSERT_TRUE(RunUntil([&] { return dropdown->options.size() == 2; }));
@@ -512,8 +512,8 @@ TEST_F(LobbyE2ETest, FaqListAndComplaintFormTalkToTheRestApi) {
     Frames(2);
     Shot("faq");
     // A double press sends once.
-    ASSERT_TRUE(Press(Lobby::Names::kSendComplaintButton));
-    ASSERT_TRUE(Client::PressButton(*world_, Lobby::Names::kSendComplaintButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kSendComplaintButton));
+    ASSERT_TRUE(Client::PressButton(*world_, Lobby::Ui::Names::kSendComplaintButton));
     ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/complaint/add") >= 1; }));
     // A refusal shows the server's text and starts no gap.
     ASSERT_TRUE(RunUntil([&] { return Toast() == "Konu seçilmedi"; })) << Toast();
@@ -530,14 +530,14 @@ TEST_F(LobbyE2ETest, FaqListAndComplaintFormTalkToTheRestApi) {
     EXPECT_EQ(form.Field("user_name"), "Misafir 42");
     EXPECT_EQ(form.Field("t"), "session-token-7");
 
-    ASSERT_TRUE(Press(Lobby::Names::kSendComplaintButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kSendComplaintButton));
     ASSERT_TRUE(RunUntil([&] { return Toast() == "Şikayetin alındı"; })) << Toast();
     EXPECT_EQ(input->text(), "");
     // Within 15 s of a sent complaint the next one waits.
     input->SetText("Bir daha");
     Frames(2);
-    ASSERT_TRUE(Press(Lobby::Names::kSendComplaintButton));
-    EXPECT_TRUE(RunUntil([&] { return Toast() == Lobby::Localize("notification_messageError"); })) << Toast();
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kSendComplaintButton));
+    EXPECT_TRUE(RunUntil([&] { return Toast() == Lobby::Ui::Localize("notification_messageError"); })) << Toast();
     EXPECT_EQ(rest_.RequestCount("/api/complaint/add"), 2u);
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/events/custom_events.hpp"
 #include "core/net/socket_controller.hpp"
-#include "core/net/tutorial_socket_controller.hpp"
+#include "core/services/tutorial_services.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/net_test_support.hpp"
 

@@ -6,16 +6,12 @@
 #include "engine/io/resources.hpp"
 #include "engine/time/routine.hpp"
 #include "engine/time/routine_scheduler.hpp"
-#include "store/services.hpp"
+#include "core/services/lobby_services.hpp"
+#include "core/services/store_services.hpp"
 
 namespace SceneLoad {
 
 namespace {
-SceneLoaderManager::TableSlotsSource& TableSlots() {
-    static SceneLoaderManager::TableSlotsSource s;
-    return s;
-}
-
 engine::Routine RemoveSpinnersLater(SceneLoaderManager* loader) {
     co_await engine::WaitForSeconds(0.6);
     for (auto& h : loader->loadingViewTables)
@@ -30,8 +26,6 @@ engine::SceneObject* SceneLoaderManager::CreateTemplate(std::string_view name, e
     if (!engine::Resources::HasTemplate(name)) return nullptr;
     return engine::Resources::Instantiate(name, parent);
 }
-
-void SceneLoaderManager::SetTableSlotsSource(TableSlotsSource source) { TableSlots() = std::move(source); }
 
 void SceneLoaderManager::Awake() {
     if (!slot.Claim(*this)) return;  // a second loader: its object is on its way out
@@ -102,7 +96,8 @@ void SceneLoaderManager::StopLoadingAnimation() {
 void SceneLoaderManager::StartTableLoadingAnimation() {
     std::erase_if(loadingViewTables, [](const auto& h) { return !h; });
     if (!loadingViewTables.empty()) return;
-    const auto slots = TableSlots() ? TableSlots()() : std::vector<engine::SceneObject*>{};
+    // The room selection's three table boards.
+    const auto slots = Lobby::TableBoardsDisplayer::instance().GetTablesPositionRef();
     for (engine::SceneObject* slot : slots) {
         if (!slot) continue;
         if (engine::SceneObject* spinner = CreateTemplate(loadingTemplate, slot)) {

@@ -37,11 +37,6 @@ public:
     // local placement); nullptr when the template does not exist.
     static engine::SceneObject* CreateTemplate(std::string_view name, engine::SceneObject* parent);
 
-    // The room selection's three table slots (its table boards), for the
-    // spinners; set by the room selection while it exists.
-    using TableSlotsSource = std::function<std::vector<engine::SceneObject*>()>;
-    static void SetTableSlotsSource(TableSlotsSource source);
-
     // Where scene changes are recorded (the live session state's component).
     void SetSceneRecord(engine::Handle<engine::Component> record) { sceneRecord_ = std::move(record); }
 

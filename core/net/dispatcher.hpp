@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/events/event_data.hpp"
-#include "core/net/protocol.hpp"
+#include "core/net/records/protocol.hpp"
 
 namespace Network {
 

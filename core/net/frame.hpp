@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/net/protocol.hpp"
+#include "core/net/records/protocol.hpp"
 
 namespace Network {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/net/protocol.hpp"
+#include "core/net/records/protocol.hpp"
 
 namespace Network {
 namespace {

@@ -33,7 +33,7 @@
 
 #include "core/net/frame.hpp"
 #include "core/net/priority_queue.hpp"
-#include "core/net/protocol.hpp"
+#include "core/net/records/protocol.hpp"
 #include "engine/time/clock.hpp"
 
 namespace Network {

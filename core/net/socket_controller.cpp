@@ -4,7 +4,7 @@
 
 #include "core/events/custom_events.hpp"
 #include "core/events/observer_center.hpp"
-#include "core/net/tutorial_socket_controller.hpp"
+#include "core/services/tutorial_services.hpp"
 
 namespace Network {
 

@@ -21,7 +21,7 @@
 
 #include "core/events/event_data.hpp"
 #include "core/net/dispatcher.hpp"
-#include "core/net/protocol.hpp"
+#include "core/net/records/protocol.hpp"
 #include "core/net/records/records.hpp"
 #include "core/net/socket_connection.hpp"
 #include "engine/time/clock.hpp"

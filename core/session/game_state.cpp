@@ -11,21 +11,20 @@
 #include "core/events/custom_events.hpp"
 #include "core/events/observer_center.hpp"
 #include "core/net/socket_controller.hpp"
+#include "core/services/social_services.hpp"
+#include "core/services/store_services.hpp"
+#include "core/services/table_services.hpp"
 #include "core/session/session_ui.hpp"
 #include "core/session/session_wiring.hpp"
 #include "core/util/utils.hpp"
 #include "engine/io/settings_store.hpp"
-#include "store/services.hpp"
 
 namespace Game {
 
 using DataHolders::Constants;
 
 namespace {
-std::shared_ptr<SessionScreens>& ScreensSlot() {
-    static std::shared_ptr<SessionScreens> s;
-    return s;
-}
+TableServices& Table() { return TableServices::instance(); }
 SceneLoad::SceneLoaderManager* Loader() { return SceneLoad::SceneLoaderManager::Get(); }
 
 // What the I/O thread may read of the live session state: set and cleared on
@@ -49,12 +48,6 @@ int GameState::LanguageForAuthorize() {
 
 GameState* GameState::Instance() { return slot.Get(); }
 
-void GameState::SetScreens(std::shared_ptr<SessionScreens> screens) { ScreensSlot() = std::move(screens); }
-
-SessionScreens& GameState::Screens() {
-    if (!ScreensSlot()) ScreensSlot() = std::make_shared<SessionScreens>();
-    return *ScreensSlot();
-}
 
 int GameState::lang() const { return Utils::GetLanguage(); }
 
@@ -204,8 +197,8 @@ void GameState::SetUserState(const Records::UserState& userState) {
 void GameState::SetTableUsers(const Records::TableUsersResponse& t) {
     TableUsers = t;
     RoomId = t.roomId;
-    if (Screens().HasTableFacade())
-        Screens().OnTableUsers(t);
+    if (Table().HasTableFacade())
+        Table().OnTableUsers(t);
     else
         spdlog::info("TABLE USERS NULL");
 }
@@ -213,7 +206,7 @@ void GameState::SetTableUsers(const Records::TableUsersResponse& t) {
 void GameState::SetTableMode(const Records::TableModeResponse& m) {
     TableMode = m;
     Bet = m.bet;
-    if (ActiveScene() == Constants::GAME_SCENE) Screens().OnTableMode(m);
+    if (ActiveScene() == Constants::GAME_SCENE) Table().OnTableMode(m);
 }
 
 void GameState::SetTable(const Records::EnterTableResponse& e) {
@@ -254,9 +247,9 @@ void GameState::OnGameConnected(const Records::AuthorizeResponse* response) {
     vars.onlineCount = response->userCount;
     Session::PublishUserId(response->user.id);
     const std::string active = ActiveScene();
-    if (active == Constants::GAME_SCENE) Screens().LoadGameState();
+    if (active == Constants::GAME_SCENE) Table().LoadGameState();
     if (IsFacebookUser) Network::SocketController::getInstance().SendGetFriends();
-    Screens().RefreshFriendLists();
+    Social::PrivateChatFriendsDialog::instance().RefreshLists();
     if (active == Constants::LOGIN_SCENE) Network::SocketController::getInstance().SendDailyBonusTimer();
 }
 
@@ -311,7 +304,7 @@ void GameState::OnLevelUp(const Records::LevelUpResponse& r) {
         user->experience = r.experience;
         Analytics::AnalyticsDataSender::instance().LevelUp(user->name, r.level);
     }
-    if (Screens().HasTableFacade()) Screens().ShowLevelUpDialog(r);
+    if (Table().HasTableFacade()) Table().ShowLevelUpDialog(r);
 }
 
 void GameState::OnVipStatusUpdate(const Records::VipStatusUpdateResponse& r) {
@@ -332,11 +325,11 @@ void GameState::ShowWelcomeVipDialog() { SessionUi::ShowPopUpTemplate("WelcomeVi
 void GameState::OnUserProfile(const Records::UserModel& u) {
     const auto& user = Variables::Get().user;
     if (user && u.id == user->id) {
-        Screens().ShowOwnProfile(u);
+        Social::ProfileScreens::instance().ShowOwnProfile(u);
         return;
     }
     if (obj) return;  // one opponent profile at a time
-    obj = Screens().CreateOpponentProfile(u);
+    obj = Social::ProfileScreens::instance().CreateOpponentProfile(u);
 }
 
 void GameState::OnJackpotAlert(const Records::JackpotAlertResponse& r) {

@@ -28,39 +28,12 @@
 
 namespace Game {
 
-// What the session state calls in screens of other parts (the table facade,
-// the chat drawer, the profile screens). Those parts install their own; the
-// defaults say there is no such screen.
-class SessionScreens {
-public:
-    virtual ~SessionScreens() = default;
-    // The table facade (GameController) exists.
-    virtual bool HasTableFacade() const { return false; }
-    virtual void OnTableUsers(const Records::TableUsersResponse&) {}
-    virtual void OnTableMode(const Records::TableModeResponse&) {}
-    // The active table controller replays the snapshots.
-    virtual void LoadGameState() {}
-    // Shows and fills the level-up dialog when the facade is in classic or
-    // tutorial mode; returns whether it did.
-    virtual bool ShowLevelUpDialog(const Records::LevelUpResponse&) { return false; }
-    // The chat drawer refreshes its friend lists, when it exists.
-    virtual void RefreshFriendLists() {}
-    // The own profile canvas (the table's, or the one tagged
-    // "ProfileCanvasTag") takes the record and refreshes.
-    virtual void ShowOwnProfile(const Records::UserModel&) {}
-    // Creates the opponent profile canvas ("OpponentsProfileCanvas") filled
-    // with the record; returns its object.
-    virtual engine::Handle<engine::SceneObject> CreateOpponentProfile(const Records::UserModel&) { return {}; }
-};
-
 class GameState : public engine::Component, public Observer::ISubject, public SceneLoad::ISceneRecord {
 public:
     enum class State : int { PLAYING = 0, STOPPED = 1 };
 
     // The live session state, or nullptr.
     static GameState* Instance();
-    static void SetScreens(std::shared_ptr<SessionScreens> screens);
-    static SessionScreens& Screens();
 
     // Fields (properties without decoration). The Facebook flag is also read
     // on the connection's I/O thread when AUTHORIZE is built.

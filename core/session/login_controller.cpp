@@ -17,7 +17,7 @@
 #include "core/util/utils.hpp"
 #include "engine/time/routine_scheduler.hpp"
 #include "platform/platform.hpp"
-#include "store/services.hpp"
+#include "core/services/store_services.hpp"
 
 namespace Network {
 

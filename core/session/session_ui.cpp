@@ -9,7 +9,7 @@
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "core/ui/toasts/notify_message.hpp"
 #include "engine/io/resources.hpp"
-#include "store/services.hpp"
+#include "core/services/store_services.hpp"
 
 namespace SessionUi {
 

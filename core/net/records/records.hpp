@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/net/protocol.hpp"
+#include "core/net/records/protocol.hpp"
 #include "core/net/records/json_fields.hpp"
 #include "core/net/records/tile.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "core/app/localization_manager.hpp"
 #include "core/events/observer_center.hpp"
-#include "core/ui/dialogs/social_dialogs.hpp"
+#include "core/ui/dialogs/dialog_kinds.hpp"
 #include "core/ui/dialogs/standard_dialogs.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "engine/io/resources.hpp"
@@ -48,7 +48,9 @@ T* DialogController::Create(std::string_view templateName) {
     if (!component) {
         spdlog::error("template '{}' has no component of the expected kind", templateName);
         world().Destroy(*object);
+        return nullptr;
     }
+    component->host = HandleAs<DialogController>();
     return component;
 }
 

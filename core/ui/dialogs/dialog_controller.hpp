@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/net/records/records.hpp"
+#include "core/ui/dialogs/dialog_host.hpp"
 #include "engine/scene/singleton.hpp"
 #include "engine/scene/world.hpp"
 
@@ -17,11 +18,8 @@ class FriendAcceptRejectDialog;
 class MinimumLevelRequiredDialog;
 class WelcomeDialog;
 
-class DialogController : public engine::Component {
+class DialogController : public engine::Component, public DialogHost {
 public:
-    static constexpr std::string_view kCanvasName = "DialogCanvas";
-    static constexpr std::string_view kContainerName = "DialogContainer";
-
     // The controller of the scene (a new scene's controller takes over once
     // the previous one is destroyed); nullptr when there is none.
     static DialogController* instance();
@@ -29,13 +27,11 @@ public:
     // there is none.
     static DialogController* OfDialogCanvas();
 
-    // Under the canvas, keeping its local placement; scale set to 1.
-    void AddDialog(engine::SceneObject& dialog);
-    // Under the canvas, keeping its local placement and scale.
-    void AddDialog2(engine::SceneObject& dialog);
-    // Moves the dialog under the scene object "DialogContainer" (nothing when
-    // there is none).
-    void RemoveDialog(engine::SceneObject& dialog);
+    // DialogHost.
+    engine::SceneObject& HostObject() override { return sceneObject(); }
+    void AddDialog(engine::SceneObject& dialog) override;
+    void AddDialog2(engine::SceneObject& dialog) override;
+    void RemoveDialog(engine::SceneObject& dialog) override;
 
     // Made from their templates under the canvas, not yet shown; nullptr
     // when the template cannot be made.
@@ -57,7 +53,8 @@ protected:
 
 private:
     // The template's top object under the canvas, and its component T (the
-    // object is destroyed again when it has none).
+    // object is destroyed again when it has none); the dialog's host is this
+    // controller.
     template <class T>
     T* Create(std::string_view templateName);
 

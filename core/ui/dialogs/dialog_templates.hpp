@@ -1,9 +1,9 @@
 #pragma once
 // The dialog templates of the client core, registered by name with the
 // engine's resources: "YesNoDialog", "DefaultDialog", "ConnectionLostDialog",
-// "VersionUpdateDialog", "WelcomeDialog", "FriendAcceptRejectDialog" and
-// "MinimumLevelRequiredDialog". ("InvitePopup" belongs to the social
-// screens.) Call once at start-up, before the first dialog is made.
+// "VersionUpdateDialog" and "WelcomeDialog". (The templates of the dialog
+// kinds, dialog_kinds.hpp, belong to the subsystems that own those screens.)
+// Call once at start-up, before the first dialog is made.
 
 namespace engine {
 class SceneObject;

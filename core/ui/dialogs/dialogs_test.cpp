@@ -7,7 +7,7 @@
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_services.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
-#include "core/ui/dialogs/social_dialogs.hpp"
+#include "core/ui/dialogs/dialog_parts.hpp"
 #include "core/ui/dialogs/standard_dialogs.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "engine/io/resources.hpp"
@@ -184,7 +184,13 @@ TEST_F(DialogsTest, MissingTemplateGivesNothing) {
 }
 
 TEST_F(DialogsTest, PopUpShowDismissAndScaleAnimations) {
-    auto* object = engine::Resources::Instantiate("MinimumLevelRequiredDialog", world_->Find("DialogContainer", true));
+    // A plain popup frame, as every PopUp template has it.
+    engine::Resources::RegisterTemplate("PlainPopUp", [](engine::World& w, SceneObject* parent) {
+        auto parts = Dialogs::BuildPopUp<PopUp>(w, parent, "PlainPopUp", 1);
+        parts.root->SetActive(true);
+        return parts.root;
+    });
+    auto* object = engine::Resources::Instantiate("PlainPopUp", world_->Find("DialogContainer", true));
     auto* popup = object->GetComponent<PopUp>();
 
     popup->Show();
@@ -283,34 +289,6 @@ TEST_F(DialogsTest, WelcomeDialogGrowsWithItsSparksAndShrinksAway) {
     EXPECT_TRUE(handle);
     Run(0.1f);
     EXPECT_FALSE(handle);
-}
-
-TEST_F(DialogsTest, FriendRequestShowsTheNameAsWrittenAndAnswersOnce) {
-    world_->CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
-    std::vector<std::string> accepted;
-    FriendAcceptRejectDialog::onAccept = [&](const std::string& id) { accepted.push_back(id); };
-    Records::AddFriendRequest request{"u42", "<color=red>Boss</color>"};
-    auto* dialog = Controller().GetFriendAcceptDeclineDialog(request);
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->requesterId, "u42");
-    const auto& label = *dialog->messageText;
-    // Shown exactly as the other player typed it, followed by the notice.
-    EXPECT_EQ(engine::StripRichText(label.text),
-              "<color=red>Boss</color> " + LocalizationManager::Get()->GetLocalizedValue("friendDialogMessage").value());
-    dialog->AcceptButton();
-    dialog->AcceptButton();
-    dialog->RejectButton();
-    EXPECT_EQ(accepted, std::vector<std::string>{"u42"});
-    FriendAcceptRejectDialog::onAccept = nullptr;
-}
-
-TEST_F(DialogsTest, MinimumLevelDialogShowsItsNotice) {
-    world_->CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
-    auto* dialog = Controller().GetMinimumLevelRequiredDialog();
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->messageText->text,
-              LocalizationManager::Get()->GetLocalizedValue("MinimumLevelRequiredDialog_message").value());
-    EXPECT_TRUE(dialog->sceneObject().GetChild(0)->activeSelf());
 }
 
 TEST_F(DialogsTest, ControllerOfANewSceneTakesOver) {

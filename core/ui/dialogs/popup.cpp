@@ -1,6 +1,5 @@
 #include "core/ui/dialogs/popup.hpp"
 
-#include "core/ui/dialogs/dialog_controller.hpp"
 #include "engine/tween/tween.hpp"
 
 void PopUp::Awake() {
@@ -29,7 +28,7 @@ bool PopUp::BeginClosing() {
 void PopUp::Show(bool /*dummy*/) { PopUp::Show(); }
 
 void PopUp::Show() {
-    if (auto* controller = DialogController::OfDialogCanvas()) controller->AddDialog(sceneObject());
+    if (auto* h = DialogHost::Resolve(host)) h->AddDialog(sceneObject());
     if (auto* body = FirstChild()) body->SetActive(true);
     SetBackdropBlocks(true);
 }
@@ -40,11 +39,11 @@ void PopUp::Dismiss() {
 }
 
 void PopUp::ShowWithScaleAnimation() {
-    if (auto* controller = DialogController::OfDialogCanvas()) controller->AddDialog(sceneObject());
+    if (auto* h = DialogHost::Resolve(host)) h->AddDialog(sceneObject());
 }
 
 void PopUp::ShowWithScaleAnimation2() {
-    if (auto* controller = DialogController::OfDialogCanvas()) controller->AddDialog2(sceneObject());
+    if (auto* h = DialogHost::Resolve(host)) h->AddDialog2(sceneObject());
     auto self = HandleAs<PopUp>();
     engine::tween::Scale(sceneObject(), 1.f, 0.5f).SetEase(engine::Ease::OutBack).OnComplete([self] {
         if (auto* p = self.Get()) p->SetBackdropImageEnabled(true);
@@ -62,5 +61,5 @@ void PopUp::DismissWithScaleAnimation() {
 }
 
 void PopUp::ChangeCanvasOfPopUpForNavigationDrawer() {
-    if (auto* controller = DialogController::OfDialogCanvas()) controller->AddDialog(sceneObject());
+    if (auto* h = DialogHost::Resolve(host)) h->AddDialog(sceneObject());
 }

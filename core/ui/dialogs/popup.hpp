@@ -4,6 +4,7 @@
 // canvas and shows the body; Dismiss hides it (the dialog can be shown
 // again); DismissWithScaleAnimation shrinks it away and destroys it.
 
+#include "core/ui/dialogs/dialog_host.hpp"
 #include "engine/input/pointer_events.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/scene/world.hpp"
@@ -13,6 +14,10 @@
 
 class PopUp : public engine::Component, public engine::IPointerDownHandler {
 public:
+    // The canvas it is shown on (set by the dialog controller that made it,
+    // else the active scene's dialog canvas, found when first needed).
+    engine::Handle<DialogHost> host;
+
     // The semi-transparent backdrop behind the dialog (optional).
     engine::Handle<engine::Image> transparentBgImage;
     // The body that subclasses scale.

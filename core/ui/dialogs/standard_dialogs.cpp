@@ -1,7 +1,6 @@
 #include "core/ui/dialogs/standard_dialogs.hpp"
 
 #include "core/app/constants.hpp"
-#include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_services.hpp"
 #include "engine/tween/tween.hpp"
 
@@ -33,7 +32,7 @@ void WelcomeDialog::OnDisable() {
 }
 
 void WelcomeDialog::Show() {
-    if (auto* controller = DialogController::OfDialogCanvas()) controller->AddDialog2(sceneObject());
+    if (auto* h = DialogHost::Resolve(host)) h->AddDialog2(sceneObject());
     engine::tween::Scale(sceneObject(), 1.f, kAnimSeconds).SetEase(engine::Ease::OutBack);
 }
 

@@ -4,11 +4,16 @@
 // login scene) and the forced-update dialog (its button opens the store
 // page, and it returns to the login scene).
 
+#include "core/ui/dialogs/dialog_host.hpp"
 #include "core/ui/dialogs/popup.hpp"
 #include "engine/anim/particles.hpp"
 
 class WelcomeDialog : public engine::Component {
 public:
+    // The canvas it is shown on (set by the dialog controller that made it,
+    // else the active scene's dialog canvas, found when first needed).
+    engine::Handle<DialogHost> host;
+
     static constexpr float kAnimSeconds = 0.5f;
 
     engine::Handle<engine::ParticleSystem> pS;

@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/ui/dialogs/dialog_controller.hpp"
 #include "engine/tween/tween.hpp"
 
 namespace {
@@ -24,9 +23,9 @@ void YesNoDialog::Awake() {
 }
 
 void YesNoDialog::Show() {
-    auto* controller = DialogController::OfDialogCanvas();
-    if (!controller) spdlog::warn("no \"DialogCanvas\" in the scene; the dialog stays where it is");
-    ShowUnder(controller ? &controller->sceneObject() : nullptr);
+    auto* h = DialogHost::Resolve(host);
+    if (!h) spdlog::warn("no \"DialogCanvas\" in the scene; the dialog stays where it is");
+    ShowUnder(h ? &h->HostObject() : nullptr);
 }
 
 void YesNoDialog::Show(engine::SceneObject& parent) { ShowUnder(&parent); }
@@ -67,7 +66,7 @@ void YesNoDialog::Dismiss() {
 }
 
 void YesNoDialog::DetachFromCanvas() {
-    if (auto* controller = DialogController::OfDialogCanvas()) controller->RemoveDialog(sceneObject());
+    if (auto* h = DialogHost::Resolve(host)) h->RemoveDialog(sceneObject());
 }
 
 void YesNoDialog::Press(const std::function<void()>& callback) {

@@ -9,12 +9,17 @@
 #include <functional>
 #include <string>
 
+#include "core/ui/dialogs/dialog_host.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/ui/label.hpp"
 
 class YesNoDialog : public engine::Component {
 public:
+    // The canvas it is shown on (set by the dialog controller that made it,
+    // else the active scene's dialog canvas, found when first needed).
+    engine::Handle<DialogHost> host;
+
     enum class DialogType : int { TEXT_ONLY = 0, YES_NO = 1, OK = 2 };
     enum class Reason : int { AUTH_ERROR = 0, VERSION_UPDATE = 1 };
     using OnYes = std::function<void()>;

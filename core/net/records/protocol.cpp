@@ -1,4 +1,4 @@
-#include "core/net/protocol.hpp"
+#include "core/net/records/protocol.hpp"
 
 #include <array>
 #include <utility>

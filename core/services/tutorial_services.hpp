@@ -1,9 +1,11 @@
 #pragma once
-// The tutorial's connection object as the socket controller sees it: while
-// the table is in tutorial mode the table's move requests go here, with seat
-// 0, instead of onto the network. The tutorial supplies the implementation
-// (which hands each request to its in-process game server) by registering a
-// factory; the object is made on first use.
+// What the client core calls in the tutorial subsystem: the tutorial's
+// connection object as the socket controller sees it. While the table is in
+// tutorial mode the table's move requests go here, with seat 0, instead of
+// onto the network. The tutorial supplies the implementation (which hands
+// each request to its in-process game server) by registering a factory at
+// start-up; the object is made on first use. Without one the socket
+// controller logs that a tutorial move had no tutorial connection.
 
 #include <functional>
 #include <memory>

@@ -1,22 +1,19 @@
 #pragma once
-// The dialogs of the social screens that the dialog controller makes: the
-// table-invitation popup (filled and shown by its callers), the friend
-// request dialog and the level-required notice. The social screens install
-// the actions behind their buttons; the dialogs themselves only show.
+// The social screens' dialogs of the kinds the dialog controller makes: the
+// friend-request dialog and the level-required notice (the invitation
+// popup's content comes with the invitations). The social screens install
+// the actions behind the buttons; the dialogs themselves only show.
 
 #include <functional>
 #include <string>
 
-#include "core/net/records/records.hpp"
-#include "core/ui/dialogs/popup.hpp"
+#include "core/ui/dialogs/dialog_kinds.hpp"
 #include "engine/ui/label.hpp"
 
-// The table-invitation popup; its template and its content belong to the
-// social screens, which derive from this.
-class InvitePopup : public PopUp {};
+namespace Social {
 
 // "<name> sent you a friend request." with accept and reject buttons.
-class FriendAcceptRejectDialog : public PopUp {
+class FriendAcceptRejectDialog : public ::FriendAcceptRejectDialog {
 public:
     engine::Handle<engine::Label> messageText;
     // The user who sent the request.
@@ -30,7 +27,7 @@ public:
     // Stores the requester and shows the dialog with the request's name (as
     // written: it is another player's text) and the localised
     // "friendDialogMessage".
-    virtual void updateMessageText(const Records::AddFriendRequest& request);
+    void updateMessageText(const Records::AddFriendRequest& request) override;
 
     void AcceptButton();
     void RejectButton();
@@ -40,11 +37,18 @@ private:
 };
 
 // The notice that table chat needs a higher level, with an OK button.
-class MinimumLevelRequiredDialog : public PopUp {
+class MinimumLevelRequiredDialog : public ::MinimumLevelRequiredDialog {
 public:
     engine::Handle<engine::Label> messageText;
 
     // Shows the dialog with the localised "MinimumLevelRequiredDialog_message".
-    virtual void updateMessageText();
+    void updateMessageText() override;
     void OkButton();
 };
+
+// Registers the templates "FriendAcceptRejectDialog" and
+// "MinimumLevelRequiredDialog" with the engine's resources, where the dialog
+// controller makes them. Call once at start-up.
+void RegisterSocialDialogTemplates();
+
+}  // namespace Social

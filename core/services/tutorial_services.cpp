@@ -1,4 +1,4 @@
-#include "core/net/tutorial_socket_controller.hpp"
+#include "core/services/tutorial_services.hpp"
 
 #include <mutex>
 
