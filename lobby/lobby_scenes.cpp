@@ -666,7 +666,7 @@ void BuildRoomScene(engine::World& world) {
     c.tableBoardsScrollRectRef = scroll.HandleAs<engine::ScrollRect>();
     c.tableBoards = displayer.HandleAs<TableBoardsDisplayer>();
 
-    Btn(root, Names::kRefreshButton, "lobby_refresh", {260, 90}, "button_blue", {-780, -470},
+    Btn(root, Names::kRefreshButton, "lobby_refresh", {340, 90}, "button_blue", {-760, -470},
         Call(h, &SelectRoomController::RefreshRoomTables), 32);
     auto& createButton = Btn(root, Names::kCreateTableButton, "lobby_createTable", {360, 90}, "button_green", {0, -470},
                              Call(h, &SelectRoomController::OpenCreateTableDialog), 32);

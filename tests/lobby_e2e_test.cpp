@@ -218,7 +218,7 @@ protected:
         script_.On(Commands::AUTHORIZE, {{Msg(Commands::AUTHORIZE, Authorize(vip))}});
         const fs::path config = dir_ / "client.json";
         std::ofstream(config) << R"({"BASE_DOMAIN": ")" << rest_.BaseUrl()
-                              << R"(", "SECRET_KEY": "k", "APP_ID_IOS": "1", "APP_ID_ANDROID": "t", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
+                              << R"(", "SECRET_KEY": "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c", "APP_ID_IOS": "1", "APP_ID_ANDROID": "t", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
         Client::StartOptions options;
         options.configPath = config.string();
         options.networkClock = clock_;
@@ -539,6 +539,90 @@ TEST_F(LobbyE2ETest, FaqListAndComplaintFormTalkToTheRestApi) {
     ASSERT_TRUE(Press(Lobby::Ui::Names::kSendComplaintButton));
     EXPECT_TRUE(RunUntil([&] { return Toast() == Lobby::Ui::Localize("notification_messageError"); })) << Toast();
     EXPECT_EQ(rest_.RequestCount("/api/complaint/add"), 2u);
+}
+
+TEST_F(LobbyE2ETest, RateUsIsAskedOncePerRunAndTheRoomShowsTheWaitEstimate) {
+    rest_.Answer("/api/rate/check", RestAnswer{200, R"({"showPopup":false})"});
+    script_.On(Commands::QUICK_PLAY_1VS1, {{Msg(Commands::QUEUE_TIME, R"({"time":30})")}});
+    LogIn();
+    for (int visit = 0; visit < 2; ++visit) {
+        GoToRooms();
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kBackButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+        EXPECT_EQ(Sent(Commands::EXIT_ROOM).size(), static_cast<size_t>(visit + 1));
+    }
+    RunUntil([&] { return rest_.RequestCount("/api/rate/check") > 0; });
+    Frames(30);
+    EXPECT_EQ(rest_.RequestCount("/api/rate/check"), 1u);  // the second and third menu visits ask once
+
+    // Matchmaking from the room scene shows the server's estimate too.
+    GoToRooms();
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kTwoPlayerButton));
+    ASSERT_TRUE(RunUntil([&] { return LabelText("BetItem0/Bet") == "1K"; }));
+    ASSERT_TRUE(Press("BetItem0"));
+    EXPECT_TRUE(RunUntil([&] { return LabelText("TimeLabel/Text").find("00:") != std::string::npos; }))
+        << LabelText("TimeLabel/Text");
+}
+
+// Every label on a screen holds its text: one line within its width, or
+// wrapped within its height without breaking a word. Reports the labels
+// that do not.
+std::vector<std::string> Overflowing(engine::World& world) {
+    std::vector<std::string> out;
+    for (auto* l : world.FindObjectsOfType<engine::Label>()) {
+        if (l->text.empty() || !l->IsActiveAndEnabled()) continue;
+        const auto r = l->rectTransform().rect();
+        size_t words = 1;
+        for (char ch : l->text) words += ch == ' ' || ch == '\n';
+        const bool over = l->wrap ? l->PreferredHeightAt(r.width) > r.height + 1 ||
+                                        static_cast<size_t>(l->Measure(r.width).lineCount) > words
+                                  : l->preferredWidth() > r.width + 1;
+        if (over) out.push_back(l->sceneObject().name() + ": " + l->text);
+    }
+    return out;
+}
+
+TEST_F(LobbyE2ETest, EveryScreenFitsItsTextsInEachLanguage) {
+    engine::sdl::InstallFontsAndImages();  // the real font metrics
+    script_.On(Commands::QUICK_PLAY_1VS1, {{Msg(Commands::QUEUE_TIME, R"({"time":95})")}});
+    LogIn(true);
+    auto check = [&](const std::string& screen) {
+        Frames(3);
+        EXPECT_EQ(Overflowing(*world_), std::vector<std::string>{}) << screen;
+        Shot(screen);
+    };
+    for (int lang : {1, 2, 3}) {
+        SCOPED_TRACE("language " + std::to_string(lang));
+        LocalizationManager::Get()->ChangeLang(lang);
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+        check("main_menu");
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kOptionsButton));
+        for (const char* tab : {"MessagesTabButton", "TableFilterTabButton", "SettingsTabButton", "HelpTabButton",
+                                Lobby::Ui::Names::kFaqTabButton}) {
+            ASSERT_TRUE(Press(tab));
+            check(std::string("options_") + tab);
+        }
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kCloseOptionsButton));
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kTwoPlayerButton));
+        ASSERT_TRUE(RunUntil([&] { return LabelText("BetItem0/Bet") == "1K"; }));
+        check("bet_dialog");
+        ASSERT_TRUE(Press("BetItem0"));
+        ASSERT_TRUE(RunUntil([&] { return LabelText("TimeLabel/Text").find(':') != std::string::npos; }));
+        check("matchmaking");
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kCancelMatchButton));
+        ASSERT_TRUE(Press("CloseBetButton"));
+        GoToRooms();
+        check("rooms");
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kCreateTableButton));
+        ASSERT_TRUE(RunUntil([&] { return world_->Find(Lobby::Ui::Names::kCreateButton) != nullptr; }));
+        check("create_table");
+        Variables::Get().user->isVip = false;
+        world_->FindObjectOfType<Lobby::Ui::CreateTableDialog>()->Show();
+        check("create_table_locked");
+        Variables::Get().user->isVip = true;
+        ASSERT_TRUE(Press("CloseCreateTableButton"));
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kBackButton));
+    }
 }
 
 }  // namespace
