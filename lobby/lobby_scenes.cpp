@@ -292,7 +292,7 @@ SceneObject& BuildCard(SceneObject& holder, int index, float x, TableBoardsDispl
     auto& normal = ui::CreatePanel(body, "NormalBg", "table_card", {1240, 640});
     auto& vip = ui::CreatePanel(body, "VipBg", "table_card", {1240, 640});
     vip.color = Color::FromRgba8(255, 220, 140);
-    ui::CreateImage(body, "Felt", "felt_blue", {560, 300});
+    ui::CreateImage(body, "Felt", "felt_blue", {720, 300});
     script.normalBg = normal.sceneObject().GetHandle();
     script.vipBg = vip.sceneObject().GetHandle();
     auto& players = ui::CreateRect(body, "Players", {1240, 640});
@@ -300,7 +300,7 @@ SceneObject& BuildCard(SceneObject& holder, int index, float x, TableBoardsDispl
     const Vec2 seatAt[4] = {{0, -215}, {460, 0}, {0, 215}, {-460, 0}};
     for (int s = 0; s < 4; ++s) BuildSeat(players, script, s, seatAt[s], prefix);
     auto label = [&](const char* name, float size, Vec2 at, Color c) -> engine::Handle<engine::Label> {
-        auto& l = ui::CreateLabel(body, name, "", size, {260, 44}, at, c);
+        auto& l = ui::CreateLabel(body, name, "", size, {220, 44}, at, c);
         l.wrap = false;
         return l.HandleAs<engine::Label>();
     };
@@ -309,9 +309,9 @@ SceneObject& BuildCard(SceneObject& holder, int index, float x, TableBoardsDispl
     script.moneyInfoDisplayer = label("Bet", 36, {-180, 55}, kGold);
     script.potText = label("Pot", 36, {180, 55}, kGold);
     script.roundCountInfo = label("Rounds", 30, {0, 0}, Color::White());
-    script.tablePairInfo = label("Paired", 28, {-180, -60}, Color::White());
-    script.tableHelpInfo = label("Help", 28, {0, -60}, Color::White());
-    script.tableRaisableInfo = label("Raisable", 28, {180, -60}, Color::White());
+    script.tablePairInfo = label("Paired", 24, {-230, -60}, Color::White());
+    script.tableHelpInfo = label("Help", 24, {0, -60}, Color::White());
+    script.tableRaisableInfo = label("Raisable", 24, {230, -60}, Color::White());
     auto sh = script.HandleAs<TableBoardScript>();
     Btn(body, prefix + "Watch", "lobby_watch", {200, 70}, "button_blue", {490, -255},
         Call(sh, &TableBoardScript::watchGameAsAudience), 28);
@@ -421,8 +421,8 @@ TopBar BuildTopBar(SceneObject& root, float headerX) {
     auto& icon = ui::CreateImage(chips.sceneObject(), "ChipIcon", "kq_coins", {80, 80}, {-170, 0});
     bar.kqPoint = &icon.sceneObject();
     // The rolling digits are drawn small; the counter is scaled up to the panel.
-    auto& counter = ui::CreateRect(chips.sceneObject(), "Counter", {150, 40}, {40, 0});
-    counter.SetLocalScale({2, 2, 1});
+    auto& counter = ui::CreateRect(chips.sceneObject(), "Counter", {200, 40}, {40, 0});
+    counter.SetLocalScale({1.5f, 1.5f, 1});
     bar.chips = &counter.AddComponent<SplitFlapDisplay>();
     return bar;
 }
