@@ -37,7 +37,14 @@ std::vector<FaqModelResponse> FaqController::Parse(const std::string& body) {
     return out;
 }
 
-void FaqController::Start() { StartRoutine(Load()); }
+void FaqController::Start() {
+    started_ = true;
+    StartRoutine(Load());
+}
+
+void FaqController::OnEnable() {
+    if (started_ && !loaded) StartRoutine(Load());
+}
 
 engine::Routine FaqController::Load() {
     auto op = Utils::Http().Get(DataHolders::Constants::FAQ_COMPLAINT_URL(), Utils::RestOptions());
@@ -46,21 +53,23 @@ engine::Routine FaqController::Load() {
     const auto& r = op->Response();
     if (r.IsNetworkError()) {
         spdlog::warn("FAQ: {}", engine::HttpErrorName(r.error));
+        loaded = true;  // asked once; the page keeps what it has
         co_return;
     }
     try {
         faqs = Parse(r.body);
     } catch (const std::exception& e) {
         spdlog::warn("FAQ: unreadable answer: {}", e.what());
+        loaded = true;  // an unreadable list is not asked for again
         co_return;
     }
+    loaded = true;
     auto* container = listContainer.Get();
     if (!container || !listItem) co_return;
     for (const auto& f : faqs) {
         auto& row = listItem(*container);
         if (auto* l = row.GetComponentInChildren<engine::Label>(true)) l->SetText(f.title);
     }
-    loaded = true;
 }
 
 // ---------------------------------------------------------------- complaint

@@ -34,6 +34,7 @@ public:
     // A row: an object with a Label (on it or below it); cloned per entry.
     std::function<engine::SceneObject&(engine::SceneObject& container)> listItem;
     engine::Handle<engine::SceneObject> listContainer;
+    // The answer has been handled (rows made, or the failure logged).
     bool loaded = false;
 
     // Entries of a "/api/faq" answer; throws on a body that is not an array.
@@ -41,9 +42,12 @@ public:
 
 protected:
     void Start() override;
+    // A page hidden before its answer came loads again when shown.
+    void OnEnable() override;
 
 private:
     engine::Routine Load();
+    bool started_ = false;
 };
 
 class ComplaintController : public engine::Component {
@@ -68,6 +72,8 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    // Hiding the form ends a send in flight: the button answers again.
+    void OnDisable() override { sending = false; }
 
 private:
     engine::Routine LoadSubjects();
