@@ -1,9 +1,11 @@
 #include "app/client.hpp"
 
 #include <functional>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
+#include "app/dev_table.hpp"
 #include "app/login_art.hpp"
 #include "core/app/application_controller.hpp"
 #include "core/app/client_config.hpp"
@@ -18,10 +20,12 @@
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
 #include "core/ui/toasts/notification_canvas.hpp"
+#include "core/ui/toasts/notify_message.hpp"
 #include "core/ui/toasts/toast_templates.hpp"
 #include "core/ui/dialogs/dialog_services.hpp"
 #include "core/ui/widgets/widget_templates.hpp"
 #include "core/util/utils.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -29,7 +33,13 @@
 #include "lobby/lobby_services.hpp"
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
+#include "table/game_controller.hpp"
+#include "table/scene/table_scene.hpp"
+#include "table/tiles/tile_object.hpp"
+#include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
+#include "tutorial/server/local_game_server.hpp"
+#include "tutorial/server/tutorial_socket_controller.hpp"
 
 namespace Client {
 
@@ -131,6 +141,26 @@ void BuildPlainScene(engine::World& world, const char* caption) {
     CreateDialogCanvas(world);
 }
 
+// Set when the client was started in the table scene: its first build gets
+// the development deal.
+bool g_devTableDeal = false;
+
+// The table scene: the table's layout and its controller. Until the online
+// table controller takes this place, the scene's controller is the table's
+// common base, which answers the facade for the layout.
+void BuildTableScene(engine::World& world) {
+    const bool devDeal = std::exchange(g_devTableDeal, false);
+    if (devDeal && !Game::GameState::Instance()) {
+        CreateApplicationObjects(world);
+        if (auto* texts = LocalizationManager::Get()) texts->ApplyStartupLanguage();
+    }
+    auto& object = world.CreateObject("GameManager");
+    auto& controller = object.AddComponent<Game::TableControllerBase>(Game::GameMode::Classic);
+    Game::BuildTableLayout(world, controller);
+    if (devDeal) object.AddComponent<DevTableDeal>();
+    CreateDialogCanvas(world);
+}
+
 // The lobby's calls into the store and social screens. Until those exist
 // the shop opens through the bus event its panel listens for.
 void InstallLobby() {
@@ -158,6 +188,17 @@ engine::Vec2 ScreenSize() {
 // service's default, which says so in the log.
 void InstallFeatures() {
     Social::RegisterSocialDialogTemplates();
+    Game::InstallTableServices();
+    // The tutorial's local game server: its connection object, its refusal
+    // toasts and its request for the table scene. Its answers go to the
+    // socket controller's dispatcher by default.
+    Tutorial::TutorialSocketController::Install();
+    Tutorial::LocalGameServer::Hooks tutorial;
+    tutorial.toast = [](const std::string& text, bool penalty) { NotifyMessage::AddToQueue(text, penalty); };
+    tutorial.goToGameScene = [] {
+        if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToGameSCENE();
+    };
+    Tutorial::LocalGameServer::SetDefaultHooks(std::move(tutorial));
     InstallLobby();
 }
 
@@ -178,6 +219,7 @@ bool Initialize(const StartOptions& options) {
     InstallFeatures();
     Toasts::RegisterToastTemplates();
     LoginArt::Register();
+    g_devTableDeal = options.startScene == 3;
     return true;
 }
 
@@ -185,7 +227,7 @@ void RegisterScenes(engine::World& world) {
     world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), BuildLoginScene);
     world.RegisterScene(1, std::string(Constants::MAIN_SCENE), Lobby::Ui::BuildMainMenuScene);
     world.RegisterScene(2, std::string(Constants::ROOM_SCENE), Lobby::Ui::BuildRoomScene);
-    world.RegisterScene(3, std::string(Constants::GAME_SCENE), [](engine::World& w) { BuildPlainScene(w, "Masa"); });
+    world.RegisterScene(3, std::string(Constants::GAME_SCENE), BuildTableScene);
     world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), [](engine::World& w) { BuildPlainScene(w, "Eğitim"); });
 }
 
@@ -195,6 +237,29 @@ bool PressButton(engine::World& world, std::string_view name) {
     if (!button || !button->IsInteractable()) return false;
     button->Press();
     return true;
+}
+
+namespace {
+engine::Vec2 CentreOnScreen(engine::World& world, engine::SceneObject& o) {
+    engine::InputInjector injector(world);
+    if (auto* rt = engine::RectTransform::Of(o)) return injector.CenterOf(*rt);
+    return injector.ScreenPoint(o.position());
+}
+}  // namespace
+
+std::optional<engine::Vec2> DragSourcePoint(engine::World& world, std::string_view name) {
+    engine::SceneObject* o = world.Find(name);
+    if (!o) return std::nullopt;
+    Game::TileObject* top = nullptr;
+    for (auto* t : o->GetComponentsInChildren<Game::TileObject>()) top = t;
+    if (!top) return std::nullopt;
+    return CentreOnScreen(world, top->sceneObject());
+}
+
+std::optional<engine::Vec2> DropTargetPoint(engine::World& world, std::string_view name) {
+    engine::SceneObject* o = world.Find(name);
+    if (!o) return std::nullopt;
+    return CentreOnScreen(world, *o);
 }
 
 }  // namespace Client
