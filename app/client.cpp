@@ -39,6 +39,7 @@
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
+#include "store/shop.hpp"
 #include "store/store.hpp"
 #include "tutorial/server/local_game_server.hpp"
 #include "tutorial/server/tutorial_socket_controller.hpp"
@@ -159,13 +160,15 @@ void BuildTableScene(engine::World& world) {
     CreateDialogCanvas(world);
 }
 
-// The lobby's calls into the store and social screens: the shop opens on
-// the tab the button names.
+// The lobby's calls into the store and social screens: its shop button is
+// the store's (sound, analytics, toggle); its VIP buttons open the VIP tab.
 void InstallLobby() {
     Lobby::Ui::RegisterLobbyTemplates();
     Lobby::TableBoardsDisplayer::SetInstance(std::make_shared<Lobby::Ui::TableSlotsService>());
     Lobby::Ui::LobbyServices services;
-    services.openShop = [] { Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Chips); };
+    services.openShop = [] {
+        if (auto* toggle = Store::TogglePurchasePanel::instance()) toggle->TogglePanel();
+    };
     services.openVipShop = [] { Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Vip); };
     Lobby::Ui::SetServices(std::move(services));
 }
