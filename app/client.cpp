@@ -25,7 +25,7 @@
 #include "engine/io/resources.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "platform/platform.hpp"
-#include "social/social_dialogs.hpp"
+#include "social/social_ui.hpp"
 
 namespace Client {
 
@@ -125,6 +125,10 @@ void BuildPlainScene(engine::World& world, const char* caption) {
         .bold = true;
     engine::ui::CreateLabel(root, "Caption", caption, 56, {1200, 90}, {0, 330}, engine::Color::FromRgba8(235, 245, 235));
     CreateDialogCanvas(world);
+    // The social drawer (persistent: made once, with the first scene after
+    // the login) and the button that opens it.
+    Chat::EnsureDrawer(world);
+    Chat::CreateChatButton(root, {860, -440});
 }
 
 void BuildMainMenuScene(engine::World& world) {
@@ -147,7 +151,7 @@ void BuildMainMenuScene(engine::World& world) {
 // their templates are registered and their implementations installed into
 // the core's services (core/services/). A feature not yet built keeps the
 // service's default, which says so in the log.
-void InstallFeatures() { Social::RegisterSocialDialogTemplates(); }
+void InstallFeatures() { Chat::InstallSocialFeatures(); }
 
 }  // namespace
 

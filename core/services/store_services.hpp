@@ -69,6 +69,10 @@ public:
     }
     // Records nothing, by design (also once the store is built).
     virtual void TimeSpentInPreviousSceneLogger(int, int64_t) {}
+    // The social screens: the size of the friends list, and one line the
+    // user sent in the table chat.
+    virtual void NumberOfFriendsCountLogger(int) { StoreServices::NotBuilt("AnalyticsDataSender.NumberOfFriendsCountLogger"); }
+    virtual void ChatUsageCountLogger() { StoreServices::NotBuilt("AnalyticsDataSender.ChatUsageCountLogger"); }
 
 protected:
     virtual void PlayedGamesCount() { StoreServices::NotBuilt("AnalyticsDataSender.PlayedGamesCountLogger"); }
