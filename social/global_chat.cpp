@@ -5,7 +5,6 @@
 #include "core/app/variables.hpp"
 #include "core/events/observer_center.hpp"
 #include "core/session/game_state.hpp"
-#include "engine/io/resources.hpp"
 #include "engine/time/routine.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/layout.hpp"
@@ -15,6 +14,7 @@
 #include "social/chat_drawer.hpp"
 #include "social/social_common.hpp"
 #include "social/social_text.hpp"
+#include "social/social_ui.hpp"
 
 namespace Chat {
 
@@ -147,7 +147,7 @@ void GlobalChatController::Notify(const std::string& key, const Observer::EventD
 void GlobalChatController::StartSpinner() {
     if (_loadingView.Get()) return;
     auto* parent = loadingParent.Get();
-    auto* spinner = engine::Resources::Instantiate("Loading", parent);
+    auto* spinner = parent ? CreateListSpinner(*parent) : nullptr;
     if (!spinner) return;
     spinner->SetLocalScale({1, 1, 1});
     spinner->SetActive(true);

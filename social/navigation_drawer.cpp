@@ -11,7 +11,9 @@ namespace Chat {
 
 void NavigationDrawerEffect::Awake() { thisRectTransform = sceneObject().GetComponentHandle<engine::RectTransform>(); }
 
-void NavigationDrawerEffect::Start() { ComputeRange(); }
+void NavigationDrawerEffect::Start() {
+    if (computeRangeOnStart) ComputeRange();
+}
 
 void NavigationDrawerEffect::ComputeRange() {
     auto* rt = Panel();

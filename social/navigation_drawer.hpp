@@ -38,6 +38,9 @@ public:
     float currentBackgroundAlpha = 0;
     engine::Vec2 tempVector2{0, 0};
     engine::Handle<engine::Button> closeNavigationButton, blockUserNavigationButton;
+    // Off for a host that sets the range itself (its anchors give other
+    // open and closed positions).
+    bool computeRangeOnStart = true;
 
     void Open();
     void Close();

@@ -322,6 +322,11 @@ PrivateChatFriendsDialog& BuildDrawer(engine::World& world) {
     prt.SetAnchoredPosition({-1.5f * kPanelWidth, 0});
     auto& effect = panel.sceneObject().AddComponent<NavigationDrawerEffect>();
     effect.backgroundImage = H(backdrop);
+    // The panel's anchors: open with its left edge on the screen's (x = -0.5
+    // of its width), closed one width further left (-0.5 of the root's).
+    effect.computeRangeOnStart = false;
+    effect.maxPosition = -0.5f * kPanelWidth;
+    effect.minPosition = -1.5f * kPanelWidth;
 
     auto& drawer = root.AddComponent<PrivateChatFriendsDialog>();
     drawer.host = host.HandleAs<DialogHost>();
