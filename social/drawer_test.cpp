@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/constants.hpp"
 #include "core/app/localization_manager.hpp"
 #include "core/app/player_preferences.hpp"
 #include "core/app/variables.hpp"
@@ -384,6 +385,247 @@ TEST_F(DrawerTest, HostileNamesAndLinesShowAsTyped) {
     Frames(2);
     EXPECT_EQ(Drawer().privateChatRoom->BubbleCount(), 100);
     EXPECT_EQ(engine::StripRichText(Drawer().privateChatRoom->friendName->text), tag);
+}
+
+
+// ------------------------------------------------------------ table chat
+
+class TableChatTest : public DrawerTest {
+protected:
+    void SetUp() override {
+        DrawerTest::SetUp();
+        TableLookup::SetTableView(std::make_shared<FakeTable>());
+        world_->LoadScene(3);
+        Frames(2);
+        auto& canvas = *world_->Find("SceneCanvas");
+        seats_ = &Chat::CreateSeatBubbles(canvas, {{{0, -300}, {700, 0}, {0, 300}, {-700, 0}}});
+        badge_ = &Chat::CreateTableChatButton(canvas, {860, -300});
+        Frames(2);
+    }
+    Chat::DynamicChatController& View() { return *Drawer().gamePlayChatAdapter->dynamicChatController; }
+    static EventData Line(std::string id, std::string text) {
+        return EventData::Of(Records::ChatMessage{std::move(id), std::move(text), "name-" + id});
+    }
+    std::string TableBadge() {
+        auto* b = badge_->sceneObject().GetChild(0);
+        return b->activeSelf() ? b->GetComponentInChildren<engine::Label>(true)->text : "";
+    }
+    std::string SeatText(int seat) {
+        auto* bubble = seats_->miniDialogs[static_cast<size_t>(seat)].Get();
+        return bubble->activeSelf() ? Chat::MiniChatMessagePanel::BubbleLabel(*bubble)->text : "";
+    }
+    Chat::MiniChatMessagePanel* seats_ = nullptr;
+    Chat::GameSceneChatMessagesNotifier* badge_ = nullptr;
+};
+
+TEST_F(TableChatTest, LinesWhileHiddenAreBufferedCountedOnceAndReplayed) {
+    ASSERT_TRUE(Drawer().gamePlayChatAdapter.Get());
+    EXPECT_TRUE(Drawer().gameChatTabRef->activeSelf());
+    Post("CHAT_MESSAGE", Line("u1", "selam"));
+    Post("CHAT_MESSAGE", Line("u2", "naber"));
+    EXPECT_EQ(Drawer().store().gameChatMessages().size(), 2u);
+    EXPECT_EQ(TableBadge(), "2");
+
+    Drawer().Show();  // at the table: the game chat tab
+    Frames(2);
+    EXPECT_EQ(Drawer().currentTab(), PrivateChatFriendsDialog::Tab::GameChat);
+    EXPECT_EQ(View().BubbleCount(), 2);
+    EXPECT_TRUE(Drawer().store().gameChatMessages().empty());
+    EXPECT_EQ(TableBadge(), "");
+
+    // Shown: drawn once by the view, not buffered.
+    Post("CHAT_MESSAGE", Line("u3", "hey"));
+    EXPECT_EQ(View().BubbleCount(), 3);
+    EXPECT_TRUE(Drawer().store().gameChatMessages().empty());
+    // The user's own line comes back from the server: no second bubble.
+    Post("CHAT_MESSAGE", Line("me", "ben"));
+    EXPECT_EQ(View().BubbleCount(), 3);
+
+    // Hidden again: the view does not draw it as well, so it appears once.
+    Drawer().FriendsTab();
+    Post("CHAT_MESSAGE", Line("u1", "again"));
+    Drawer().GameChatTab();
+    Frames(2);
+    EXPECT_EQ(View().BubbleCount(), 4);
+
+    // A line in another scene is dropped.
+    world_->LoadScene(1);
+    Frames(2);
+    Post("CHAT_MESSAGE", Line("u1", "menu"));
+    EXPECT_TRUE(Drawer().store().gameChatMessages().empty());
+    EXPECT_FALSE(Drawer().gamePlayChatAdapter.Get());
+}
+
+TEST_F(TableChatTest, TheListHoldsAtMostOneHundredBubbles) {
+    Drawer().Show();
+    Frames(2);
+    for (int i = 0; i < 101; ++i) View().AddWhiteChatMessage("line " + std::to_string(i), "x");
+    Frames(1);
+    EXPECT_EQ(View().BubbleCount(), 100);
+    for (int i = 0; i < 150; ++i) Post("CHAT_MESSAGE", Line("u1", "b" + std::to_string(i)), 1);
+    Frames(2);
+    EXPECT_EQ(View().BubbleCount(), 100);
+    // The buffer is capped the same way.
+    Drawer().FriendsTab();
+    for (int i = 0; i < 150; ++i) Post("CHAT_MESSAGE", Line("u1", "c" + std::to_string(i)), 3);
+    EXPECT_EQ(Drawer().store().gameChatMessages().size(), Chat::SocialStore::kLineLimit);
+}
+
+TEST_F(TableChatTest, CoolDownLevelGateAndQuickMessages) {
+    Drawer().Show();
+    Frames(2);
+    auto& v = View();
+    auto& field = *v._messageInputField;
+    field.SetText("ilk");
+    v.SendTypedMessage();
+    EXPECT_EQ(v.BubbleCount(), 1);
+    EXPECT_FALSE(v._canSendMessage);
+    field.SetText("ikinci");
+    v.SendTypedMessage();  // during the cool-down: cleared, not sent
+    EXPECT_EQ(field.text(), "");
+    EXPECT_EQ(v.BubbleCount(), 1);
+    Seconds(2.5f);
+    EXPECT_FALSE(v._canSendMessage);
+    Seconds(1.6f);
+    EXPECT_TRUE(v._canSendMessage);
+
+    // Quick messages ignore the cool-down and lock the eight buttons for 2 s.
+    v.SendTypedMessage();  // empty: the cool-down still starts
+    EXPECT_FALSE(v._canSendMessage);
+    v.HelloButtonPressed();
+    EXPECT_EQ(v.BubbleCount(), 2);
+    for (auto& b : v.quickButtons) EXPECT_FALSE(b->IsInteractable());
+    Seconds(2.1f);
+    for (auto& b : v.quickButtons) EXPECT_TRUE(b->IsInteractable());
+    Seconds(2);
+
+    // Below level 3: refused on the send button and on the keyboard.
+    Variables::Get().user->level = 2;
+    struct Path {
+        const char* name;
+        std::function<void()> send;
+    } paths[] = {{"send button", [&] { field.SetText("low"); v.SendTypedMessage(); }},
+                 {"keyboard", [&] { field.SetText("low"); v.onEndEdit("low"); }}};
+    for (auto& p : paths) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(v._canSendMessage);
+        p.send();
+        EXPECT_EQ(v.BubbleCount(), 2);
+        EXPECT_EQ(field.text(), "");
+        Seconds(4.1f);
+    }
+    // One notice, however many refusals.
+    int notices = 0;
+    for (auto* d : world_->FindObjectsOfType<::MinimumLevelRequiredDialog>(true))
+        if (!d->IsDestroyed()) ++notices;
+    EXPECT_EQ(notices, 1);
+    v.NoLuckButtonPressed();  // quick messages have no level gate
+    EXPECT_EQ(v.BubbleCount(), 3);
+
+    // The keyboard path shows the typed text and sends it stripped; a text
+    // of emoji only sends nothing.
+    Variables::Get().user->level = 9;
+    Seconds(2.1f);
+    field.SetText("😀");
+    v.onEndEdit("😀");
+    EXPECT_EQ(v.BubbleCount(), 3);
+    EXPECT_THROW(v.Tick(), std::logic_error);
+}
+
+TEST_F(TableChatTest, SeatBubblesShowTheCutTextAtTheSendersSeatForTwoSeconds) {
+    struct Case {
+        std::string id, text;
+        int seat;
+        std::string shown;
+    } cases[] = {
+        {"u1", "12345678901", 1, "12345678901"},
+        {"u2", "123456789012", 2, "123456789012..."},
+        {"u3", "abcdefghijk😀x", 3, "abcdefghijk..."},  // the emoji would straddle the cut: left out whole
+        {"me", "çğışöüÇĞİŞÖÜ", 0, "çğışöüÇĞİŞÖÜ..."},
+        {"u1", "<b>x</b>", 1, "<b>x</b>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Post("CHAT_MESSAGE", Line(c.id, c.text), 3);
+        EXPECT_EQ(engine::StripRichText(SeatText(c.seat)), c.shown);
+        Seconds(2.1f);
+        EXPECT_EQ(SeatText(c.seat), "");
+    }
+    // A spectator's line shows over no seat.
+    Post("CHAT_MESSAGE", Line("watcher", "hi"), 3);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(SeatText(i), "");
+}
+
+TEST_F(TableChatTest, BadgeAddsPrivateAndTableCountsAndClearsTheTablePart) {
+    Post("PRIVATE_CHAT", EventData::Of(Records::FriendChatMessage{"x", "a", ""}));
+    Post("PRIVATE_CHAT", EventData::Of(Records::FriendChatMessage{"y", "b", ""}));
+    Post("PRIVATE_CHAT", EventData::Of(Records::FriendChatMessage{"z", "c", ""}));
+    Post("CHAT_MESSAGE", Line("u1", "1"));
+    Post("CHAT_MESSAGE", Line("u1", "2"));
+    EXPECT_EQ(TableBadge(), "5");
+    badge_->ClearGameChatMessageNotifier();
+    EXPECT_EQ(TableBadge(), "3");
+    badge_->UpdateStatus(0);
+    badge_->ClearGameChatMessageNotifier();
+    EXPECT_EQ(TableBadge(), "");
+}
+
+// ------------------------------------------------------------ global chat
+
+TEST_F(DrawerTest, GlobalChatHistoryLiveLinesAndOwnBubbles) {
+    Drawer().Show();
+    Frames(2);
+    auto& g = *Drawer().globalChatControllerAdapter;
+    EXPECT_TRUE(g._loadingView.Get());
+    Records::GlobalChatMessageLatest history;
+    for (int i = 0; i < 150; ++i)
+        history.messages.push_back({i % 10 == 0 ? "me" : "p" + std::to_string(i), "m" + std::to_string(i), "n", -1, ""});
+    Post("GLOBAL_CHAT_LATEST", EventData::Of(history));
+    EXPECT_EQ(g.BubbleCount(), 100);
+    EXPECT_EQ(g.latestMessages.front().message, "m50");
+    EXPECT_FALSE(g._loadingView.Get());
+    int blue = 0;
+    for (const auto& c : g.container->children())
+        if (c->name() == "BlueBubble") ++blue;
+    EXPECT_EQ(blue, 10);
+
+    Post("GLOBAL_CHAT_MESSAGE", EventData::Of(Records::GlobalChatMessage{"me", "echo", "", -1, ""}));
+    Frames(1);
+    EXPECT_EQ(g.BubbleCount(), 99);  // the echo adds none but takes the oldest's place
+    EXPECT_EQ(g.latestMessages.size(), 100u);
+    Post("GLOBAL_CHAT_MESSAGE", EventData::Of(Records::GlobalChatMessage{"p7", "<color=red>hi", "<b>P</b>", 0, ""}));
+    Frames(1);
+    auto* last = g.container->children().back()->GetComponent<Chat::GlobalChatMessageBubble>();
+    EXPECT_EQ(engine::StripRichText(last->message->text), "<color=red>hi");
+    EXPECT_EQ(engine::StripRichText(last->name->text), "<b>P</b>");
+
+    // Sending: a blue bubble at once, then the 3-second cool-down.
+    g._messageInputField->SetText("benden");
+    g.SendTypedMessage();
+    EXPECT_FALSE(g.chatButton->IsInteractable());
+    g._messageInputField->SetText("tekrar");
+    g.SendTypedMessage();
+    EXPECT_EQ(g._messageInputField->text(), "");
+    Seconds(4.1f);
+    EXPECT_TRUE(g.chatButton->IsInteractable());
+
+    // Switching the tab off and on starts empty and asks again.
+    Drawer().FriendsTab();
+    Drawer().GlobalChatTab();
+    Frames(1);
+    EXPECT_EQ(g.BubbleCount(), 0);
+    EXPECT_TRUE(g.latestMessages.empty());
+}
+
+TEST_F(DrawerTest, GlobalChatSwitchedOffShowsItsNotice) {
+    PlayerPreferences::Get().SaveShowGlobalChat(1);
+    Drawer().Show();
+    Frames(2);
+    auto& g = *Drawer().globalChatControllerAdapter;
+    EXPECT_TRUE(g.settingIsOffObject->activeSelf());
+    EXPECT_FALSE(g._messageInputField->IsInteractable());
+    EXPECT_FALSE(g._loadingView.Get());
+    PlayerPreferences::Get().SaveShowGlobalChat(0);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ void DynamicChatController::AfterBubble(engine::SceneObject& bubble, float listH
             rt->SetAnchoredPosition({p.x, p.y + 2 * HeightOf(&bubble)});
         }
     }
+    if (!sceneObject().activeInHierarchy()) return;  // shown later: it settles then
     StartRoutine([](engine::Handle<DynamicChatController> self) -> engine::Routine {
         co_await engine::WaitForSeconds(0.1);
         auto* c = self.Get();
@@ -210,15 +211,14 @@ void DynamicChatController::NoLuckButtonPressed() { Quick(Lookup("chat_sansimYok
 void DynamicChatController::InitChatMessages() {
     auto* d = Drawer();
     if (!d) return;
+    // Each buffered line raised the badge when it was buffered; the replay
+    // does not raise it again, so that a line counts once.
     const std::string own = PrivateChatFriendsDialog::OwnId();
-    const bool game = world().activeScene().name == Constants::GAME_SCENE;
     for (const auto& m : d->store().TakeGameChat()) {
-        if (m.id == own) {
+        if (m.id == own)
             AddBlueChatMessage(m.message);
-        } else {
-            if (game) d->notifyGameChatMessage.Invoke();
+        else
             AddWhiteChatMessage(m.message, m.name);
-        }
     }
 }
 
