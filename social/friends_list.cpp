@@ -122,8 +122,11 @@ void FriendsListAdapter::Start() {
 }
 
 void FriendsListAdapter::OnEnable() {
-    // The tab is re-initialised whenever it is shown.
-    if (started_) InitLayout();
+    // The tab is re-initialised whenever it is shown; rows of changes made
+    // while it was hidden are built now.
+    if (!started_) return;
+    InitLayout();
+    updateScrollList_UI();
 }
 
 void FriendsListAdapter::OnDisable() {
