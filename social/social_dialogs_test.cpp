@@ -38,8 +38,9 @@ TEST_F(SocialDialogsTest, FriendRequestShowsTheNameAsWrittenAndAnswersOnce) {
     EXPECT_EQ(dialog->requesterId, "u42");
     const auto& label = *dialog->messageText;
     // Shown exactly as the other player typed it, followed by the notice.
-    EXPECT_EQ(engine::StripRichText(label.text),
-              "<color=red>Boss</color> " + LocalizationManager::Get()->GetLocalizedValue("friendDialogMessage").value());
+    EXPECT_EQ(
+        engine::StripRichText(label.text),
+        "<color=red>Boss</color> " + LocalizationManager::Get()->GetLocalizedValue("friendDialogMessage").value());
     dialog->AcceptButton();
     dialog->AcceptButton();
     dialog->RejectButton();

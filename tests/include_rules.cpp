@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -68,7 +69,8 @@ std::optional<std::string> LayerRule(const std::string& from, const std::string&
     if (const int f = feature(from); f >= 0) {
         const int t = feature(to);
         if (t >= 0 && t > f)
-            return from + "/ comes before " + to + "/ in the feature order: call an interface of core/services/ instead";
+            return from + "/ comes before " + to +
+                   "/ in the feature order: call an interface of core/services/ instead";
         if (t >= 0 || to == "engine" || to == "platform" || to == "core" || to == "core/net/records" || to == "rules")
             return std::nullopt;
         return from + "/ may not include " + to + "/";
@@ -138,6 +140,41 @@ private:
     std::map<std::string, std::set<std::string>> visible_;
 };
 
+// One cycle among the targets' links ("a -> b -> a"), or nothing. Static
+// libraries may link each other in a cycle; their folders must not.
+std::optional<std::string> LinkCycle(const std::vector<Target>& targets) {
+    std::map<std::string, std::vector<std::string>> edges;
+    for (const auto& t : targets) {
+        auto& out = edges[t.name];
+        out = t.links;
+        out.insert(out.end(), t.interface.begin(), t.interface.end());
+    }
+    enum class Mark { None, Open, Done };
+    std::map<std::string, Mark> mark;
+    std::vector<std::string> path;
+    std::function<std::optional<std::string>(const std::string&)> visit =
+        [&](const std::string& name) -> std::optional<std::string> {
+        mark[name] = Mark::Open;
+        path.push_back(name);
+        for (const auto& next : edges[name]) {
+            if (mark[next] == Mark::Open) {
+                std::string cycle;
+                for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it) cycle += *it + " -> ";
+                return cycle + next;
+            }
+            if (mark[next] == Mark::None)
+                if (auto found = visit(next)) return found;
+        }
+        path.pop_back();
+        mark[name] = Mark::Done;
+        return std::nullopt;
+    };
+    for (const auto& t : targets)
+        if (mark[t.name] == Mark::None)
+            if (auto found = visit(t.name)) return found;
+    return std::nullopt;
+}
+
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash);
@@ -184,6 +221,7 @@ std::vector<std::string> Check(const std::vector<Target>& targets, const std::ve
     for (const auto& f : files) known.insert(f.path);
 
     std::vector<std::string> breaks;
+    if (auto cycle = LinkCycle(targets)) breaks.push_back("CMakeLists.txt:1: targets link in a cycle: " + *cycle);
     for (const auto& file : files) {
         const Target* owner = graph.OwnerOf(file.path);
         // Benchmarks are only configured with OKEY_BUILD_BENCH; without

@@ -15,8 +15,8 @@ namespace IncludeRules {
 
 struct Target {
     std::string name;
-    std::string kind;  // "lib", "tests", "file" or "none"
-    std::string path;  // folder or file, from the top of the source tree
+    std::string kind;                    // "lib", "tests", "file" or "none"
+    std::string path;                    // folder or file, from the top of the source tree
     std::vector<std::string> links;      // targets it links
     std::vector<std::string> interface;  // targets it passes on to those linking it
 };

@@ -1,9 +1,9 @@
 #include "tests/include_rules.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -35,7 +35,11 @@ protected:
     std::vector<Target> targets_ = {
         {"okey_engine", "lib", "engine", {}, {}},
         {"okey_records", "lib", "core/net/records", {}, {}},
-        {"okey_core_services", "lib", "core/services", {"okey_records", "okey_engine"}, {"okey_records", "okey_engine"}},
+        {"okey_core_services",
+         "lib",
+         "core/services",
+         {"okey_records", "okey_engine"},
+         {"okey_records", "okey_engine"}},
         {"okey_core_app", "lib", "core/app", {"okey_core_services"}, {"okey_core_services"}},
         {"okey_core_app_tests", "tests", "core/app", {"okey_core_app"}, {}},
         {"okey_core_ui", "lib", "core/ui", {"okey_engine"}, {"okey_engine"}},
@@ -49,7 +53,8 @@ protected:
     std::vector<SourceFile> tree_ = {
         {"engine/scene/world.hpp", "#pragma once\n#include <vector>\n"},
         {"core/net/records/records.hpp", "#pragma once\n"},
-        {"core/services/store_services.hpp", "#include \"core/net/records/records.hpp\"\n#include \"engine/scene/world.hpp\"\n"},
+        {"core/services/store_services.hpp",
+         "#include \"core/net/records/records.hpp\"\n#include \"engine/scene/world.hpp\"\n"},
         {"core/app/scene_loader.cpp", "#include \"core/services/store_services.hpp\"\n"},
         {"core/app/scene_loader_test.cpp", "#include \"core/app/scene_loader.hpp\"\n"},
         {"core/app/scene_loader.hpp", "#pragma once\n"},
@@ -78,7 +83,9 @@ protected:
     }
 };
 
-TEST_F(IncludeRulesFixture, TheTreeAsItStandsKeepsTheRules) { EXPECT_EQ(Check(targets_, tree_), std::vector<std::string>{}); }
+TEST_F(IncludeRulesFixture, TheTreeAsItStandsKeepsTheRules) {
+    EXPECT_EQ(Check(targets_, tree_), std::vector<std::string>{});
+}
 
 TEST_F(IncludeRulesFixture, AnIncludeAgainstTheRulesFailsWithFileLineAndReason) {
     struct Case {
@@ -98,12 +105,15 @@ TEST_F(IncludeRulesFixture, AnIncludeAgainstTheRulesFailsWithFileLineAndReason) 
          "core/net/records/records.hpp:2: includes \"core/net/frame.hpp\": core/net/records/ is the bottom"},
         {"a header that is not there", "table/rack.cpp", "#include \"table/rack_view.hpp\"",
          "table/rack.cpp:3: \"table/rack_view.hpp\" is not in the source tree"},
-        {"the records reaching the services", "core/net/records/records.hpp", "#include \"core/services/store_services.hpp\"",
-         "core/net/records/records.hpp:2: includes \"core/services/store_services.hpp\": core/net/records/ is the bottom"},
+        {"the records reaching the services", "core/net/records/records.hpp",
+         "#include \"core/services/store_services.hpp\"",
+         "core/net/records/records.hpp:2: includes \"core/services/store_services.hpp\": core/net/records/ is the "
+         "bottom"},
         {"the rules reaching the core", "rules/melds.hpp", "#include \"core/app/scene_loader.hpp\"",
          "rules/melds.hpp:2: includes \"core/app/scene_loader.hpp\": rules/ includes only core/net/records/"},
         {"a core part it does not link", "core/app/scene_loader.cpp", "#include \"core/ui/popup.hpp\"",
-         "core/app/scene_loader.cpp:2: includes \"core/ui/popup.hpp\" of okey_core_ui, which okey_core_app does not link"},
+         "core/app/scene_loader.cpp:2: includes \"core/ui/popup.hpp\" of okey_core_ui, which okey_core_app does not "
+         "link"},
         {"an earlier feature it does not link", "store/shop.cpp", "#include \"table/rack.hpp\"",
          "store/shop.cpp:3: includes \"table/rack.hpp\" of okey_table, which okey_store does not link"},
         {"a feature including the client", "social/profile.hpp", "#include \"app/client.cpp\"",
@@ -130,10 +140,18 @@ TEST_F(IncludeRulesFixture, LinksReachThroughWhatTheLinkedTargetsPassOn) {
     EXPECT_TRUE(With("store/shop_view.cpp", "#include \"shop.hpp\"").empty());
 }
 
+TEST_F(IncludeRulesFixture, TargetsLinkingInACycleFail) {
+    targets_[3].links.push_back("okey_table");  // okey_core_app -> okey_table -> okey_core_app
+    const auto breaks = Check(targets_, tree_);
+    ASSERT_FALSE(breaks.empty());
+    EXPECT_EQ(breaks[0], "CMakeLists.txt:1: targets link in a cycle: okey_core_app -> okey_table -> okey_core_app");
+}
+
 TEST(IncludeRulesTable, RowsWithEmptyLinkListsAndMalformedRowsAreRead) {
-    std::istringstream in("okey_core\tnone\t\t\tokey_records,okey_core_app\n"
-                          "okey_engine\tlib\tengine\t\t\n"
-                          "broken row\n");
+    std::istringstream in(
+        "okey_core\tnone\t\t\tokey_records,okey_core_app\n"
+        "okey_engine\tlib\tengine\t\t\n"
+        "broken row\n");
     const auto rows = IncludeRules::ReadTargetTable(in);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "okey_core");

@@ -230,7 +230,7 @@ TEST_F(LoginE2ETest, GuestLogsInConnectsAuthorisesAndReachesTheMainMenu) {
     EXPECT_EQ(vars.rooms[0].name, "Acemi");
     ASSERT_TRUE(vars.jackpot);
     EXPECT_EQ(vars.jackpot->value, 777);
-    EXPECT_EQ(Utils::getInstance()._token, "session-token-1");
+    EXPECT_EQ(Utils::SessionToken(), "session-token-1");
     auto gateway = Network::SocketController::getInstance().connectedGame();
     ASSERT_TRUE(gateway);
     EXPECT_EQ(gateway->port, game_.port());

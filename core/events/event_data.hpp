@@ -1,8 +1,8 @@
 #pragma once
 // The payload of one bus event: a record, a text, a flag or nothing. One
-// posted payload is shared by all its deliveries (like a reference in the
-// original engine's object model); subscribers switch on its type and treat
-// a payload of another type as absent.
+// posted payload is shared by all its deliveries (each subscriber sees the
+// same object, never a copy); subscribers switch on its type and treat a
+// payload of another type as absent.
 
 #include <any>
 #include <memory>

@@ -28,7 +28,7 @@ public:
     // as a new list at every call (none while the room selection is not
     // shown). For immediate use: the objects belong to the room selection.
     virtual std::vector<engine::SceneObject*> GetTablesPositionRef() {
-        Services::NotBuilt("the lobby", "TableBoardsDisplayer.GetTablesPositionRef");
+        Services::NotBuilt("lobby", "TableBoardsDisplayer.GetTablesPositionRef");
         return {};
     }
 };

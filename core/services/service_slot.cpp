@@ -16,7 +16,7 @@ void NotBuilt(std::string_view feature, std::string_view operation) {
         std::lock_guard lock(mutex);
         if (!told.insert(std::move(key)).second) return;
     }
-    spdlog::info("{} is not built in this client: {} does nothing", feature, operation);
+    spdlog::info("{}: not built in this client, {} does nothing", feature, operation);
 }
 
 }  // namespace Services

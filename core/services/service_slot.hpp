@@ -15,8 +15,8 @@
 
 namespace Services {
 
-// Writes, once per feature and operation, that a call reached a feature
-// that is not built in this client, so the call did nothing.
+// Writes, once per feature (its folder name) and operation, that a call
+// reached a feature that is not built in this client, so it did nothing.
 void NotBuilt(std::string_view feature, std::string_view operation);
 
 template <class T>

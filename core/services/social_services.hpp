@@ -21,7 +21,7 @@ class SceneObject;
 
 namespace Social {
 
-inline constexpr std::string_view kFeature = "the social features";
+inline constexpr std::string_view kFeature = "social";
 
 // The persistent chat and friends drawer.
 class PrivateChatFriendsDialog {
@@ -49,7 +49,9 @@ public:
     // The own profile canvas (the table's in the table scene, else the one
     // tagged "ProfileCanvasTag") takes the record into its statistics panel,
     // profile panel and user header, then refreshes (UpdateProfileFromRequest).
-    virtual void ShowOwnProfile(const Records::UserModel&) { Services::NotBuilt(kFeature, "ProfileCanvas.UpdateProfileFromRequest"); }
+    virtual void ShowOwnProfile(const Records::UserModel&) {
+        Services::NotBuilt(kFeature, "ProfileCanvas.UpdateProfileFromRequest");
+    }
     // Creates the opponent profile canvas (template "OpponentsProfileCanvas")
     // filled with the record; returns its object.
     virtual engine::Handle<engine::SceneObject> CreateOpponentProfile(const Records::UserModel&) {

@@ -24,7 +24,7 @@ struct DailyBonusResponse;
 }
 
 namespace StoreServices {
-inline constexpr std::string_view kFeature = "the store";
+inline constexpr std::string_view kFeature = "store";
 inline void NotBuilt(std::string_view operation) { Services::NotBuilt(kFeature, operation); }
 }  // namespace StoreServices
 
@@ -118,7 +118,9 @@ class IngameBanner {
 public:
     virtual ~IngameBanner() = default;
     static IngameBanner& instance() { return Services::ServiceSlot<IngameBanner>::Get(); }
-    static void SetInstance(std::shared_ptr<IngameBanner> s) { Services::ServiceSlot<IngameBanner>::Install(std::move(s)); }
+    static void SetInstance(std::shared_ptr<IngameBanner> s) {
+        Services::ServiceSlot<IngameBanner>::Install(std::move(s));
+    }
     // Started on every deal when the connection record's jackpotBanner is set.
     virtual void CheckBanner() { StoreServices::NotBuilt("IngameBanner.CheckBanner"); }
 };

@@ -17,7 +17,9 @@ class TableServices {
 public:
     virtual ~TableServices() = default;
     static TableServices& instance() { return Services::ServiceSlot<TableServices>::Get(); }
-    static void SetInstance(std::shared_ptr<TableServices> s) { Services::ServiceSlot<TableServices>::Install(std::move(s)); }
+    static void SetInstance(std::shared_ptr<TableServices> s) {
+        Services::ServiceSlot<TableServices>::Install(std::move(s));
+    }
 
     // The table facade (GameController) exists.
     virtual bool HasTableFacade() const {
@@ -36,7 +38,7 @@ public:
     }
 
 private:
-    static void NotBuilt(std::string_view operation) { Services::NotBuilt("the game table", operation); }
+    static void NotBuilt(std::string_view operation) { Services::NotBuilt("table", operation); }
 };
 
 }  // namespace Game

@@ -54,7 +54,6 @@ void Utils::OnConnectionDataAnswer(int loginType, const engine::HttpResponse& re
 
     if (gateway && gateway->success) {
         spdlog::info("connection data: login accepted");
-        _token = gateway->token;
         Variables::Get().jackpot = gateway->jackpot;
         if (auto* state = Game::GameState::Instance()) state->IsFacebookUser = loginType == LOGIN_FACEBOOK;
         _isGuest = loginType;

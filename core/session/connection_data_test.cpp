@@ -132,7 +132,7 @@ TEST_F(ConnectionDataTest, AcceptedAnswerIsKeptForTheSession) {
     ASSERT_TRUE(gateway);
     EXPECT_EQ(gateway->host, "game.example.com");
     EXPECT_EQ(gateway->port, 7001);
-    EXPECT_EQ(Utils::getInstance()._token, kToken);
+    EXPECT_EQ(Utils::SessionToken(), kToken);
     EXPECT_EQ(Utils::getInstance()._isGuest, 1);
     ASSERT_TRUE(Variables::Get().jackpot);
     EXPECT_EQ(Variables::Get().jackpot->cap, 9);

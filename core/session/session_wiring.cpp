@@ -70,10 +70,7 @@ void InstallHooks(std::shared_ptr<engine::Clock> networkClock) {
         if (auto* state = Game::GameState::Instance()) state->ClearTableState(true);
     };
     a.disconnectFromGame = [] { Network::SocketController::getInstance().DisconnectFromGame(); };
-    a.sessionToken = [] {
-        auto gateway = Network::SocketController::getInstance().connectedGame();
-        return gateway ? gateway->token : std::string();
-    };
+    a.sessionToken = [] { return Utils::SessionToken(); };
     a.toast = [](const std::string& text, bool penalty) { SessionUi::QueueToast(text, penalty); };
     a.afterRestart = [] { PublishUserId(""); };
     ApplicationController::SetHooks(std::move(a));

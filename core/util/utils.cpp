@@ -11,6 +11,7 @@
 #include "core/app/player_preferences.hpp"
 #include "core/app/variables.hpp"
 #include "core/app/rest_records.hpp"
+#include "core/net/socket_controller.hpp"
 #include "platform/platform.hpp"
 #include "core/services/store_services.hpp"
 
@@ -60,6 +61,11 @@ void Utils::Reset() {
 }
 
 // ------------------------------------------------------------ money and text
+
+std::string Utils::SessionToken() {
+    const auto gateway = Network::SocketController::getInstance().connectedGame();
+    return gateway && gateway->success ? gateway->token : std::string();
+}
 
 std::string Utils::FormatMoney(int64_t money) { return MoneyText::FormatMoney(money); }
 
@@ -248,7 +254,7 @@ std::vector<engine::HttpField> Utils::ConnectionDataForm(int loginType) {
 }
 
 engine::Routine Utils::GetDailyBonusStatus() {
-    auto op = Http().PostForm(DataHolders::Constants::DAILY_AWARDS_STATUS(), {{"t", _token}}, RestOptions());
+    auto op = Http().PostForm(DataHolders::Constants::DAILY_AWARDS_STATUS(), {{"t", SessionToken()}}, RestOptions());
     engine::HttpOperationGuard guard(op);
     co_await engine::WaitForHttp(op);
     const auto& r = op->Response();
@@ -281,7 +287,7 @@ engine::Routine Utils::GetDailyBonusStatus() {
 
 engine::Routine Utils::ClaimDailyBonusMoney() {
     spdlog::warn("claiming money 1");
-    auto op = Http().PostForm(DataHolders::Constants::DAILY_AWARDS_CLAIM(), {{"t", _token}}, RestOptions());
+    auto op = Http().PostForm(DataHolders::Constants::DAILY_AWARDS_CLAIM(), {{"t", SessionToken()}}, RestOptions());
     engine::HttpOperationGuard guard(op);
     co_await engine::WaitForHttp(op);
     const auto& r = op->Response();

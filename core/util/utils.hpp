@@ -163,9 +163,12 @@ public:
     static const engine::HttpOptions& RestOptions();
     static void SetRestOptions(engine::HttpOptions options);
 
+    // The session token: the one of the socket controller's connection
+    // record, its only keeper, when that record was accepted; "" otherwise.
+    static std::string SessionToken();
+
     // Instance state of the login (see the connection-data request).
     std::function<void()> onGatewayFetched;
-    std::string _token;  // the session token of the last accepted answer
     int _isGuest = 0;    // the login type of the last request
 
     // Written by Sign in with Apple, never cleared.

@@ -15,6 +15,7 @@
 #include "core/app/rest_records.hpp"
 #include "engine/io/settings_store.hpp"
 #include "platform/platform.hpp"
+#include "core/net/socket_controller.hpp"
 #include "core/services/store_services.hpp"
 
 namespace {
@@ -42,11 +43,9 @@ TEST(Md5, KnownVectorsAsLowercaseHex) {
     EXPECT_EQ(Utils::Md5(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(Utils::Md5("abc"), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(Utils::Md5("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
-    // UTF-8 bytes of a Turkish text.
-    EXPECT_EQ(Utils::Md5("\xC5\x9F"), Utils::Md5(std::string("\xC5\x9F")));
-    const std::string h = Utils::Md5("ğüşıöç");
-    EXPECT_EQ(h.size(), 32u);
-    EXPECT_EQ(h.find_first_not_of("0123456789abcdef"), std::string::npos);
+    // The UTF-8 bytes of Turkish texts, not their characters.
+    EXPECT_EQ(Utils::Md5("\xC5\x9F"), "f77d0141628dbee6c01939f685637c85");
+    EXPECT_EQ(Utils::Md5("ğüşıöç"), "a85d0af1b4e6f496544091f74389b2ad");
 }
 
 TEST(Randomize, PermutesAndEmptiesTheSource) {
@@ -101,21 +100,26 @@ protected:
 };
 
 TEST_F(SeatLookupTest, PilesAndAnchorsForEveryOwnSide) {
-    // For own side a and side s, relative seat (s - a) mod 4 picks the pile the
-    // side takes from (west, south, east, north) and its anchor (S, E, N, W).
-    const char* piles[4] = {"west", "south", "east", "north"};
-    const char* anchors[4] = {"SOUTH_PLACER", "EAST_PLACER", "NORTH_PLACER", "WEST_PLACER"};
-    for (int own = 0; own < 4; ++own) {
-        Seat(own);
+    // Seen from own side `own`, each side's pile (the one it takes from) and
+    // its anchor, for sides 0 to 3.
+    struct Case {
+        int own;
+        const char* piles[4];
+        const char* anchors[4];
+    };
+    const Case cases[] = {
+        {0, {"west", "south", "east", "north"}, {"SOUTH_PLACER", "EAST_PLACER", "NORTH_PLACER", "WEST_PLACER"}},
+        {1, {"north", "west", "south", "east"}, {"WEST_PLACER", "SOUTH_PLACER", "EAST_PLACER", "NORTH_PLACER"}},
+        {2, {"east", "north", "west", "south"}, {"NORTH_PLACER", "WEST_PLACER", "SOUTH_PLACER", "EAST_PLACER"}},
+        {3, {"south", "east", "north", "west"}, {"EAST_PLACER", "NORTH_PLACER", "WEST_PLACER", "SOUTH_PLACER"}},
+    };
+    for (const auto& c : cases) {
+        Seat(c.own);
         for (int side = 0; side < 4; ++side) {
-            const int rel = ((side - own) % 4 + 4) % 4;
-            EXPECT_EQ(Utils::GetSideCardContainerBySide(side)->name(), piles[rel]) << own << "/" << side;
-            EXPECT_EQ(Utils::GetAnimPositionBySide(side)->name(), anchors[rel]) << own << "/" << side;
+            EXPECT_EQ(Utils::GetSideCardContainerBySide(side)->name(), c.piles[side]) << c.own << "/" << side;
+            EXPECT_EQ(Utils::GetAnimPositionBySide(side)->name(), c.anchors[side]) << c.own << "/" << side;
         }
     }
-    Seat(3);
-    EXPECT_EQ(Utils::GetSideCardContainerBySide(0)->name(), "south");
-    EXPECT_EQ(Utils::GetAnimPositionBySide(0)->name(), "EAST_PLACER");
 }
 
 TEST_F(SeatLookupTest, WatcherSeesSideIAtSeatI) {
@@ -504,10 +508,14 @@ protected:
         loyalty_ = std::make_shared<RecordingLoyalty>();
         Loyalty::LoyaltyController::SetInstance(loyalty_);
         owner_ = &world_.CreateObject("Owner").AddComponent<engine::Image>();
-        Utils::getInstance()._token = "tok";
+        Records::Gateway gateway;
+        gateway.success = true;
+        gateway.token = "tok";
+        Network::SocketController::getInstance().SetConnectedGame(gateway);
     }
     ~DailyBonusTest() override {
         Loyalty::LoyaltyController::SetInstance(nullptr);
+        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
         Utils::Reset();
     }
     void Run(engine::Routine r, engine::HttpResponse answer) {

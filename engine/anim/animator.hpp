@@ -16,7 +16,8 @@
 // consumed; a trigger stays set until a transition uses it or it is reset).
 // A looping state wraps and fires its events again each loop; a state that
 // does not loop holds its last frame. Enabling an animator starts its
-// controller's default state again, like the original engine.
+// controller's default state again: an object shown anew plays from the
+// start, not from where it was hidden.
 
 #include <memory>
 #include <string>

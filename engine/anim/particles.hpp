@@ -29,7 +29,7 @@ public:
         float time = 0;
         int count = 10;
     };
-    // Settings (named after the original's modules).
+    // Settings: emission, lifetime, motion and looks of each particle.
     float duration = 2;
     bool loop = true;
     bool playOnAwake = true;

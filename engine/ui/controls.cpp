@@ -442,7 +442,8 @@ void Dropdown::Show() {
     // pressed anywhere else.
     SceneObject& blocker = ui::CreateRect(canvas, "Blocker", {0, 0});
     RectTransform::Of(blocker)->StretchToParent();
-    // Above every other canvas, like the original's open list.
+    // Above every other canvas, so that the open list and its blocker take
+    // every press until the list closes.
     auto& blockCanvas = blocker.AddComponent<Canvas>();
     blockCanvas.overrideSorting = true;
     blockCanvas.sortingOrder = 29999;

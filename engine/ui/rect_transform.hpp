@@ -86,7 +86,8 @@ public:
     Vec2 anchorMax() const { return anchorMax_; }
     Vec2 pivot() const { return pivot_; }
     Vec2 sizeDelta() const { return sizeDelta_; }
-    // Keep the anchored position and the size delta, like the original.
+    // Keep the anchored position and the size delta: the rect moves and
+    // resizes with its new anchors instead of jumping to keep its corners.
     void SetAnchorMin(Vec2 v);
     void SetAnchorMax(Vec2 v);
     void SetAnchors(Vec2 min, Vec2 max);

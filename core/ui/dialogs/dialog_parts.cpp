@@ -68,8 +68,8 @@ Label& Header(Image& panel, std::string title, std::string key) {
 
 Label& Message(Image& panel, std::string text, std::string key, float height, float y) {
     const Vec2 size = panel.rectTransform().size();
-    auto& label = engine::ui::CreateLabel(panel.sceneObject(), "Message", std::move(text), 46,
-                                          {size.x - 140, height}, {0, y}, kTextColor, TextAnchor::MiddleCenter);
+    auto& label = engine::ui::CreateLabel(panel.sceneObject(), "Message", std::move(text), 46, {size.x - 140, height},
+                                          {0, y}, kTextColor, TextAnchor::MiddleCenter);
     label.lineSpacing = 1.1f;
     if (!key.empty()) Localize(label, std::move(key));
     return label;

@@ -30,8 +30,7 @@ void Localize(engine::Label& label, std::string key);
 engine::Image& Panel(engine::SceneObject& parent, engine::Vec2 size = kPanelSize);
 engine::SceneObject& BodyOf(engine::Image& panel);
 engine::Label& Header(engine::Image& panel, std::string title, std::string key = {});
-engine::Label& Message(engine::Image& panel, std::string text, std::string key = {}, float height = 300,
-                       float y = 40);
+engine::Label& Message(engine::Image& panel, std::string text, std::string key = {}, float height = 300, float y = 40);
 // A button under the panel's message; its label is the child "Text".
 engine::Label& ButtonAt(engine::Image& panel, std::string name, std::string text, std::string_view sprite, float x,
                         std::function<void()> onClick, std::string key = {});
