@@ -194,11 +194,13 @@ void FriendsListAdapter::ScheduleBuild() {
     loadingObject = {};
     if (loadingTemplate)
         if (auto* l = loadingTemplate(sceneObject())) loadingObject = l->GetHandle();
-    if (build_) StopRoutine(build_);
-    build_ = StartRoutine([](engine::Handle<FriendsListAdapter> self) -> engine::Routine {
+    const uint64_t generation = ++buildGeneration_;
+    StartRoutine([](engine::Handle<FriendsListAdapter> self, uint64_t gen) -> engine::Routine {
         co_await engine::WaitForSeconds(kBuildDelay);
-        if (auto* a = self.Get()) a->LaunchListInvoke();
-    }(HandleAs<FriendsListAdapter>()));
+        // Only the latest request builds; one overtaken by a later change
+        // (or by a build done at once) does nothing.
+        if (auto* a = self.Get(); a && a->buildGeneration_ == gen) a->LaunchListInvoke();
+    }(HandleAs<FriendsListAdapter>(), generation));
 }
 
 void FriendsListAdapter::updateScrollList_UI() {
@@ -211,6 +213,8 @@ void FriendsListAdapter::updateScrollList_UI() {
 }
 
 void FriendsListAdapter::LaunchListInvoke() {
+    ++buildGeneration_;
+    DestroyFriendRows();
     update_RowsUI();
     if (auto* l = loadingObject.Get()) world().Destroy(*l);
     loadingObject = {};

@@ -115,7 +115,7 @@ private:
     void ScheduleBuild();
     void ScrollToTop();
     std::vector<FriendPtr> HeldFriends() const;
-    engine::RoutineHandle build_;
+    uint64_t buildGeneration_ = 0;
     bool started_ = false;
 };
 

@@ -110,7 +110,7 @@ void GlobalChatMessageBubble::OnProfileClick() {
 void GlobalChatController::OnEnable() {
     latestMessages.clear();
     if (!_observersAdded) AddObservers();
-    if (auto* c = container.Get()) DestroyChildren(*c);
+    ClearItems(container.Get());
     const bool off = PlayerPreferences::Get().GetShowGlobalChat() != 0;
     if (off) {
         if (auto* f = _messageInputField.Get()) f->SetInteractable(false);
@@ -169,7 +169,9 @@ void GlobalChatController::AddChatBubble(const Records::GlobalChatMessage& respo
     if (live && own) return;
     auto* c = container.Get();
     if (!c) return;
-    CreateGlobalBubble(*c, bubbleWidth, own).UpdateBubble(response);
+    auto& bubble = CreateGlobalBubble(*c, bubbleWidth, own);
+    bubble.UpdateBubble(response);
+    AppendItem(c, bubble.sceneObject());
 }
 
 void GlobalChatController::OnLatest(const Records::GlobalChatMessageLatest& latest) {
@@ -184,8 +186,7 @@ void GlobalChatController::OnLive(const Records::GlobalChatMessage& line) {
     latestMessages.push_back(line);
     AddChatBubble(line, /*live=*/true);
     if (latestMessages.size() > MESSAGE_LIMIT) {
-        if (auto* c = container.Get())
-            if (auto* first = FirstLiveChild(*c)) world().Destroy(*first);
+        DropOldestItem(container.Get());
         latestMessages.pop_front();
     }
     StartRoutine(ScrollToBottomLater(true));

@@ -45,9 +45,7 @@ void PrivateChatRoom::closePrivateChatRoom() {
     DestroyBubbles();
 }
 
-void PrivateChatRoom::DestroyBubbles() {
-    if (auto* c = dynamicListContentHolderTEST.Get()) DestroyChildren(*c);
-}
+void PrivateChatRoom::DestroyBubbles() { ClearItems(dynamicListContentHolderTEST.Get()); }
 
 int PrivateChatRoom::BubbleCount() const {
     auto* c = dynamicListContentHolderTEST.Get();
@@ -60,11 +58,13 @@ void PrivateChatRoom::AddBubble(bool own, const std::string& text) {
     BlueChatBubbleMessage& b = own ? CreateBlueBubble(*content, bubbleWidth)
                                    : static_cast<BlueChatBubbleMessage&>(CreateWhiteBubble(*content, bubbleWidth));
     b.SetText(text);
+    AppendItem(content, b.sceneObject());
 }
 
 void PrivateChatRoom::ScrollToBottom() {
     if (auto* s = scroll.Get()) s->SetNormalizedPosition({0, 0});
 }
+
 
 void PrivateChatRoom::Send(const std::string& sent, const std::string& shown) {
     Records::FriendChatMessage m;

@@ -4,6 +4,8 @@
 #include "core/app/sound_manager.hpp"
 #include "core/app/variables.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/ui/scroll_view.hpp"
+#include "engine/ui/stack_list.hpp"
 
 namespace Chat {
 
@@ -47,5 +49,31 @@ engine::SceneObject* FirstLiveChild(const engine::SceneObject& parent) {
     for (const auto& c : parent.children())
         if (!c->IsDestroyed()) return c.get();
     return nullptr;
+}
+}  // namespace Chat
+
+namespace Chat {
+engine::StackList* ListOf(engine::SceneObject* itemsParent) {
+    auto* p = itemsParent ? itemsParent->parent() : nullptr;
+    return p ? p->GetComponent<engine::StackList>() : nullptr;
+}
+void AppendItem(engine::SceneObject* itemsParent, engine::SceneObject& item) {
+    if (auto* l = ListOf(itemsParent)) l->Append(item);
+}
+void DropOldestItem(engine::SceneObject* itemsParent) {
+    if (auto* l = ListOf(itemsParent)) {
+        l->DropOldest();
+    } else if (itemsParent) {
+        if (auto* first = FirstLiveChild(*itemsParent)) itemsParent->world().Destroy(*first);
+    }
+}
+void ClearItems(engine::SceneObject* itemsParent) {
+    if (auto* l = ListOf(itemsParent))
+        l->Clear();
+    else if (itemsParent)
+        DestroyChildren(*itemsParent);
+}
+engine::ScrollRect* ScrollOf(engine::SceneObject* itemsParent) {
+    return itemsParent ? itemsParent->GetComponentInParent<engine::ScrollRect>() : nullptr;
 }
 }  // namespace Chat

@@ -26,7 +26,23 @@ void DestroyChildren(engine::SceneObject& parent);
 
 }  // namespace Chat
 
+namespace engine {
+class StackList;
+class ScrollRect;
+}
+
 namespace Chat {
+// The stacking list whose items live under `itemsParent` (nullptr when the
+// parent is a plain container).
+engine::StackList* ListOf(engine::SceneObject* itemsParent);
+// Adds a finished bubble under the last one (a plain container lays it out
+// itself); destroys the oldest.
+void AppendItem(engine::SceneObject* itemsParent, engine::SceneObject& item);
+void DropOldestItem(engine::SceneObject* itemsParent);
+void ClearItems(engine::SceneObject* itemsParent);
+// The scroll view that scrolls the items.
+engine::ScrollRect* ScrollOf(engine::SceneObject* itemsParent);
+
 // Children not on their way out (destroys take effect at the end of the frame).
 int LiveChildCount(const engine::SceneObject& parent);
 engine::SceneObject* FirstLiveChild(const engine::SceneObject& parent);

@@ -8,6 +8,7 @@
 #include "core/ui/widgets/countdown_manager.hpp"
 #include "core/ui/widgets/loading.hpp"
 #include "engine/ui/layout.hpp"
+#include "engine/ui/stack_list.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "social/chat_bubbles.hpp"
 #include "social/chat_drawer.hpp"
@@ -95,6 +96,20 @@ engine::ScrollRect& VerticalList(SceneObject& parent, std::string name, float sp
     s.movementType = engine::ScrollRect::MovementType::Clamped;
     return s;
 }
+
+// A vertical scroll view whose content stacks chat bubbles (StackList):
+// appending one costs the same however many the list holds.
+engine::ScrollRect& ChatList(SceneObject& parent, std::string name, float spacing) {
+    auto& s = ui::CreateScrollView(parent, std::move(name), {100, 100}, false, true);
+    auto& list = s.content.Get()->sceneObject().AddComponent<engine::StackList>();
+    list.spacing = spacing;
+    list.paddingTop = list.paddingBottom = 10;
+    s.movementType = engine::ScrollRect::MovementType::Clamped;
+    return s;
+}
+
+// The parent the list's bubbles go under.
+SceneObject& ChatItems(engine::ScrollRect& s) { return s.content.Get()->sceneObject().GetComponent<engine::StackList>()->ItemsParent(); }
 
 template <class C>
 engine::Handle<C> H(C& c) {
@@ -207,7 +222,7 @@ void BuildGlobalChatView(SceneObject& body, PrivateChatFriendsDialog& drawer) {
     view.SetActive(false);
     auto& c = view.AddComponent<GlobalChatController>();
     const auto g = H(c);
-    auto& scroll = VerticalList(view, "GlobalChatScroll", 12);
+    auto& scroll = ChatList(view, "GlobalChatScroll", 12);
     Place(scroll.sceneObject(), {0, 0}, {1, 1}, {0, 130}, {0, -10});
     auto& field = ChatInput(view, [g] { if (auto* x = g.Get()) x->SendTypedMessage(); });
     field.onSubmit.Add([g](const std::string& t) { if (auto* x = g.Get()) x->OnEndEdit(t); });
@@ -222,7 +237,7 @@ void BuildGlobalChatView(SceneObject& body, PrivateChatFriendsDialog& drawer) {
                    [g] { if (auto* x = g.Get()) x->GotoSettingsButton(); });
     off.SetActive(false);
 
-    c.container = scroll.content.Get()->sceneObject().GetHandle();
+    c.container = ChatItems(scroll).GetHandle();
     c.scrollRect = H(scroll);
     c._messageInputField = H(field);
     if (auto* send = view.Find("SendButton")) c.chatButton = send->GetComponentHandle<engine::Button>();
@@ -247,7 +262,7 @@ void BuildConversationView(SceneObject& body, PrivateChatFriendsDialog& drawer) 
     auto& block = LabelledButton(container, "BlockFriendButton", "ENGELLE", "socialDrawer_block", {250, 80}, "button_gray",
                                  {0, 0}, [r] { if (auto* x = r.Get()) x->blockUnBlockFriend(); });
     Place(block.sceneObject(), {1, 1}, {1, 1}, {-270, -105}, {-20, -25});
-    auto& scroll = VerticalList(container, "PrivateChatScroll", 12);
+    auto& scroll = ChatList(container, "PrivateChatScroll", 12);
     Place(scroll.sceneObject(), {0, 0}, {1, 1}, {0, 130}, {0, -120});
     auto& field = ChatInput(container, [r] { if (auto* x = r.Get()) x->sendTypedMessage(); });
     field.onSubmit.Add([r](const std::string& t) { if (auto* x = r.Get()) x->onEndEdit(t); });
@@ -260,7 +275,7 @@ void BuildConversationView(SceneObject& body, PrivateChatFriendsDialog& drawer) 
     room.blockFriendButtonImage = block.sceneObject().GetComponentHandle<engine::Image>();
     room.chatMessageInputField = H(field);
     room.editTextButton = over.sceneObject().GetHandle();
-    room.dynamicListContentHolderTEST = scroll.content.Get()->sceneObject().GetHandle();
+    room.dynamicListContentHolderTEST = ChatItems(scroll).GetHandle();
     room.scroll = H(scroll);
     room.bubbleWidth = kPanelWidth - 200;
     container.SetActive(false);
@@ -413,7 +428,7 @@ GameplayChatDialog& CreateGameChatDialog(SceneObject& parent) {
     auto& content = ui::CreateStretched(root, "Content");
     auto& view = content.AddComponent<DynamicChatController>();
     const auto v = H(view);
-    auto& scroll = VerticalList(content, "GameChatScroll", 12);
+    auto& scroll = ChatList(content, "GameChatScroll", 12);
     Place(scroll.sceneObject(), {0, 0}, {1, 1}, {0, 330}, {0, -10});
     auto& slide = ui::CreateRect(content, "InputPanel", {0, 0});
     Place(slide, {0, 0}, {1, 0}, {0, 0}, {0, 320});
@@ -445,7 +460,7 @@ GameplayChatDialog& CreateGameChatDialog(SceneObject& parent) {
         Place(b.sceneObject(), {0, 0}, {0, 0}, {x0, y0}, {x0 + w - 10, y0 + 90});
         view.quickButtons[static_cast<size_t>(i)] = H(b);
     }
-    view.dynamicListContentHolder = scroll.content.Get()->sceneObject().GetHandle();
+    view.dynamicListContentHolder = ChatItems(scroll).GetHandle();
     view._messageInputField = H(field);
     view.dynamicContentHolder = slide.GetComponentHandle<RectTransform>();
     view.bubbleWidth = kPanelWidth - 80;

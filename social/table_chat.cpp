@@ -12,6 +12,8 @@
 #include "engine/time/routine.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/layout.hpp"
+#include "engine/ui/scroll_view.hpp"
+#include "engine/ui/stack_list.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "engine/ui/ui_tweens.hpp"
 #include "social/chat_bubbles.hpp"
@@ -75,26 +77,39 @@ int DynamicChatController::BubbleCount() const {
 void DynamicChatController::TrimToLimit() {
     auto* list = dynamicListContentHolder.Get();
     if (!list) return;
-    while (LiveChildCount(*list) > messageLimit)
-        if (auto* first = FirstLiveChild(*list)) world().Destroy(*first);
+    while (LiveChildCount(*list) > messageLimit) DropOldestItem(list);
+}
+
+float DynamicChatController::ListHeight() const {
+    auto* list = dynamicListContentHolder.Get();
+    if (auto* l = ListOf(list)) return l->Height();
+    return HeightOf(list);
 }
 
 void DynamicChatController::AfterBubble(engine::SceneObject& bubble, float listHeightBefore) {
     auto* list = dynamicListContentHolder.Get();
-    auto* viewport = list && list->parent() ? list->parent()->parent() : nullptr;
-    if (listHeightBefore > HeightOf(viewport)) {
-        if (auto* rt = list->GetComponent<engine::RectTransform>()) {
-            auto p = rt->anchoredPosition();
-            rt->SetAnchoredPosition({p.x, p.y + 2 * HeightOf(&bubble)});
+    auto* scroll = ScrollOf(list);
+    auto* viewport = scroll ? scroll->viewRect() : nullptr;
+    // A list taller than its viewport moves up at once by twice the new
+    // bubble's height, before the settle step scrolls it to the end.
+    if (viewport && listHeightBefore > viewport->height()) {
+        if (auto* content = scroll->content.Get()) {
+            auto p = content->anchoredPosition();
+            content->SetAnchoredPosition({p.x, p.y + 2 * HeightOf(&bubble)});
         }
     }
     if (!sceneObject().activeInHierarchy()) return;  // shown later: it settles then
+    // One settle step at a time: lines arriving within the 0.1 s share it,
+    // so a burst costs one scroll (each forces a layout pass) instead of one
+    // per line.
+    if (settlePending_) return;
+    settlePending_ = true;
     StartRoutine([](engine::Handle<DynamicChatController> self) -> engine::Routine {
         co_await engine::WaitForSeconds(0.1);
         auto* c = self.Get();
-        auto* l = c ? c->dynamicListContentHolder.Get() : nullptr;
-        auto* vp = l && l->parent() ? l->parent()->parent() : nullptr;
-        if (auto* s = vp ? vp->GetComponent<engine::ScrollRect>() : nullptr) s->SetNormalizedPosition({0, 0});
+        if (!c) co_return;
+        c->settlePending_ = false;
+        if (auto* s = ScrollOf(c->dynamicListContentHolder.Get())) s->SetNormalizedPosition({0, 0});
     }(HandleAs<DynamicChatController>()));
 }
 
@@ -104,7 +119,8 @@ void DynamicChatController::AddWhiteChatMessage(const std::string& textReceived,
     auto& b = CreateWhiteDetailedBubble(*list, bubbleWidth);
     b.SetName(playerName);
     b.SetText(textReceived);
-    const float h = HeightOf(list);
+    AppendItem(list, b.sceneObject());
+    const float h = ListHeight();
     TrimToLimit();
     AfterBubble(b.sceneObject(), h);
 }
@@ -114,8 +130,9 @@ void DynamicChatController::AddBlueChatMessage(const std::string& textReceived) 
     if (!list) return;
     auto& b = CreateBlueBubble(*list, bubbleWidth);
     b.SetText(textReceived);
+    AppendItem(list, b.sceneObject());
     TrimToLimit();
-    AfterBubble(b.sceneObject(), HeightOf(list));
+    AfterBubble(b.sceneObject(), ListHeight());
 }
 
 void DynamicChatController::RegisterCountdownManager() {

@@ -73,13 +73,16 @@ public:
 
 protected:
     void Start() override;
+    void OnDisable() override { settlePending_ = false; }  // its routine stops with it
 
 private:
     void Quick(const std::string& text);
     void SetQuickButtons(bool on);
     void AfterBubble(engine::SceneObject& bubble, float listHeightBefore);
     void TrimToLimit();
+    float ListHeight() const;
     bool subscribed_ = false;
+    bool settlePending_ = false;
 };
 
 // The popup that carries the chat view in the drawer's game-chat tab.
