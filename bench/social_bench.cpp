@@ -3,11 +3,13 @@
 // its layout and destroys), and opening the drawer on the friends tab with
 // 200 friends (200 rows built and laid out in one frame).
 #include <benchmark/benchmark.h>
+#include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "core/app/localization_manager.hpp"
 #include "core/app/variables.hpp"
 #include "core/events/observer_center.hpp"
 #include "core/net/records/records.hpp"
@@ -27,9 +29,12 @@ struct SocialWorld {
     engine::World world{clock};
 
     SocialWorld() {
+        spdlog::set_level(spdlog::level::err);  // measure the screens, not the log
         engine::sdl::InstallFontsAndImages();
         world.EmplaceService<engine::Settings>(world, std::filesystem::temp_directory_path() / "okey_social_bench.json");
         Observer::ObserverCenter::init();
+        world.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
+        Step();  // the texts load
         Records::UserModel me;
         me.id = "me";
         me.level = 10;

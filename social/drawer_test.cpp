@@ -629,3 +629,12 @@ TEST_F(DrawerTest, GlobalChatSwitchedOffShowsItsNotice) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(DrawerTest, EveryLocalisedLabelOfTheDrawerHasItsText) {
+    std::vector<std::string> missing;
+    for (auto* t : world_->FindObjectsOfType<LocalizedText>(true))
+        if (!LocalizationManager::Get()->GetLocalizedValue(t->key)) missing.push_back(t->key);
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+}  // namespace

@@ -54,6 +54,7 @@ void FriendRow::updateFriendRowContent(const FriendPtr& f) {
     if (auto* l = friendMoneyText.Get()) l->SetText(Utils::FormatMoney(f->money));
     const size_t badges = BadgeCount();
     const bool showBadge = f->isvip && f->badge_id >= 0 && static_cast<size_t>(f->badge_id) + 1 < badges;
+    if (showBadge && !badge.Get() && makeBadge) badge = makeBadge(*this).HandleAs<engine::Image>();
     if (auto* b = badge.Get()) {
         b->sceneObject().SetActive(showBadge);
         if (showBadge) b->SetSprite(Game::GameState::Instance()->badgeSprites[static_cast<size_t>(f->badge_id)]);
@@ -75,6 +76,7 @@ void FriendRow::UpdateNotificationStatus(const std::string& friendIdRecv) {
     if (friendIdRecv != friendID) return;
     auto* d = Drawer();
     const int count = d ? d->store().UnreadFrom(friendID) : 0;
+    if (count != 0 && !notificationIcon.Get() && makeNotificationIcon) makeNotificationIcon(*this);
     if (auto* l = numberOfNotificationsText.Get()) l->SetText(std::to_string(count));
     if (count != 0) SetShown(notificationIcon, true);
 }
@@ -97,6 +99,10 @@ void FriendRow::chatFriendButton() {
 
 void FriendRow::displayMenuOptions() {
     PlayClick();
+    if (!menuOptions.Get() && makeMenu) {
+        makeMenu(*this);
+        return;  // made shown
+    }
     if (auto* m = menuOptions.Get()) m->SetActive(!m->activeSelf());
 }
 
@@ -224,13 +230,14 @@ void FriendsListAdapter::update_RowsUI() {
     auto* parent = contentPlacer.Get();
     if (parent && rowTemplate)
         for (const auto& f : friendsBeingDisplayedOnList)
-            if (auto* row = rowTemplate(*parent)) row->updateFriendRowContent(f);
+            if (auto* row = rowTemplate(*parent)) {
+                row->updateFriendRowContent(f);
+                AppendItem(parent, row->sceneObject());
+            }
     SetShown(noSuchFriendsFound, friendsBeingDisplayedOnList.empty());
 }
 
-void FriendsListAdapter::DestroyFriendRows() {
-    if (auto* c = contentPlacer.Get()) DestroyChildren(*c);
-}
+void FriendsListAdapter::DestroyFriendRows() { ClearItems(contentPlacer.Get()); }
 
 void FriendsListAdapter::ClearList() {
     friendsBeingDisplayedOnList.clear();

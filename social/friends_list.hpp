@@ -34,6 +34,12 @@ public:
     engine::Handle<engine::Label> numberOfNotificationsText;
     // The name as received (the label shows it escaped).
     std::string friendName;
+    // Builders of the parts most rows never show (the VIP badge, the unread
+    // badge, the menu), made when first needed so that a long list stays
+    // light.
+    std::function<engine::Image&(FriendRow&)> makeBadge;
+    std::function<void(FriendRow&)> makeNotificationIcon;
+    std::function<void(FriendRow&)> makeMenu;
 
     void updateFriendRowContent(const FriendPtr& f);
     void UpdateNotificationStatus(const std::string& friendIdRecv);

@@ -81,24 +81,8 @@ engine::Button& LabelledButton(SceneObject& parent, std::string name, std::strin
     return b;
 }
 
-// A vertical scroll view whose content stacks its children top down.
-engine::ScrollRect& VerticalList(SceneObject& parent, std::string name, float spacing) {
-    auto& s = ui::CreateScrollView(parent, std::move(name), {100, 100}, false, true);
-    auto* content = s.content.Get();
-    auto& layout = content->sceneObject().AddComponent<engine::VerticalLayoutGroup>();
-    layout.spacing = spacing;
-    layout.padding = {10, 10, 10, 10};
-    layout.childForceExpandWidth = false;
-    layout.childForceExpandHeight = false;
-    layout.childAlignment = engine::TextAnchor::UpperCenter;
-    content->sceneObject().AddComponent<engine::ContentSizeFitter>().verticalFit =
-        engine::ContentSizeFitter::FitMode::PreferredSize;
-    s.movementType = engine::ScrollRect::MovementType::Clamped;
-    return s;
-}
-
-// A vertical scroll view whose content stacks chat bubbles (StackList):
-// appending one costs the same however many the list holds.
+// A vertical scroll view whose content stacks its items (StackList): an
+// append costs the same however many the list holds.
 engine::ScrollRect& ChatList(SceneObject& parent, std::string name, float spacing) {
     auto& s = ui::CreateScrollView(parent, std::move(name), {100, 100}, false, true);
     auto& list = s.content.Get()->sceneObject().AddComponent<engine::StackList>();
@@ -111,6 +95,12 @@ engine::ScrollRect& ChatList(SceneObject& parent, std::string name, float spacin
 // The parent the list's bubbles go under.
 SceneObject& ChatItems(engine::ScrollRect& s) { return s.content.Get()->sceneObject().GetComponent<engine::StackList>()->ItemsParent(); }
 
+// The text of `key` now, or the Turkish fallback.
+std::string Caption(std::string_view key, std::string fallback) {
+    std::string t = Lookup(key);
+    return t.empty() ? fallback : t;
+}
+
 template <class C>
 engine::Handle<C> H(C& c) {
     return c.template HandleAs<C>();
@@ -119,46 +109,54 @@ engine::Handle<C> H(C& c) {
 // ------------------------------------------------------------ friend row
 
 FriendRow* BuildFriendRow(SceneObject& parent) {
-    auto& bg = ui::CreatePanel(parent, "FriendRow", "row_border", {kPanelWidth - 60, kRowHeight});
+    const float w = kPanelWidth - 60;
+    auto& bg = ui::CreatePanel(parent, "FriendRow", "row_border", {w, kRowHeight});
     auto& o = bg.sceneObject();
-    o.AddComponent<engine::LayoutElement>().preferredHeight = kRowHeight;
     auto& row = o.AddComponent<FriendRow>();
     const auto h = H(row);
-    const float w = kPanelWidth - 60;
 
-    auto& frame = ui::CreateRect(o, "PictureFrame", {100, 100}, {-w / 2 + 70, 0});
-    ui::CreateImage(frame, "Picture", "default_avatar", {100, 100});
-    auto& badge = ui::CreateImage(frame, "Badge", "vip_badge", {48, 48}, {38, -38});
+    auto& picture = ui::CreateImage(o, "PictureFrame", "default_avatar", {100, 100}, {-w / 2 + 70, 0});
     auto& dot = ui::CreateImage(o, "OnlineStatus", "online_dot", {28, 28}, {-w / 2 + 115, 38});
     auto& name = ui::CreateLabel(o, "Name", "", 36, {420, 50}, {-w / 2 + 360, 22}, kText, engine::TextAnchor::MiddleLeft);
     name.wrap = false;
     auto& money = ui::CreateLabel(o, "Money", "", 30, {420, 44}, {-w / 2 + 360, -26}, Color::FromRgba8(255, 214, 92),
                                   engine::TextAnchor::MiddleLeft);
-    auto& chat = LabelledButton(o, "ChatWithFriendButton", "SOHBET", "socialDrawer_globalChatTab", {160, 80}, "button_blue",
-                                {w / 2 - 300, 0}, [h] { if (auto* r = h.Get()) r->chatFriendButton(); });
-    auto& join = LabelledButton(o, "JoinFriendButton", "KATIL", "socialDrawer_join", {130, 80}, "button_green",
+    // Rows are rebuilt on every change and every showing of the tab, so their
+    // captions take the current language directly (no per-label listener).
+    auto& chat = LabelledButton(o, "ChatWithFriendButton", Caption("socialDrawer_globalChatTab", "SOHBET"), "", {160, 80},
+                                "button_blue", {w / 2 - 300, 0}, [h] { if (auto* r = h.Get()) r->chatFriendButton(); });
+    auto& join = LabelledButton(o, "JoinFriendButton", Caption("socialDrawer_join", "KATIL"), "", {130, 80}, "button_green",
                                 {w / 2 - 150, 0}, [h] { if (auto* r = h.Get()) r->GotoFriendsTable(); });
-    auto& menuButton = LabelledButton(o, "MenuButton", "...", "", {60, 80}, "button_gray", {w / 2 - 45, 0},
-                                      [h] { if (auto* r = h.Get()) r->displayMenuOptions(); });
-    (void)menuButton;
-    auto& menu = ui::CreateRect(o, "MenuOptions", {220, 90}, {w / 2 - 200, -100});
-    LabelledButton(menu, "ProfileButton", "PROFİL", "socialDrawer_profile", {220, 80}, "button_purple", {0, 0},
-                   [h] { if (auto* r = h.Get()) r->openFriendProfile(); });
-    menu.SetActive(false);
-    auto& icon = ui::CreateImage(o, "NotificationIcon", "badge_unread", {54, 54}, {-w / 2 + 30, 40});
-    auto& count = ui::CreateLabel(icon.sceneObject(), "Count", "0", 28, {54, 54});
-    icon.sceneObject().SetActive(false);
+    auto& menuImage = ui::CreateImage(o, "MenuButton", "arrow_right", {60, 80}, {w / 2 - 45, 0});
+    menuImage.sceneObject().AddComponent<engine::Button>().onClick.Add([h] {
+        if (auto* r = h.Get()) r->displayMenuOptions();
+    });
+
+    row.makeBadge = [](FriendRow& r) -> engine::Image& {
+        auto* frame = r.pictureFrame.Get();
+        return ui::CreateImage(frame ? *frame : r.sceneObject(), "Badge", "vip_badge", {48, 48}, {38, -38});
+    };
+    row.makeNotificationIcon = [w](FriendRow& r) {
+        auto& icon = ui::CreateImage(r.sceneObject(), "NotificationIcon", "badge_unread", {54, 54}, {-w / 2 + 30, 40});
+        auto& count = ui::CreateLabel(icon.sceneObject(), "Count", "0", 28, {54, 54});
+        icon.sceneObject().SetActive(false);
+        r.notificationIcon = icon.sceneObject().GetHandle();
+        r.numberOfNotificationsText = H(count);
+    };
+    row.makeMenu = [w](FriendRow& r) {
+        auto& menu = ui::CreateRect(r.sceneObject(), "MenuOptions", {220, 90}, {w / 2 - 200, -100});
+        const auto rh = H(r);
+        LabelledButton(menu, "ProfileButton", "PROFİL", "socialDrawer_profile", {220, 80}, "button_purple", {0, 0},
+                       [rh] { if (auto* x = rh.Get()) x->openFriendProfile(); });
+        r.menuOptions = menu.GetHandle();
+    };
 
     row.friendNameText = H(name);
     row.friendMoneyText = H(money);
-    row.pictureFrame = frame.GetHandle();
-    row.badge = H(badge);
+    row.pictureFrame = picture.sceneObject().GetHandle();
     row.isOnlineStatus = H(dot);
     row.chatWithFriendButton = H(chat);
     row.joinFriendButton = H(join);
-    row.menuOptions = menu.GetHandle();
-    row.notificationIcon = icon.sceneObject().GetHandle();
-    row.numberOfNotificationsText = H(count);
     return &row;
 }
 
@@ -182,7 +180,7 @@ void BuildFriendsView(SceneObject& body, PrivateChatFriendsDialog& drawer) {
     Place(online.sceneObject(), {0, 1}, {0, 1}, {40, -166}, {240, -126});
     online.sceneObject().AddComponent<OnlineCount>();
 
-    auto& scroll = VerticalList(view, "FriendsScroll", 10);
+    auto& scroll = ChatList(view, "FriendsScroll", 10);
     Place(scroll.sceneObject(), {0, 0}, {1, 1}, {0, 10}, {0, -176});
     auto& noMatch = Text(view, "NoSuchFriendsFound", "Bu isimde arkadaşın yok.", "socialDrawer_noMatch", 34, {900, 60},
                          {0, 120}, kDim);
@@ -195,7 +193,7 @@ void BuildFriendsView(SceneObject& body, PrivateChatFriendsDialog& drawer) {
 
     adapter.typedFriend = H(field);
     adapter.searchButton = H(search);
-    adapter.contentPlacer = scroll.content.Get()->sceneObject().GetHandle();
+    adapter.contentPlacer = ChatItems(scroll).GetHandle();
     adapter.allFriendsScrollRectRef = H(scroll);
     adapter.rowTemplate = BuildFriendRow;
     adapter.loadingTemplate = CreateListSpinner;
