@@ -116,6 +116,12 @@ void BuildLoginScene(engine::World& world) {
 // The scenes that the lobby, table and tutorial fill later: the backdrop,
 // the scene's title and its dialog canvas.
 void BuildPlainScene(engine::World& world, const char* caption) {
+    // Started here directly (--scene N, for development): the application
+    // objects the login scene would have made, in the stored language.
+    if (!LocalizationManager::Get()) {
+        CreateApplicationObjects(world);
+        if (auto* texts = LocalizationManager::Get()) texts->ApplyStartupLanguage();
+    }
     auto& canvas = engine::ui::CreateCanvas(world, "SceneCanvas", 0);
     auto& root = canvas.sceneObject();
     auto& image = engine::ui::CreateImage(root, "Backdrop", LoginArt::kBackdrop, {1920, 1080});

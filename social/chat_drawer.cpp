@@ -129,8 +129,9 @@ void PrivateChatFriendsDialog::OnSceneLoaded(const std::string& sceneName) {
     if (auto* tab = gameChatTabRef.Get()) tab->SetActive(game);
     if (game && !gamePlayChatAdapter.Get()) {
         if (auto* container = gameChatContainer.Get()) {
-            auto& view = CreateGameChatDialog(sceneObject());
-            view.sceneObject().SetParent(container, /*worldPositionStays=*/false);
+            // Made in its place under the game chat container (its
+            // rectangles take their size from there).
+            auto& view = CreateGameChatDialog(*container);
             gamePlayChatAdapter = view.HandleAs<GameplayChatDialog>();
             view.sceneObject().SetActive(tab_ == Tab::GameChat);
         }

@@ -453,7 +453,7 @@ GameplayChatDialog& CreateGameChatDialog(SceneObject& parent) {
                                  quick[i].key, {w - 10, 90}, "button_purple", {0, 0},
                                  [v, fn] { if (auto* x = v.Get()) (x->*fn)(); });
         if (auto* t = b.sceneObject().Find("Text"))
-            if (auto* l = t->GetComponent<Label>()) l->fontSize = 26;
+            if (auto* l = t->GetComponent<Label>()) l->fontSize = 24;
         const float x0 = 20 + (i % 4) * w, y0 = i < 4 ? 110 : 10;
         Place(b.sceneObject(), {0, 0}, {0, 0}, {x0, y0}, {x0 + w - 10, y0 + 90});
         view.quickButtons[static_cast<size_t>(i)] = H(b);
