@@ -1,9 +1,11 @@
 #include "app/client.hpp"
 
 #include <functional>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
+#include "app/dev_table.hpp"
 #include "app/login_art.hpp"
 #include "core/app/application_controller.hpp"
 #include "core/app/client_config.hpp"
@@ -18,14 +20,23 @@
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
 #include "core/ui/toasts/notification_canvas.hpp"
+#include "core/ui/toasts/notify_message.hpp"
 #include "core/ui/toasts/toast_templates.hpp"
 #include "core/ui/dialogs/dialog_services.hpp"
 #include "core/ui/widgets/widget_templates.hpp"
 #include "core/util/utils.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "platform/platform.hpp"
+#include "table/game_controller.hpp"
+#include "table/scene/table_scene.hpp"
+#include "table/tiles/tile_object.hpp"
+#include "table/table_controller_base.hpp"
 #include "social/social_ui.hpp"
+#include "social/table_chat.hpp"
+#include "tutorial/server/local_game_server.hpp"
+#include "tutorial/server/tutorial_socket_controller.hpp"
 
 namespace Client {
 
@@ -137,6 +148,33 @@ void BuildPlainScene(engine::World& world, const char* caption) {
     Chat::CreateChatButton(root, {860, -440});
 }
 
+// Set when the client was started in the table scene: its first build gets
+// the development deal.
+bool g_devTableDeal = false;
+
+// The table scene: the table's layout and its controller. Until the online
+// table controller takes this place, the scene's controller is the table's
+// common base, which answers the facade for the layout.
+void BuildTableScene(engine::World& world) {
+    const bool devDeal = std::exchange(g_devTableDeal, false);
+    if (devDeal && !Game::GameState::Instance()) {
+        CreateApplicationObjects(world);
+        if (auto* texts = LocalizationManager::Get()) texts->ApplyStartupLanguage();
+    }
+    auto& object = world.CreateObject("GameManager");
+    auto& controller = object.AddComponent<Game::TableControllerBase>(Game::GameMode::Classic);
+    Game::BuildTableLayout(world, controller);
+    if (devDeal) object.AddComponent<DevTableDeal>();
+    CreateDialogCanvas(world);
+    // The table chat: the drawer (its game chat tab), the lines over the
+    // seats (just inside each seat's panel) and the chat button with its badge.
+    Chat::EnsureDrawer(world);
+    if (auto* canvas = world.Find("TableCanvas")) {
+        Chat::CreateSeatBubbles(*canvas, {{{-770, -95}, {810, 205}, {0, 345}, {-810, 205}}});
+        Chat::CreateTableChatButton(*canvas, {880, 460});
+    }
+}
+
 void BuildMainMenuScene(engine::World& world) {
     BuildPlainScene(world, "Ana Menü");
     // Who is logged in, so that the menu shows the login worked; the lobby
@@ -157,7 +195,20 @@ void BuildMainMenuScene(engine::World& world) {
 // their templates are registered and their implementations installed into
 // the core's services (core/services/). A feature not yet built keeps the
 // service's default, which says so in the log.
-void InstallFeatures() { Chat::InstallSocialFeatures(); }
+void InstallFeatures() {
+    Chat::InstallSocialFeatures();
+    Game::InstallTableServices();
+    // The tutorial's local game server: its connection object, its refusal
+    // toasts and its request for the table scene. Its answers go to the
+    // socket controller's dispatcher by default.
+    Tutorial::TutorialSocketController::Install();
+    Tutorial::LocalGameServer::Hooks tutorial;
+    tutorial.toast = [](const std::string& text, bool penalty) { NotifyMessage::AddToQueue(text, penalty); };
+    tutorial.goToGameScene = [] {
+        if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToGameSCENE();
+    };
+    Tutorial::LocalGameServer::SetDefaultHooks(std::move(tutorial));
+}
 
 }  // namespace
 
@@ -172,6 +223,7 @@ bool Initialize(const StartOptions& options) {
     InstallFeatures();
     Toasts::RegisterToastTemplates();
     LoginArt::Register();
+    g_devTableDeal = options.startScene == 3;
     return true;
 }
 
@@ -179,7 +231,7 @@ void RegisterScenes(engine::World& world) {
     world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), BuildLoginScene);
     world.RegisterScene(1, std::string(Constants::MAIN_SCENE), BuildMainMenuScene);
     world.RegisterScene(2, std::string(Constants::ROOM_SCENE), [](engine::World& w) { BuildPlainScene(w, "Salonlar"); });
-    world.RegisterScene(3, std::string(Constants::GAME_SCENE), [](engine::World& w) { BuildPlainScene(w, "Masa"); });
+    world.RegisterScene(3, std::string(Constants::GAME_SCENE), BuildTableScene);
     world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), [](engine::World& w) { BuildPlainScene(w, "Eğitim"); });
 }
 
@@ -189,6 +241,29 @@ bool PressButton(engine::World& world, std::string_view name) {
     if (!button || !button->IsInteractable()) return false;
     button->Press();
     return true;
+}
+
+namespace {
+engine::Vec2 CentreOnScreen(engine::World& world, engine::SceneObject& o) {
+    engine::InputInjector injector(world);
+    if (auto* rt = engine::RectTransform::Of(o)) return injector.CenterOf(*rt);
+    return injector.ScreenPoint(o.position());
+}
+}  // namespace
+
+std::optional<engine::Vec2> DragSourcePoint(engine::World& world, std::string_view name) {
+    engine::SceneObject* o = world.Find(name);
+    if (!o) return std::nullopt;
+    Game::TileObject* top = nullptr;
+    for (auto* t : o->GetComponentsInChildren<Game::TileObject>()) top = t;
+    if (!top) return std::nullopt;
+    return CentreOnScreen(world, top->sceneObject());
+}
+
+std::optional<engine::Vec2> DropTargetPoint(engine::World& world, std::string_view name) {
+    engine::SceneObject* o = world.Find(name);
+    if (!o) return std::nullopt;
+    return CentreOnScreen(world, *o);
 }
 
 }  // namespace Client

@@ -5,9 +5,11 @@
 // executable (main.cpp) and the end-to-end tests both build on this.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/math/vec.hpp"
 #include "engine/scene/world.hpp"
 
 namespace Client {
@@ -40,5 +42,13 @@ void RegisterScenes(engine::World& world);
 // Presses the active button object called `name` as a tap would (its click
 // handlers run); false when there is no such button.
 bool PressButton(engine::World& world, std::string_view name);
+
+// Where a scripted drag of the object called `name` presses, in screen
+// pixels: the topmost tile inside it (the tile itself, the tile in a rack
+// slot "Slot (n)", a pile's top tile, the deck's tile). Nothing when the
+// object holds no tile.
+std::optional<engine::Vec2> DragSourcePoint(engine::World& world, std::string_view name);
+// The centre of the object called `name` on screen; nothing without one.
+std::optional<engine::Vec2> DropTargetPoint(engine::World& world, std::string_view name);
 
 }  // namespace Client

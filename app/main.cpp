@@ -9,6 +9,10 @@
 //   okey101 --press NAME[@SECONDS]   presses the button object NAME once the
 //                                    first scene has started (after SECONDS);
 //                                    repeatable, pressed in the given order
+//   okey101 --drag FROM TO[@SECONDS] drags with the pointer: presses on the
+//                                    tile of the object FROM, moves in a few
+//                                    steps to the object TO and releases;
+//                                    repeatable, in the given order
 //
 // Every scene the client enters is printed on standard output as one line
 // "scene: <scene name>"; log lines go to standard error.
@@ -24,6 +28,7 @@
 
 #include "app/client.hpp"
 #include "engine/audio/audio_output.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/io/http_client.hpp"
 #include "engine/log/log.hpp"
 #include "engine/scene/world.hpp"
@@ -59,7 +64,8 @@ bool ParsePress(const std::string& text, Press& out) {
 class PressScript {
 public:
     explicit PressScript(std::vector<Press> presses) : presses_(std::move(presses)) {}
-    void AfterFrame(engine::World& world) {
+    // Gives the seconds since the first scene started.
+    double AfterFrame(engine::World& world) {
         const auto now = std::chrono::steady_clock::now();
         if (!started_) {
             started_ = true;
@@ -75,12 +81,63 @@ public:
             else
                 spdlog::warn("no button called {} to press", p.name);
         }
+        return elapsed;
     }
 
 private:
     std::vector<Press> presses_;
     bool started_ = false;
     std::chrono::steady_clock::time_point start_;
+};
+
+struct Drag {
+    std::string from, to;
+    double delay = 0;
+    int step = -1;  // -1: waiting; then one pointer event per frame
+    bool done = false;
+    engine::Vec2 a{0, 0}, b{0, 0};
+};
+
+// Drags one after the other, one pointer event per frame: press on the
+// source tile, six moves to the target, release there.
+class DragScript {
+public:
+    static constexpr int kMoves = 6;
+    explicit DragScript(std::vector<Drag> drags) : drags_(std::move(drags)) {}
+    void AfterFrame(engine::World& world, double elapsed) {
+        for (auto& d : drags_) {
+            if (d.done) continue;
+            if (d.step < 0) {
+                if (elapsed < d.delay) return;
+                auto from = Client::DragSourcePoint(world, d.from);
+                auto to = Client::DropTargetPoint(world, d.to);
+                if (!from || !to) {
+                    spdlog::warn("no tile in {} or no object {} to drag to", d.from, d.to);
+                    d.done = true;
+                    continue;
+                }
+                d.a = *from;
+                d.b = *to;
+                engine::InputInjector(world).Press(d.a);
+                d.step = 1;
+                return;
+            }
+            engine::InputInjector input(world);
+            if (d.step <= kMoves) {
+                const float t = static_cast<float>(d.step) / kMoves;
+                input.Move({d.a.x + (d.b.x - d.a.x) * t, d.a.y + (d.b.y - d.a.y) * t});
+                ++d.step;
+                return;
+            }
+            input.Release(d.b);
+            d.done = true;
+            spdlog::info("dragged {} to {}", d.from, d.to);
+            return;
+        }
+    }
+
+private:
+    std::vector<Drag> drags_;
 };
 
 }  // namespace
@@ -93,6 +150,7 @@ int main(int argc, char** argv) {
     std::string config;
     std::string screenshot;
     std::vector<std::string> pressTexts;
+    std::vector<std::pair<std::string, std::string>> dragTexts;
     cli.add_flag("--headless", headless, "run without a window");
     cli.add_option("--frames", frames, "run this many frames, then exit")->check(CLI::NonNegativeNumber);
     cli.add_option("--scene", scene, "start this scene (0 login, 1 main menu, 2 rooms, 3 table, 4 tutorial)")
@@ -100,6 +158,7 @@ int main(int argc, char** argv) {
     cli.add_option("--config", config, "configuration file (REST base address, signing salt)")->check(CLI::ExistingFile);
     cli.add_option("--screenshot", screenshot, "write the last frame as PNG (drawn offscreen)");
     cli.add_option("--press", pressTexts, "press the button object NAME[@SECONDS] once the first scene has started");
+    cli.add_option("--drag", dragTexts, "drag the tile of object FROM to object TO[@SECONDS]");
     CLI11_PARSE(cli, argc, argv);
 
     engine::log::Init();  // standard error; OKEY_LOG_LEVEL sets the level
@@ -112,6 +171,20 @@ int main(int argc, char** argv) {
             return 2;
         }
         presses.push_back(p);
+    }
+
+    std::vector<Drag> drags;
+    for (const auto& [from, toText] : dragTexts) {
+        Press target;
+        if (from.empty() || !ParsePress(toText, target)) {
+            std::fprintf(stderr, "--drag %s %s: expected FROM TO or FROM TO@SECONDS\n", from.c_str(), toText.c_str());
+            return 2;
+        }
+        Drag d;
+        d.from = from;
+        d.to = target.name;
+        d.delay = target.delay;
+        drags.push_back(d);
     }
 
     Client::StartOptions options;
@@ -127,6 +200,7 @@ int main(int argc, char** argv) {
     Client::RegisterScenes(world);
     world.LoadScene(scene);
     PressScript script(std::move(presses));
+    DragScript dragScript(std::move(drags));
 
     const bool offscreen = headless || !screenshot.empty();
     int status = 0;
@@ -143,7 +217,7 @@ int main(int argc, char** argv) {
             last = now;
             world.Step(dt);
             if (world.quitRequested()) break;
-            script.AfterFrame(world);
+            dragScript.AfterFrame(world, script.AfterFrame(world));
             next += frameTime;
             if (n < 0 || i + 1 < n) std::this_thread::sleep_until(next);  // the real clock, 60 frames a second
         }
@@ -153,7 +227,7 @@ int main(int argc, char** argv) {
         w.maxFrames = frames;
         w.maxFps = 60;
         w.vsync = false;
-        w.afterStep = [&script](engine::World& wd) { script.AfterFrame(wd); };
+        w.afterStep = [&script, &dragScript](engine::World& wd) { dragScript.AfterFrame(wd, script.AfterFrame(wd)); };
         status = engine::sdl::RunWindow(world, w);
     }
     world.Quit();

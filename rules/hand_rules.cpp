@@ -53,3 +53,21 @@ void HandRules::MarkAsOkey(Tile& tile) {
     tile.isOkey = true;
     tile.valueInPer = tile.number;
 }
+
+std::vector<std::vector<Per>> HandRules::SeperatePersBySide(const std::vector<Per>& pers) {
+    std::vector<std::vector<Per>> groups;
+    int current = -1;
+    for (const Per& per : pers) {
+        if (per.boardSide != current) {
+            groups.emplace_back();
+            current = per.boardSide;
+        }
+        if (!groups.empty()) groups.back().push_back(per);
+    }
+    return groups;
+}
+
+std::vector<Per>& HandRules::RemovePersAlreadyOnBoard(std::vector<Per>& pers, std::span<const int> shownIndexes) {
+    for (int shown : shownIndexes) std::erase_if(pers, [shown](const Per& p) { return p.index == shown; });
+    return pers;
+}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,4 +58,12 @@ public:
     static std::array<std::string, 2> GetOkeyIDs(TileType okeyType, int okeyNumber);
     // The mark a tile of the okey's face gets at the start of a hand.
     static void MarkAsOkey(Tile& tile);
+
+    // Board melds grouped by board: consecutive melds of one board side form
+    // one group, and a board that comes again later forms another. Melds
+    // with board side -1 before any other board side join no group.
+    static std::vector<std::vector<Per>> SeperatePersBySide(const std::vector<Per>& pers);
+    // Removes, in place, every meld whose index is among the indexes of the
+    // melds a board already shows; gives the same list back.
+    static std::vector<Per>& RemovePersAlreadyOnBoard(std::vector<Per>& pers, std::span<const int> shownIndexes);
 };

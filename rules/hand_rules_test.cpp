@@ -110,3 +110,45 @@ TEST(BoardMeldKinds, OneBadMeldSkipsOnlyItself) {
 }
 
 }  // namespace
+
+namespace {
+
+Per OnBoard(int index, int boardSide) {
+    Per p;
+    p.index = index;
+    p.boardSide = boardSide;
+    return p;
+}
+
+TEST(HandRulesBoards, BoardMeldsGroupByConsecutiveBoardSide) {
+    struct Case {
+        std::vector<int> sides;
+        std::vector<std::vector<int>> groups;  // board sides per group
+    } cases[] = {
+        {{1, 1, 2, 1}, {{1, 1}, {2}, {1}}},
+        {{-1, 3, 3}, {{3, 3}}},  // a meld of no board before any board joins nothing
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Per> pers;
+        for (int s : c.sides) pers.push_back(OnBoard(0, s));
+        const auto groups = HandRules::SeperatePersBySide(pers);
+        ASSERT_EQ(groups.size(), c.groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) {
+            std::vector<int> sides;
+            for (const auto& p : groups[g]) sides.push_back(p.boardSide);
+            EXPECT_EQ(sides, c.groups[g]);
+        }
+    }
+}
+
+TEST(HandRulesBoards, MeldsAlreadyShownAreDroppedInPlace) {
+    std::vector<Per> pers = {OnBoard(2, 0), OnBoard(3, 0), OnBoard(5, 0), OnBoard(5, 0)};
+    const int shown[] = {3, 5};
+    auto& same = HandRules::RemovePersAlreadyOnBoard(pers, shown);
+    EXPECT_EQ(&same, &pers);
+    ASSERT_EQ(pers.size(), 1u);
+    EXPECT_EQ(pers[0].index, 2);
+}
+
+}  // namespace

@@ -55,7 +55,7 @@ public:
     bool PlayerHasSat() const override { return true; }
     std::vector<TableLookup::SeatPlayer> GetPlayers() const override {
         std::vector<TableLookup::SeatPlayer> out;
-        for (int i = 0; i < 4; ++i) out.push_back({&players_[static_cast<size_t>(i)], i});
+        for (int i = 0; i < 4; ++i) out.push_back({&players_[static_cast<size_t>(i)], i, {}});
         return out;
     }
     engine::SceneObject* GetArea(TableLookup::Area) const override { return nullptr; }

@@ -310,7 +310,7 @@ public:
     int GetPlayerSide() const override { return 0; }
     bool PlayerHasSat() const override { return true; }
     std::vector<TableLookup::SeatPlayer> GetPlayers() const override {
-        return {{&players_[0], 0}, {&players_[1], 1}, {nullptr, 2}, {nullptr, 3}};
+        return {{&players_[0], 0, {}}, {&players_[1], 1, {}}, {nullptr, 2, {}}, {nullptr, 3, {}}};
     }
     engine::SceneObject* GetArea(TableLookup::Area) const override { return nullptr; }
 

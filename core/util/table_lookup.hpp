@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/net/records/records.hpp"
+#include "engine/scene/handle.hpp"
 
 namespace engine {
 class SceneObject;
@@ -38,10 +39,13 @@ enum class Area {
     WEST_PLACER_AREA,
 };
 
-// One seat view: its player's record (none while the seat is empty) and side.
+// One seat view: its player's record (none while the seat is empty), side,
+// and the seat panel's scene object (the table's `Player` component is on
+// it), which reads as empty once the panel is gone.
 struct SeatPlayer {
     const Records::PlayerResponse* playerData = nullptr;
     int side = 0;
+    engine::Handle<engine::SceneObject> panel;
 };
 
 class ITableView {

@@ -75,7 +75,7 @@ public:
     bool PlayerHasSat() const override { return sat; }
     std::vector<TableLookup::SeatPlayer> GetPlayers() const override {
         std::vector<TableLookup::SeatPlayer> out;
-        for (size_t i = 0; i < records.size(); ++i) out.push_back({&records[i], sides[i]});
+        for (size_t i = 0; i < records.size(); ++i) out.push_back({&records[i], sides[i], {}});
         return out;
     }
     engine::SceneObject* GetArea(TableLookup::Area a) const override { return areas[static_cast<int>(a)]; }
@@ -189,7 +189,7 @@ TEST_F(SeatLookupTest, PlayersById) {
     EXPECT_FALSE(Utils::GetPlayerImgURLById(players, "x"));
     EXPECT_EQ(Utils::GetPlayerSpriteIdById(players, "x"), -1);
     // An empty seat (no record) never matches.
-    std::vector<TableLookup::SeatPlayer> withEmpty = {{nullptr, 0}, players[1]};
+    std::vector<TableLookup::SeatPlayer> withEmpty = {{nullptr, 0, {}}, players[1]};
     EXPECT_EQ(Utils::GetPlayerById(withEmpty, "u1"), &withEmpty[1]);
 }
 

@@ -1,0 +1,88 @@
+// Table costs: one rack change (meld scan of both rows, highlights and
+// labels) and one frame of the table scene with the 106 tiles of the pool,
+// 22 tiles on the rack and one tile being dragged, headless and drawn in
+// software at 1920x1080.
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL.h>
+
+#include "engine/input/input_system.hpp"
+#include "engine/sdl/sdl_app.hpp"
+#include "engine/sdl/sdl_renderer.hpp"
+#include "engine/sdl/sdl_text.hpp"
+#include "table/testing/table_fixture.hpp"
+
+namespace {
+
+using tabletest::Table;
+
+// 22 tiles over both rows with runs, sets and pairs, an okey and a false okey.
+void DealRack(Table<>& t) {
+    t.Seat();
+    t.SetOkey("Y7");
+    t.Lay("R1 R2 R3 R4 _ K9 Y9 B9 _ ok B11 B12 _ FO K5 K5");
+    t.Lay("Y1 Y2 Y3 _ R10 K10 B10 Y10 _ R12 R13", 16);
+    t.hand->prepareHand();
+}
+
+void BM_RackChange(benchmark::State& state) {
+    Table<> t;
+    DealRack(t);
+    for (auto _ : state) {
+        t.hand->SetPersInHand();
+        benchmark::DoNotOptimize(t.hand->serialScore);
+    }
+}
+BENCHMARK(BM_RackChange)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A tile of slot 2 is being dragged: the finger goes to and fro over the
+// middle of the table, one move per frame.
+struct DraggingTable {
+    Table<> t;
+    engine::InputInjector input{*t.world};
+    engine::Vec2 from;
+    bool flip = false;
+    DraggingTable() {
+        DealRack(t);
+        from = input.CenterOf(*engine::RectTransform::Of(t.hand->Slot(2)->sceneObject()));
+        input.Press(from);
+        t.Step();
+        input.Move(from + engine::Vec2{0, 40});
+        t.Step();
+    }
+    void Frame() {
+        flip = !flip;
+        input.Move(from + engine::Vec2{flip ? 200.f : 120.f, 300});
+        t.world->Step(1.f / 60.f);
+        t.clock->Advance(16);
+    }
+};
+
+void BM_TableFrame(benchmark::State& state) {
+    DraggingTable d;
+    for (auto _ : state) d.Frame();
+    state.counters["dragging"] = d.t.hand->CurrentTileBeingDragged ? 1 : 0;
+}
+BENCHMARK(BM_TableFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_TableFrameDrawnSoftware1080p(benchmark::State& state) {
+    engine::sdl::InstallFontsAndImages();
+    DraggingTable d;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    {
+        engine::sdl::CanvasRenderer canvas(renderer, engine::sdl::InstallFonts());
+        const SDL_Rect viewport{0, 0, 1920, 1080};
+        canvas.Render(*d.t.world, viewport);  // paints and caches the pictures once
+        for (auto _ : state) {
+            d.Frame();
+            canvas.Render(*d.t.world, viewport);
+            SDL_RenderPresent(renderer);
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_TableFrameDrawnSoftware1080p)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

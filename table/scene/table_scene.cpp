@@ -1,0 +1,239 @@
+#include "table/scene/table_scene.hpp"
+
+#include <string>
+
+#include "core/app/localization_manager.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/ui_factory.hpp"
+#include "table/boards/hand_out_area.hpp"
+#include "table/drag/slot_draggable.hpp"
+#include "table/game_controller.hpp"
+#include "table/rack/hand.hpp"
+#include "table/rack/hand_utils.hpp"
+#include "table/seats/player.hpp"
+#include "table/table_controller_base.hpp"
+#include "table/tiles/tile_object.hpp"
+#include "table/tiles/tile_utils.hpp"
+
+namespace Game {
+
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+namespace ui = engine::ui;
+
+constexpr Color kGold = Color::FromRgba8(255, 214, 92);
+constexpr Color kSoft = Color::FromRgba8(235, 245, 235);
+
+// Seat order: south (the user), east, north, west.
+constexpr const char* kSeatNames[] = {"South", "East", "North", "West"};
+constexpr Vec2 kSeatPanels[] = {{-770, -205}, {810, 95}, {0, 455}, {-810, 95}};
+constexpr Vec2 kSerialBoards[] = {{0, -75}, {385, 95}, {0, 265}, {-385, 95}};
+constexpr Vec2 kBoardSizes[] = {{760, 100}, {230, 160}, {760, 100}, {230, 160}};
+
+// A discard pile: frame (child 0), its light (child 1), its tiles (child 2).
+engine::SceneObject& Pile(engine::SceneObject& parent, const char* name, Vec2 at, bool lit = false) {
+    auto& frame = ui::CreatePanel(parent, name, "text_bg", {132, 166}, at);
+    engine::SceneObject& o = frame.sceneObject();
+    ui::CreateImage(o, "Frame", "place_holder_slot", {TileObject::TILE_WIDTH, TileObject::TILE_HEIGHT}).raycastTarget =
+        false;
+    auto& light = ui::CreateImage(o, "Light", "board_frame_highlight", {150, 184});
+    light.raycastTarget = false;
+    light.sceneObject().SetActive(lit);
+    ui::CreateRect(o, "Tiles", {TileObject::TILE_WIDTH, TileObject::TILE_HEIGHT});
+    return o;
+}
+
+engine::Label& Text(engine::SceneObject& parent, const char* name, std::string text, float size, Vec2 box, Vec2 at,
+                    Color colour = kSoft, engine::TextAnchor anchor = engine::TextAnchor::MiddleCenter) {
+    auto& l = ui::CreateLabel(parent, name, std::move(text), size, box, at, colour, anchor);
+    l.raycastTarget = false;
+    return l;
+}
+
+void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& controller) {
+    auto& panel = ui::CreatePanel(parent, std::string(kSeatNames[seat]) + "Player", "panel_dark", {300, 96},
+                                  kSeatPanels[seat]);
+    engine::SceneObject& o = panel.sceneObject();
+    const auto& avatars = engine::LoadSpriteSheet("avatars");
+    auto& avatar = ui::CreateImage(o, "Avatar", "", {76, 76}, {-100, 0});
+    if (!avatars.empty()) avatar.SetSprite(avatars[static_cast<size_t>(seat) % avatars.size()]);
+    Text(o, "Name", "", 30, {190, 40}, {40, 18}, kSoft, engine::TextAnchor::MiddleLeft).bold = true;
+    Text(o, "Money", "", 26, {190, 34}, {40, -20}, kGold, engine::TextAnchor::MiddleLeft);
+    auto& player = o.AddComponent<Player>();
+    player.side = seat;
+    controller.players.push_back(player.HandleAs<Player>());
+}
+
+void Boards(engine::SceneObject& parent, int seat, TableControllerBase& controller) {
+    const std::string suffix = kSeatNames[seat];
+    auto& frame = ui::CreatePanel(parent, "HandOutArea_" + suffix, "text_bg", kBoardSizes[seat], kSerialBoards[seat]);
+    frame.color = Color(1, 1, 1, 0.35f);
+    frame.raycastTarget = false;
+    auto& area = frame.sceneObject().AddComponent<HandOutArea>();
+    area.side = seat;
+    controller.handOutAreas.push_back(area.HandleAs<HandOutArea>());
+    // The pairs board takes the same place once the side opens with pairs.
+    auto& pairs = ui::CreateRect(frame.sceneObject(), "DoublesHandOutArea_" + suffix, kBoardSizes[seat]);
+    auto& doubles = pairs.AddComponent<DoublesHandOutArea>();
+    doubles.Side = seat;
+    pairs.SetActive(false);
+    controller.doubleHandOutAreas.push_back(doubles.HandleAs<DoublesHandOutArea>());
+}
+
+}  // namespace
+
+std::string SlotName(int index) { return "Slot (" + std::to_string(index) + ")"; }
+
+void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
+    auto& canvas = ui::CreateCanvas(world, "TableCanvas", 0);
+    engine::SceneObject& root = canvas.sceneObject();
+    controller.SetObject(TableObject::canvas, &root);
+    auto& felt = ui::CreateImage(root, "Backdrop", "felt_table", {1920, 1080});
+    felt.rectTransform().SetAnchors({0, 0}, {1, 1});
+    felt.rectTransform().SetSizeDelta({0, 0});
+    felt.raycastTarget = false;
+
+    // The facade and the scene's tile, rack and search components.
+    engine::SceneObject& facadeObject = world.CreateObject("GameController");
+    auto& facade = facadeObject.AddComponent<GameController>();
+    auto& tileUtils = facadeObject.AddComponent<TileUtils>();
+    facade.TileUtils = tileUtils.HandleAs<TileUtils>();
+
+    // Middle table: deck, indicator, boards, piles.
+    // (An empty rectangle: a translucent panel this size costs a software
+    // renderer more than the rest of the table.)
+    engine::SceneObject& mid = ui::CreateRect(root, "middleTable", {1280, 560}, {0, 95});
+    for (int seat = 0; seat < 4; ++seat) Boards(mid, seat, controller);
+
+    auto& deckLight = ui::CreateImage(mid, "deckLight", "board_frame_highlight", {170, 200}, {0, 0});
+    deckLight.raycastTarget = false;
+    deckLight.sceneObject().SetActive(false);
+    controller.deckLight = deckLight.sceneObject().GetHandle();
+    engine::SceneObject& deck = ui::CreateRect(mid, "tileDeckArea", {120, 150}, {0, 0});
+    ui::CreateImage(deck, "DeckImage", "deck", {120, 150}).raycastTarget = false;
+    ui::CreateRect(deck, "DummyTiles", {TileObject::TILE_WIDTH, TileObject::TILE_HEIGHT}, {0, 6});
+    controller.tileDeckArea = deck.GetHandle();
+    auto& cover = ui::CreateImage(mid, "numberOfTilesLeftOnDeckDisplayer", "", {120, 150}, {0, 0}, Color::Clear());
+    auto& coverGroup = cover.sceneObject().AddComponent<engine::CanvasGroup>();
+    coverGroup.blocksRaycasts = true;  // closed until the user's turn
+    auto& coverButton = cover.sceneObject().AddComponent<engine::Button>();
+    controller.numberOfTilesLeftOnDeckDisplayer = cover.sceneObject().GetHandle();
+    auto& counterPlate = ui::CreatePanel(mid, "DeckCounter", "panel_dark", {86, 44}, {0, -96});
+    counterPlate.raycastTarget = false;
+    auto& counter = Text(counterPlate.sceneObject(), "numberOfTilesLeftOnDeckCount", "14", 30, {86, 44}, {0, 0}, kGold);
+    counter.bold = true;
+    controller.SetLabel(TableLabel::numberOfTilesLeftOnDeckCount, &counter);
+
+    auto& gosterge = ui::CreateImage(mid, "gostergePlaceHolder", "gosterge_frame", {96, 126}, {140, 0});
+    gosterge.raycastTarget = false;
+    controller.SetObject(TableObject::gostergePlaceHolder, &gosterge.sceneObject());
+
+    engine::SceneObject& south = Pile(root, "southPlayerTilePlaceArea", {560, -95});
+    south.SetTag(kThrowAreaTag);
+    south.AddComponent<SlotDropZone>();
+    controller.throwAreaLight = south.GetChild(1)->GetHandle();
+    controller.SetObject(TableObject::southPlayerTilePlaceArea, &south);
+    controller.SetObject(TableObject::westPlayerTilePlaceArea, &Pile(root, "westPlayerTilePlaceArea", {-560, -95}));
+    controller.SetObject(TableObject::eastPlayerTilePlaceArea, &Pile(root, "eastPlayerTilePlaceArea", {560, 285}));
+    controller.SetObject(TableObject::northPlayerTilePlaceArea, &Pile(root, "northPlayerTilePlaceArea", {-560, 285}));
+
+    // Seats and the points a seat's tiles fly from.
+    engine::SceneObject& seats = ui::CreateStretched(root, "playersParent");
+    for (int seat = 0; seat < 4; ++seat) SeatPanel(seats, seat, controller);
+    constexpr TableObject kPlacers[] = {TableObject::SOUTH_PLACER_AREA, TableObject::EAST_PLACER_AREA,
+                                        TableObject::NORTH_PLACER_AREA, TableObject::WEST_PLACER_AREA};
+    const Vec2 placers[] = {{0, -330}, {900, 95}, {0, 560}, {-900, 95}};
+    for (int seat = 0; seat < 4; ++seat)
+        controller.SetObject(kPlacers[seat], &ui::CreateRect(root, std::string(kSeatNames[seat]) + "_PLACER_AREA",
+                                                             {10, 10}, placers[seat]));
+
+    // The rack: two rows of 16 slots.
+    auto& rackImage = ui::CreatePanel(root, "Rack", "rack", {1700, 300}, {0, -390});
+    engine::SceneObject& rack = rackImage.sceneObject();
+    for (int i = 0; i < Hand::NUM_OF_SLOTS; ++i) {
+        const int row = i / Hand::NUM_OF_SLOTS_PER_ROW, col = i % Hand::NUM_OF_SLOTS_PER_ROW;
+        auto& slot = ui::CreateImage(rack, SlotName(i), "rack_slot", {100, TileObject::TILE_HEIGHT},
+                                     {-765.f + 102.f * col, row == 0 ? 69.f : -69.f});
+        slot.sceneObject().SetTag(kSlotTag);
+        slot.sceneObject().AddComponent<SlotDropZone>();
+    }
+    auto& hand = rack.AddComponent<Hand>();
+    auto& handUtils = rack.AddComponent<HandUtils>();
+    facade.Hand = hand.HandleAs<Hand>();
+    facade.HandUtils = handUtils.HandleAs<HandUtils>();
+    hand.handOutArea = controller.handOutAreas[0];
+    hand.handOutAreaDoubles = controller.doubleHandOutAreas[0];
+    auto handle = hand.HandleAs<Hand>();
+    coverButton.onClick.Add([handle] {
+        if (auto* h = handle.Get()) h->ShowCannotPullCardNotif();
+    });
+
+    // Counters and buttons above the rack.
+    auto& serialInfo = ui::CreatePanel(root, "SerialInfo", "text_bg", {250, 58}, {-420, -205});
+    serialInfo.raycastTarget = false;
+    engine::SceneObject& si = serialInfo.sceneObject();
+    Text(si, "SerialCaption", "SERİ", 24, {90, 50}, {-75, 0}, kSoft).sceneObject().AddComponent<LocalizedText>("table_serial");
+    auto& serialScore = Text(si, "serialScore", "0", 34, {70, 50}, {0, 0}, kGold);
+    serialScore.bold = true;
+    controller.SetLabel(TableLabel::serialScore, &serialScore);
+    engine::SceneObject& limit = ui::CreateRect(si, "SerialLimit", {100, 50}, {70, 0});
+    Text(limit, "serialSeperatorText", "/", 30, {20, 50}, {-30, 0});
+    auto& serialLimit = Text(limit, "serialLimitText", "101", 30, {70, 50}, {12, 0});
+    controller.SetLabel(TableLabel::serialLimitText, &serialLimit);
+    auto& remaining = Text(si, "remainingTotalText", "0", 30, {100, 50}, {70, 0}, Color::FromRgba8(255, 150, 120));
+    remaining.sceneObject().SetActive(false);
+    controller.SetLabel(TableLabel::remainingTotalText, &remaining);
+    auto& arrow = ui::CreateImage(si, "serialCountArrowImage", "arrow_right", {30, 30}, {135, 0});
+    arrow.raycastTarget = false;
+    arrow.sceneObject().SetActive(false);
+    controller.SetObject(TableObject::serialCountArrowImage, &arrow.sceneObject());
+
+    auto& doubleInfo = ui::CreatePanel(root, "DoubleInfo", "text_bg", {220, 58}, {-160, -205});
+    doubleInfo.raycastTarget = false;
+    engine::SceneObject& di = doubleInfo.sceneObject();
+    Text(di, "DoubleCaption", "ÇİFT", 24, {90, 50}, {-60, 0}, kSoft).sceneObject().AddComponent<LocalizedText>("table_pairs");
+    auto& doubleCount = Text(di, "doubleCount", "0", 34, {60, 50}, {10, 0}, kGold);
+    doubleCount.bold = true;
+    controller.SetLabel(TableLabel::doubleCount, &doubleCount);
+    Text(di, "doubleLimitText", "/ 5", 30, {70, 50}, {65, 0});
+
+    struct RackButton {
+        const char* name;
+        const char* text;
+        const char* key;
+        const char* sprite;
+        float x;
+        void (Hand::*action)();
+    } buttons[] = {
+        {"PlaceSerialButton", "SERİ DİZ", "table_sortSerial", "button_blue", 430, &Hand::PlaceSerial},
+        {"PlaceDoublyButton", "ÇİFT DİZ", "table_sortPairs", "button_orange", 660, &Hand::PlaceDoubly2},
+    };
+    for (const auto& b : buttons) {
+        auto& button = ui::CreateButton(root, b.name, b.text, {210, 64}, b.sprite, {b.x, -205});
+        if (auto* label = button.sceneObject().Find("Text"))
+            if (auto* l = label->GetComponent<engine::Label>()) {
+                l->fontSize = 28;
+                l->bold = true;
+                label->AddComponent<LocalizedText>(b.key);
+            }
+        button.onClick.Add([handle, action = b.action] {
+            if (auto* h = handle.Get()) (h->*action)();
+        });
+    }
+
+    // Tiles not in play wait in the container, out of sight.
+    engine::SceneObject& container = ui::CreateRect(root, "TileContainer", {TileObject::TILE_WIDTH, TileObject::TILE_HEIGHT});
+    container.SetActive(false);
+    controller.SetObject(TableObject::tileContainer, &container);
+
+    // A dragged tile travels above everything of the table.
+    auto& moving = ui::CreateCanvas(world, "MovingTileCanvas", 10);
+    controller.SetObject(TableObject::movingTileCanvas, &moving.sceneObject());
+
+    controller.Initialize();
+    hand.GetSlots();
+}
+
+}  // namespace Game

@@ -1,0 +1,153 @@
+#include "table/table_controller_base.hpp"
+
+#include <algorithm>
+
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "table/boards/hand_out_area.hpp"
+#include "table/drag/row_trigger.hpp"
+#include "table/drag/slot_draggable.hpp"
+#include "table/rack/hand.hpp"
+#include "table/rack/hand_utils.hpp"
+#include "table/seats/player.hpp"
+#include "table/tiles/tile_object.hpp"
+#include "table/tiles/tile_utils.hpp"
+
+namespace Game {
+
+namespace {
+
+constexpr TileType kPoolColours[] = {TileType::BLACK, TileType::RED, TileType::YELLOW, TileType::BLUE};
+constexpr const char* kDummyNames[] = {"dummyTileDeckCardOnDeck_PLAYER", "dummyTileDeckCardOnDeck_WEST",
+                                       "dummyTileDeckCardOnDeck_EAST", "dummyTileDeckCardOnDeck_NORTH"};
+
+template <class T>
+std::vector<T*> Live(const std::vector<engine::Handle<T>>& handles) {
+    std::vector<T*> out;
+    for (const auto& h : handles)
+        if (auto* t = h.Get()) out.push_back(t);
+    return out;
+}
+
+}  // namespace
+
+void TableControllerBase::SetObject(TableObject which, engine::SceneObject* o) {
+    objects[static_cast<size_t>(which)] = o ? o->GetHandle() : engine::Handle<engine::SceneObject>{};
+}
+
+void TableControllerBase::SetLabel(TableLabel which, engine::Label* l) {
+    labels[static_cast<size_t>(which)] = l ? l->HandleAs<engine::Label>() : engine::Handle<engine::Label>{};
+}
+
+engine::SceneObject* TableControllerBase::Object(TableObject which) const {
+    return objects[static_cast<size_t>(which)].Get();
+}
+
+engine::Label* TableControllerBase::Text(TableLabel which) const { return labels[static_cast<size_t>(which)].Get(); }
+
+std::vector<Player*> TableControllerBase::GetPlayers() const { return Live(players); }
+std::vector<HandOutArea*> TableControllerBase::GetHandOutAreas() const { return Live(handOutAreas); }
+std::vector<DoublesHandOutArea*> TableControllerBase::GetDoubleHandOutAreas() const { return Live(doubleHandOutAreas); }
+
+RowTrigger* TableControllerBase::GetTriggeredRow() const { return triggeredRow.Get(); }
+void TableControllerBase::SetTriggeredRow(RowTrigger* row) {
+    triggeredRow = row ? row->HandleAs<RowTrigger>() : engine::Handle<RowTrigger>{};
+}
+
+void TableControllerBase::Initialize() {
+    if (auto* f = GameController::instance()) f->Claim(*this, mode_);
+    InitTiles();
+    SetDeckDummyTile();
+}
+
+void TableControllerBase::InitTiles() {
+    tileDictionary.clear();
+    auto* f = GameController::instance();
+    auto* utils = f ? f->TileUtils.Get() : nullptr;
+    engine::SceneObject* container = Object(TableObject::tileContainer);
+    if (!utils || !container) return;
+    container->SetName("TileContainer");
+    auto add = [&](int number, int bucket, TileType type) {
+        const std::string id = ::TileUtils::GenerateTileID(number, bucket, type);
+        engine::SceneObject& o = utils->InstantiateTileObject(number, bucket, type, id, container);
+        o.SetLocalPosition({0, 0, 0});
+        tileDictionary[id] = o.GetComponentHandle<TileObject>();
+    };
+    for (int bucket = 0; bucket < 2; ++bucket) {
+        add(Tile::FALSE_JOKER_NUMBER, bucket, TileType::FALSE_OKEY);
+        for (TileType colour : kPoolColours)
+            for (int number = 1; number <= 13; ++number) add(number, bucket, colour);
+    }
+}
+
+void TableControllerBase::SetDeckDummyTile() {
+    engine::SceneObject* deck = tileDeckArea.Get();
+    engine::SceneObject* holder = deck ? deck->GetChild(1) : nullptr;
+    if (!holder) return;
+    // The user's tile last, so that it lies on top and takes the touch.
+    for (int k = 3; k >= 0; --k) {
+        TileObject& t = CreateTileObject(*holder, kDummyNames[k]);
+        t.InitTile(-1, 0, 0);
+        t.tile->updateOriginOfTile("DECK_TILE");
+        if (k != 0)
+            if (auto* d = t.GetComponent<SlotDraggable>()) d->SetEnabled(false);
+        dummyTiles[static_cast<size_t>(k)] = t.HandleAs<TileObject>();
+    }
+}
+
+void TableControllerBase::ResetTilesInDictionary() {
+    engine::SceneObject* container = Object(TableObject::tileContainer);
+    for (auto& [id, h] : tileDictionary) {
+        auto* t = h.Get();
+        if (!t) continue;
+        engine::SceneObject& o = t->sceneObject();
+        if (container) o.SetParent(container, false);
+        t->tile->updateOriginOfTile("RACK_TILE");
+        o.SetLocalScale({1, 1, 1});
+        if (auto* d = o.GetComponent<SlotDraggable>()) {
+            d->SetEnabled(true);
+            d->ClearDraggableState();
+        }
+        if (auto* rt = engine::RectTransform::Of(o)) {
+            rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+            rt->SetPivot({0.5f, 0.5f});
+            rt->SetSizeDelta({TileObject::TILE_WIDTH, TileObject::TILE_HEIGHT});
+        }
+        o.SetLocalPosition({0, 0, 0});
+        if (auto* image = o.GetComponent<engine::Image>()) image->SetEnabled(true);
+    }
+}
+
+void TableControllerBase::SetDeckOpen(bool open) {
+    if (auto* overlay = numberOfTilesLeftOnDeckDisplayer.Get())
+        if (auto* group = overlay->GetComponent<engine::CanvasGroup>()) group->blocksRaycasts = !open;
+}
+
+void TableControllerBase::DealHand(const Records::StartGameResponse& start) {
+    auto* f = GameController::instance();
+    Hand* hand = f ? f->Hand.Get() : nullptr;
+    HandUtils* handUtils = f ? f->HandUtils.Get() : nullptr;
+    TileUtils* utils = f ? f->TileUtils.Get() : nullptr;
+    if (!hand || !handUtils || !utils) return;
+    hand->OnGameOver();
+    handUtils->ResetOkeysInDictionary();
+    handUtils->InitializeGostergeTile(start.okey.type, start.okey.number, start.okey.bucket);
+    handUtils->SetOkeysInDictionary(start.okey.type, start.okey.number);
+    int slot = 0;
+    std::vector<TileObject*> dealtTiles;
+    for (const auto& dealt : start.hand) {
+        if (slot >= Hand::NUM_OF_SLOTS) break;
+        TileObject* t = utils->GetTileFromDictionary(dealt);
+        // A tile the deal names twice keeps its first slot.
+        if (!t || std::find(dealtTiles.begin(), dealtTiles.end(), t) != dealtTiles.end()) continue;
+        dealtTiles.push_back(t);
+        if (auto* zone = hand->Slot(slot)) zone->PlaceTile(t, 0.f);
+        hand->AddTileToHand(t);
+        ++slot;
+    }
+    hand->setNumberOfTilesOnDeck(start.remainingCardCount);
+    if (hasSat) hand->prepareHand();
+}
+
+}  // namespace Game

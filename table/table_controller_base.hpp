@@ -1,0 +1,97 @@
+#pragma once
+// What every table controller holds: the table's scene references by role,
+// the user's seat and turn flags, the 106 tiles of the table, the seat views
+// and boards, the lit row and the boards' notification lists. The online
+// and tutorial table controllers build on it; so do the test controller and
+// the development deal of the table scene.
+//
+// Initialize builds the tile pool (bucket 0, then 1: the false okey, then
+// BLACK, RED, YELLOW, BLUE 1 to 13) in the tile container, makes the four
+// faceless deck tiles, and claims the facade in the controller's mode.
+
+#include <array>
+#include <vector>
+
+#include "table/game_controller.hpp"
+
+namespace Game {
+
+class TableControllerBase : public engine::Component, public ITableController {
+public:
+    explicit TableControllerBase(GameMode mode = GameMode::Classic) : mode_(mode) {}
+
+    // State.
+    int playerSide = -1;
+    bool hasSat = false;
+    bool playersTurn = false;
+    bool pickedUpTileFromDeck = false;
+    bool leftThrownAreaTilePickedUp = false;
+    bool throwPerformedByPlayer = false;
+    engine::Handle<RowTrigger> triggeredRow;
+    TileDictionary tileDictionary;
+    TableNotifications notifications;
+
+    // Scene references.
+    std::array<engine::Handle<engine::SceneObject>, 13> objects;
+    std::array<engine::Handle<engine::Label>, 5> labels;
+    std::vector<engine::Handle<Player>> players;
+    std::vector<engine::Handle<HandOutArea>> handOutAreas;
+    std::vector<engine::Handle<DoublesHandOutArea>> doubleHandOutAreas;
+    engine::Handle<engine::SceneObject> tileDeckArea;
+    engine::Handle<engine::SceneObject> numberOfTilesLeftOnDeckDisplayer;
+    engine::Handle<engine::SceneObject> deckLight, throwAreaLight;
+    // The faceless deck tiles: the user's (_PLAYER), then west, east, north.
+    std::array<engine::Handle<TileObject>, 4> dummyTiles;
+
+    void SetObject(TableObject which, engine::SceneObject* o);
+    void SetLabel(TableLabel which, engine::Label* l);
+
+    // Start-up of the table: tile pool, deck tiles, facade claim.
+    void Initialize();
+    void InitTiles();
+    void SetDeckDummyTile();
+    // Every tile back in the container, plain, draggable, not dragged.
+    void ResetTilesInDictionary();
+    // Deck open: the user's deck tile can be dragged; closed: a touch on
+    // the deck says it is not the user's turn.
+    void SetDeckOpen(bool open);
+    TileObject* PlayerDeckTile() const { return dummyTiles[0].Get(); }
+    // The rack's side of a new hand (START_GAME): tile list and opened flags
+    // cleared, okey marks reset, indicator shown, both okeys marked, the
+    // dealt tiles laid from slot 0 on, the deck counter set, and the hand
+    // prepared when the user is seated.
+    void DealHand(const Records::StartGameResponse& start);
+
+    // ITableController.
+    int GetPlayerSide() const override { return playerSide; }
+    bool PlayerHasSat() const override { return hasSat; }
+    bool IsPlayersTurnNow() const override { return playersTurn; }
+    std::vector<Player*> GetPlayers() const override;
+    void OnTableMode(const Records::TableModeResponse&) override {}
+    void OnTableUsers(const Records::TableUsersResponse&) override {}
+    void OnAddCard(const Records::AddCardResponseNew&) override {}
+    void LeaveTable() override {}
+    void ExitTableButton() override {}
+    engine::SceneObject* Object(TableObject which) const override;
+    engine::Label* Text(TableLabel which) const override;
+    TileDictionary& GetTileDictionary() override { return tileDictionary; }
+    std::vector<HandOutArea*> GetHandOutAreas() const override;
+    std::vector<DoublesHandOutArea*> GetDoubleHandOutAreas() const override;
+    bool GetPickedUpTileFromDeck() const override { return pickedUpTileFromDeck; }
+    void SetPickedUpTileFromDeck(bool value) override { pickedUpTileFromDeck = value; }
+    void SetLeftThrownAreaTilePickedUp(bool value) override { leftThrownAreaTilePickedUp = value; }
+    void SetThrowPerformedByPlayer(bool value) override { throwPerformedByPlayer = value; }
+    RowTrigger* GetTriggeredRow() const override;
+    void SetTriggeredRow(RowTrigger* row) override;
+    TableNotifications& Notifications() override { return notifications; }
+    void SetupSpawnCoinAnimation(engine::SceneObject*, engine::SceneObject*) override {}
+    bool IsPlayerFirstPlace() const override { return false; }
+    void GameOverPlayCoinAnimation() override {}
+
+    GameMode mode() const { return mode_; }
+
+private:
+    GameMode mode_;
+};
+
+}  // namespace Game

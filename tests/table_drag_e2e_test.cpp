@@ -1,0 +1,508 @@
+// Tile drag and drop on the table scene, end to end: the client, headless,
+// logs nowhere but starts its application objects with the login scene,
+// then loads the table scene's template with a test controller behind the
+// facade and connects its game connection to the scripted loopback server.
+// Real pointer gestures (the engine's input injector) move tiles between
+// rack slots, off the rack, from the deck and the west pile, and onto the
+// user's discard area; the requests are checked on the server's frames.
+//
+// The world and the connection share one manual clock moved 16 ms a frame.
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/client.hpp"
+#include "core/app/localization_manager.hpp"
+#include "core/net/socket_controller.hpp"
+#include "core/session/game_state.hpp"
+#include "core/ui/toasts/notify_message.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/io/settings_store.hpp"
+#include "engine/physics/trigger.hpp"
+#include "engine/time/clock.hpp"
+#include "rules/testing/notation.hpp"
+#include "rules/tile_utils.hpp"
+#include "table/drag/row_trigger.hpp"
+#include "table/drag/slot_draggable.hpp"
+#include "table/game_controller.hpp"
+#include "table/rack/hand.hpp"
+#include "table/scene/table_scene.hpp"
+#include "table/table_controller_base.hpp"
+#include "table/tiles/tile_object.hpp"
+#include "table/tutorial_steps.hpp"
+#include "core/services/tutorial_services.hpp"
+#include "tests/fake_game_server.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using okeytest::FakeGameServer;
+
+// The test's table controller: the common one, seated at side 0.
+class TestTableController final : public Game::TableControllerBase {
+public:
+    using TableControllerBase::TableControllerBase;
+};
+
+// Commands of the move requests.
+constexpr int kThrow = 7, kDraw = 8, kTake = 9;
+
+class TableDragTest : public ::testing::Test {
+protected:
+    // The mode of the scene's table controller.
+    virtual Game::GameMode Mode() const { return Game::GameMode::Classic; }
+
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("okey_table_drag_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        Client::StartOptions options;
+        options.networkClock = clock_;
+        ASSERT_TRUE(Client::Initialize(options));
+        world_ = std::make_unique<engine::World>(clock_);
+        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
+        Client::RegisterScenes(*world_);
+        world_->RegisterScene(3, "_SCENE_GAME", [this](engine::World& w) {
+            auto& c = w.CreateObject("GameManager").AddComponent<TestTableController>(Mode());
+            controller_ = &c;
+            Game::BuildTableLayout(w, c);
+        });
+        world_->LoadScene(0);
+        Frames(2);
+        world_->LoadScene(3);
+        Frames(2);
+        facade_ = Game::GameController::instance();
+        ASSERT_NE(facade_, nullptr);
+        hand_ = facade_->Hand.Get();
+
+        Records::Gateway g;
+        g.success = true;
+        g.token = "session-token";
+        g.host = server_.host();
+        g.port = server_.port();
+        auto& socket = Network::SocketController::getInstance();
+        socket.SetConnectedGame(g);
+        socket.ConnectToServer();
+        ASSERT_TRUE(server_.WaitForClients(1));
+        ASSERT_TRUE(server_.WaitForFrames(0, 1));  // AUTHORIZE
+
+        // The user sits at side 0 with the turn; the deck stays closed.
+        Game::GameState::Instance()->_State = Game::GameState::State::PLAYING;
+        controller_->playerSide = 0;
+        controller_->hasSat = true;
+        controller_->playersTurn = true;
+    }
+    void TearDown() override {
+        world_.reset();
+        Network::SocketController::getInstance().DisconnectFromGame();
+        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
+        fs::remove_all(dir_);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            world_->Step(1.f / 60.f);
+            clock_->Advance(16);
+        }
+    }
+    void Settle() { Frames(30); }
+
+    // A new hand: okey, then the tiles written as text from slot 0 on ("_"
+    // leaves a slot empty).
+    void Deal(std::string_view okeyFace, std::string_view rack) {
+        auto [type, number] = notation::Face(okeyFace);
+        Records::StartGameResponse start;
+        start.okey = Tile(number, 1, type);
+        start.remainingCardCount = 48;
+        controller_->DealHand(start);
+        okeyType_ = type;
+        okeyNumber_ = number;
+        int slot = 0;
+        for (const auto& token : notation::Tokens(rack)) {
+            if (Game::TileObject* t = Take(token)) {
+                hand_->Slot(slot)->PlaceTile(t, 0);
+                hand_->AddTileToHand(t);
+            }
+            ++slot;
+        }
+        hand_->prepareHand();
+        Frames(2);
+    }
+    Game::TileObject* Take(const std::string& token) {
+        if (token == "_") return nullptr;
+        const std::string key = token == "ok" ? notation::Name(okeyType_, okeyNumber_) : token;
+        const int bucket = used_[key]++;
+        const std::string id = key == "FO" ? ::TileUtils::GenerateTileID(Tile::FALSE_JOKER_NUMBER, bucket, TileType::FALSE_OKEY)
+                                           : [&] {
+                                                 auto [type, number] = notation::Face(key);
+                                                 return ::TileUtils::GenerateTileID(number, bucket, type);
+                                             }();
+        return controller_->tileDictionary[id].Get();
+    }
+
+    engine::Vec2 CentreOf(engine::SceneObject& o) {
+        return engine::InputInjector(*world_).CenterOf(*engine::RectTransform::Of(o));
+    }
+    engine::Vec2 SlotPoint(int slot) { return CentreOf(hand_->Slot(slot)->sceneObject()); }
+
+    // Press, a small first move (the drag begins there and the tile keeps
+    // its offset to the finger from then on), then steps to `to`; held.
+    void Carry(engine::InputInjector& input, engine::Vec2 from, engine::Vec2 to) {
+        input.Press(from);
+        Frames(1);
+        input.Move(from + engine::Vec2{0, 12});
+        Frames(1);
+        for (int k = 1; k <= 4; ++k) {
+            input.Move(from + (to - from) * (k / 4.f));
+            Frames(1);
+        }
+        Frames(3);
+    }
+
+    // Press, a few moves, release: one pointer event per frame.
+    void Drag(engine::Vec2 from, engine::Vec2 to, int moves = 4, int holdFrames = 0) {
+        engine::InputInjector input(*world_);
+        input.Press(from);
+        Frames(1);
+        for (int k = 1; k <= moves; ++k) {
+            const float f = static_cast<float>(k) / moves;
+            input.Move({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+            Frames(1);
+        }
+        Frames(holdFrames);
+        input.Release(to);
+        Frames(1);
+    }
+
+    std::string At(int slot) {
+        auto* t = hand_->Slot(slot)->TileInSlot();
+        if (!t) return "_";
+        if (t->tile->isOkey) return "ok";
+        if (t->tile->isFalseJoker) return "FO";
+        return notation::Name(t->tile->type, t->tile->number);
+    }
+    std::string Row(int first, int last) {
+        std::string out;
+        for (int i = first; i <= last; ++i) out += (out.empty() ? "" : " ") + At(i);
+        return out;
+    }
+
+    // Frames after AUTHORIZE with the given command.
+    std::vector<okeytest::ClientFrame> Sent(int cmd) {
+        std::vector<okeytest::ClientFrame> out;
+        for (const auto& f : server_.Frames(0))
+            if (!f.keepAlive && f.cmd == cmd) out.push_back(f);
+        return out;
+    }
+    bool WaitForSent(int cmd) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!Sent(cmd).empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    fs::path dir_;
+    FakeGameServer server_;
+    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
+    std::unique_ptr<engine::World> world_;
+    TestTableController* controller_ = nullptr;
+    Game::GameController* facade_ = nullptr;
+    Game::Hand* hand_ = nullptr;
+    TileType okeyType_ = TileType::RED;
+    int okeyNumber_ = 1;
+    std::map<std::string, int> used_;
+};
+
+TEST_F(TableDragTest, SlotToEmptySlotMovesTheTileAndFindsTheMeldsAgain) {
+    Deal("B9", "R1 R2 R3 K7");
+    EXPECT_EQ(facade_->GetSerialScore()->text, "6");
+    Drag(SlotPoint(2), SlotPoint(12));
+    Settle();
+    EXPECT_EQ(Row(0, 3), "R1 R2 _ K7");
+    EXPECT_EQ(At(12), "R3");
+    EXPECT_TRUE(hand_->perListSerial.empty());
+    EXPECT_EQ(facade_->GetSerialScore()->text, "0");
+    // Released on the slot it came from: placed there again.
+    Drag(SlotPoint(12), SlotPoint(12) + engine::Vec2{5, 40}, 4);
+    Settle();
+    EXPECT_EQ(At(12), "R3");
+}
+
+TEST_F(TableDragTest, DropOnAnOccupiedSlotSlidesTowardsTheNearerGap) {
+    Deal("B9", "_ _ _ K1 K2 K3 K4 K5 K6 K7 _ _ _ _ _ _ Y12");
+    Drag(SlotPoint(16), SlotPoint(5));
+    Settle();
+    EXPECT_EQ(Row(0, 10), "_ _ K1 K2 K3 Y12 K4 K5 K6 K7 _");
+    EXPECT_EQ(At(16), "_");
+}
+
+TEST_F(TableDragTest, ReleaseOffTheRackReturnsTheTile) {
+    Deal("B9", "R1 R2 R3");
+    auto* tile = hand_->Slot(1)->TileInSlot();
+    Drag(SlotPoint(1), {300, 900});
+    EXPECT_FALSE(tile->GetComponent<Game::SlotDraggable>()->enabled());  // locked on the way back
+    Settle();
+    EXPECT_EQ(At(1), "R2");
+    EXPECT_TRUE(tile->GetComponent<Game::SlotDraggable>()->enabled());
+    EXPECT_TRUE(Sent(kThrow).empty());
+}
+
+TEST_F(TableDragTest, OnlyASeatedUserMovesTiles) {
+    Deal("B9", "R1 R2 R3");
+    controller_->hasSat = false;
+    Drag(SlotPoint(0), SlotPoint(10));
+    Settle();
+    EXPECT_EQ(Row(0, 2), "R1 R2 R3");
+    EXPECT_EQ(At(10), "_");
+}
+
+TEST_F(TableDragTest, TheClosedDeckSaysItIsNotTheUsersTurn) {
+    Deal("B9", "R1 R2 R3");
+    controller_->playersTurn = false;
+    auto* cover = world_->Find("numberOfTilesLeftOnDeckDisplayer");
+    engine::InputInjector(*world_).Tap(CentreOf(*cover));
+    Frames(2);
+    const std::string expected = LocalizationManager::Lookup("notification_siraSendeDegil").value_or("?");
+    auto* toast = NotifyMessage::Get();
+    ASSERT_NE(toast, nullptr);
+    bool shown = false;
+    for (int i = 0; i < 10 && !shown; ++i) {
+        auto queued = toast->MessageQueue->Peek();
+        shown = (queued && queued->msg == expected) || (toast->msgText && toast->msgText->text == expected);
+        Frames(1);
+    }
+    EXPECT_TRUE(shown);
+    // Nothing was drawn: the cover keeps the deck tile from the finger.
+    EXPECT_EQ(facade_->GetTileDictionary().size(), 106u);
+    EXPECT_TRUE(Sent(kDraw).empty());
+}
+
+TEST_F(TableDragTest, OpenDeckTileDraggedOntoTheRackSendsTheDraw) {
+    Deal("B9", "R1 R2 R3");
+    controller_->SetDeckOpen(true);
+    auto* deckTile = controller_->PlayerDeckTile();
+    Drag(CentreOf(deckTile->sceneObject()), SlotPoint(15));
+    Settle();
+    EXPECT_EQ(deckTile->sceneObject().parent(), &hand_->Slot(15)->sceneObject());
+    ASSERT_TRUE(WaitForSent(kDraw));
+    EXPECT_TRUE(Sent(kDraw)[0].body.empty());
+}
+
+TEST_F(TableDragTest, TheDeckTileGoesBackOnceATileWasDrawn) {
+    Deal("B9", "R1 R2 R3");
+    controller_->SetDeckOpen(true);
+    controller_->pickedUpTileFromDeck = true;
+    auto* deckTile = controller_->PlayerDeckTile();
+    engine::SceneObject* deck = deckTile->sceneObject().parent();
+    Drag(CentreOf(deckTile->sceneObject()), SlotPoint(15));
+    Settle();
+    EXPECT_EQ(deckTile->sceneObject().parent(), deck);
+    Drag(CentreOf(deckTile->sceneObject()), CentreOf(*facade_->ObjectOf(Game::TableObject::southPlayerTilePlaceArea)));
+    Settle();
+    EXPECT_EQ(deckTile->sceneObject().parent(), deck);
+    EXPECT_TRUE(Sent(kDraw).empty());
+    EXPECT_TRUE(Sent(kThrow).empty());
+}
+
+TEST_F(TableDragTest, ACancelledDragReturnsTheTileAndResetsTheBoards) {
+    Deal("B9", "R1 R2 R3");
+    std::vector<std::string> calls;
+    auto& n = controller_->notifications;
+    n.resetScale.Add([&](float) { calls.push_back("scale"); });
+    n.hideDroppableAreas.Add([&] { calls.push_back("hide"); });
+    n.disableRowDelegate.Add([&] { calls.push_back("row"); });
+    auto* tile = hand_->Slot(1)->TileInSlot();
+    engine::InputInjector input(*world_);
+    Carry(input, SlotPoint(1), {900, 700});
+    ASSERT_TRUE(tile->GetComponent<Game::SlotDraggable>()->DragInProgress());
+    // The server took the tile away, say: the table cancels the drag.
+    tile->GetComponent<Game::SlotDraggable>()->CancelDrag();
+    EXPECT_EQ(calls, (std::vector<std::string>{"scale", "hide", "row"}));
+    input.Release();
+    Settle();
+    EXPECT_EQ(At(1), "R2");
+    EXPECT_EQ(hand_->CurrentTileBeingDragged.Get(), nullptr);
+}
+
+TEST_F(TableDragTest, WestPilesTopTileTakenOntoTheRack) {
+    Deal("B9", "R1 R2 R3");
+    auto* top = Take("Y11");
+    engine::SceneObject* pile = facade_->GetNorthPlayerTilePlaceArea()->GetChild(2);
+    top->sceneObject().SetParent(pile, false);
+    top->sceneObject().SetLocalPosition({0, 0, 0});
+    top->tile->updateOriginOfTile("LEFT_PLAYER_TILE");
+    Frames(1);
+    Drag(CentreOf(top->sceneObject()), SlotPoint(14));
+    Settle();
+    EXPECT_EQ(At(14), "Y11");
+    ASSERT_TRUE(WaitForSent(kTake));
+}
+
+TEST_F(TableDragTest, ThrowOntoTheSouthPileSendsTheTileAsTheServerExpects) {
+    // A false okey travels as type 5 with the okey's number.
+    Deal("Y7", "R1 FO R3");
+    auto* fo = hand_->Slot(1)->TileInSlot();
+    auto* area = facade_->ObjectOf(Game::TableObject::southPlayerTilePlaceArea);
+    Drag(SlotPoint(1), CentreOf(*area));
+    Settle();
+    EXPECT_EQ(fo->sceneObject().parent(), area->GetChild(2));
+    EXPECT_TRUE(controller_->throwPerformedByPlayer);
+    EXPECT_EQ(hand_->tilezInHand.size(), 2u);
+    ASSERT_TRUE(WaitForSent(kThrow));
+    EXPECT_EQ(Sent(kThrow)[0].body, R"({"card":{"number":7,"bucket":0,"type":5}})");
+    EXPECT_EQ(Sent(kThrow)[0].type, 0);
+}
+
+TEST_F(TableDragTest, ThrowIsSentOutOfTurnToo) {
+    Deal("B9", "R1 R2 R3");
+    controller_->playersTurn = false;
+    Drag(SlotPoint(0), CentreOf(*facade_->ObjectOf(Game::TableObject::southPlayerTilePlaceArea)));
+    ASSERT_TRUE(WaitForSent(kThrow));
+    EXPECT_EQ(Sent(kThrow)[0].body, R"({"card":{"number":1,"bucket":0,"type":0}})");
+}
+
+// A board row in the middle of the table, lit while a tile is over it.
+Game::RowTrigger& AddRow(engine::World& world, Game::GameController& facade) {
+    auto* board = world.Find("HandOutArea_North");
+    auto& row = *board;
+    auto& volume = row.AddComponent<engine::BoxCollider2D>();
+    volume.FitToRect();
+    auto& trigger = row.AddComponent<Game::RowTrigger>();
+    trigger.area = Game::AreaType::SERIAL;
+    (void)facade;
+    return trigger;
+}
+
+TEST_F(TableDragTest, TheLitRowEndsWithItsDrag) {
+    Deal("B9", "R1 R2 R3");
+    auto& row = AddRow(*world_, *facade_);
+    const engine::Vec2 over = CentreOf(row.sceneObject());
+    engine::InputInjector input(*world_);
+    Carry(input, SlotPoint(0), over);
+    EXPECT_EQ(facade_->GetTriggeredRow(), &row);
+    // A row without meld views takes nothing: the tile goes home, the row is dark.
+    input.Release(over);
+    Frames(1);
+    EXPECT_EQ(facade_->GetTriggeredRow(), nullptr);
+    Settle();
+    EXPECT_EQ(At(0), "R1");
+
+    // Switched off under the dragged tile: no longer lit.
+    Carry(input, SlotPoint(1), over);
+    ASSERT_EQ(facade_->GetTriggeredRow(), &row);
+    row.sceneObject().GetComponent<engine::BoxCollider2D>()->SetEnabled(false);
+    EXPECT_EQ(facade_->GetTriggeredRow(), nullptr);
+    input.Release(over);
+    Settle();
+    EXPECT_EQ(At(1), "R2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableDragTest, AFingerHeldNearThePressPointLeavesTheTileWhereItIs) {
+    Deal("B9", "R1 R2 R3");
+    auto* tile = hand_->Slot(0)->TileInSlot();
+    const engine::Vec2 p = SlotPoint(0);
+    engine::InputInjector input(*world_);
+    input.Press(p);
+    Frames(1);
+    input.Move(p + engine::Vec2{20, 0});
+    Frames(1);
+    Frames(50);  // more than 700 ms within 60 units of the press
+    const float held = tile->sceneObject().position().x;
+    input.Move(p + engine::Vec2{45, 0});
+    Frames(2);
+    EXPECT_FLOAT_EQ(tile->sceneObject().position().x, held);
+    input.Move(p + engine::Vec2{130, 0});  // past 60: the tile follows again
+    Frames(2);
+    EXPECT_GT(tile->sceneObject().position().x, held + 60);
+    input.Release();
+    Settle();
+}
+
+}  // namespace
+
+namespace {
+
+// The tutorial's step as the table reads it, set by the test.
+class Steps final : public Game::TutorialSteps {
+public:
+    int current = None;
+    int step() const override { return current; }
+};
+
+// The tutorial's connection: records the moves handed to it.
+class TutorialMoves final : public Network::TutorialSocketController {
+public:
+    std::vector<std::string> moves;
+    void SendThrowCardRequest(const Records::Tile& t, int side) override {
+        moves.push_back("throw " + notation::Name(t.type, t.number) + " side " + std::to_string(side));
+    }
+    void SendTakeCardFromDeckRequest(int) override { moves.push_back("draw"); }
+    void SendPullLeftCardFromPlayerRequest(int) override { moves.push_back("take"); }
+    void SendTakeBackRequest(int) override {}
+    void SendAddPerRequest(const Records::AddPerRequest&, int) override {}
+    void SendAddCardRequest(const Records::AddCardRequestNew&, int) override {}
+    void SendAutoPlaceAdditionalsRequest(int) override {}
+};
+
+class TutorialTableDragTest : public TableDragTest {
+protected:
+    Game::GameMode Mode() const override { return Game::GameMode::Tutorial; }
+    void SetUp() override {
+        Game::TutorialSteps::Install(steps_);
+        Network::TutorialSocketController::SetInstance(moves_);
+        TableDragTest::SetUp();
+    }
+    void TearDown() override {
+        TableDragTest::TearDown();
+        Game::TutorialSteps::Install(nullptr);
+        Network::TutorialSocketController::SetInstance(nullptr);
+    }
+    std::shared_ptr<Steps> steps_ = std::make_shared<Steps>();
+    std::shared_ptr<TutorialMoves> moves_ = std::make_shared<TutorialMoves>();
+};
+
+TEST_F(TutorialTableDragTest, OnlyTheMoveOfTheStepIsCarriedOut) {
+    Deal("B9", "R1 R2 R3 _ B1");
+    auto* deckTile = controller_->PlayerDeckTile();
+    controller_->SetDeckOpen(true);
+
+    steps_->current = Game::TutorialSteps::STEP_5;
+    Drag(CentreOf(deckTile->sceneObject()), SlotPoint(13));  // the step asks for slot 14
+    Settle();
+    EXPECT_NE(deckTile->sceneObject().parent(), &hand_->Slot(13)->sceneObject());
+    Drag(CentreOf(deckTile->sceneObject()), SlotPoint(14));
+    Settle();
+    EXPECT_EQ(deckTile->sceneObject().parent(), &hand_->Slot(14)->sceneObject());
+
+    // A rack tile on an occupied slot: no sliding at the tutorial table.
+    steps_->current = Game::TutorialSteps::STEP_3;
+    Drag(SlotPoint(0), SlotPoint(1));
+    Settle();
+    EXPECT_EQ(Row(0, 2), "R1 R2 R3");
+
+    steps_->current = Game::TutorialSteps::STEP_7;
+    auto* area = facade_->ObjectOf(Game::TableObject::southPlayerTilePlaceArea);
+    Drag(SlotPoint(2), CentreOf(*area));  // not the tile the step asks for
+    Settle();
+    EXPECT_EQ(At(2), "R3");
+    Drag(SlotPoint(4), CentreOf(*area));
+    Settle();
+    EXPECT_EQ(At(4), "_");
+
+    // The moves went to the tutorial's connection, none onto the network.
+    EXPECT_EQ(moves_->moves, (std::vector<std::string>{"draw", "throw B1 side 0"}));
+    EXPECT_TRUE(Sent(kDraw).empty());
+    EXPECT_TRUE(Sent(kThrow).empty());
+}
+
+}  // namespace
