@@ -7,10 +7,10 @@
 #include "core/app/variables.hpp"
 #include "core/events/observer_center.hpp"
 #include "core/services/social_services.hpp"
+#include "core/services/table_services.hpp"
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_kinds.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
-#include "core/util/table_lookup.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/scene/singleton.hpp"
 #include "engine/ui/ui_tweens.hpp"
@@ -164,7 +164,9 @@ void PrivateChatFriendsDialog::SlideIn(bool clickSound) {
 }
 
 void PrivateChatFriendsDialog::Show() {
-    if (TableLookup::GetTableView())
+    // At a table (its facade lives in the game scene) the drawer opens on
+    // the table's chat.
+    if (Game::TableServices::instance().HasTableFacade() && world().activeScene().name == Constants::GAME_SCENE)
         GameChatTab();
     else
         GlobalChatTab();

@@ -15,6 +15,7 @@
 #include "core/events/observer_center.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
+#include "core/services/table_services.hpp"
 #include "core/util/table_lookup.hpp"
 #include "engine/io/settings_store.hpp"
 #include "engine/ui/rich_text.hpp"
@@ -41,6 +42,12 @@ Records::FriendResponse Friend(std::string id, std::string name, int room = -1) 
     f.room_id = room;
     return f;
 }
+
+// A table facade that exists.
+class TableHere final : public Game::TableServices {
+public:
+    bool HasTableFacade() const override { return true; }
+};
 
 // A table view with the user at side 0 and players u1..u3 at sides 1..3.
 class FakeTable final : public TableLookup::ITableView {
@@ -92,6 +99,7 @@ protected:
     }
     void TearDown() override {
         TableLookup::SetTableView(nullptr);
+        Game::TableServices::SetInstance(nullptr);
         world_.reset();
         Variables::Reset();
     }
@@ -395,6 +403,7 @@ protected:
     void SetUp() override {
         DrawerTest::SetUp();
         TableLookup::SetTableView(std::make_shared<FakeTable>());
+        Game::TableServices::SetInstance(std::make_shared<TableHere>());
         world_->LoadScene(3);
         Frames(2);
         auto& canvas = *world_->Find("SceneCanvas");

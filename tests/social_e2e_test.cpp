@@ -22,6 +22,7 @@
 #include "core/net/records/records.hpp"
 #include "core/net/socket_controller.hpp"
 #include "core/ui/dialogs/dialog_kinds.hpp"
+#include "core/services/table_services.hpp"
 #include "core/util/table_lookup.hpp"
 #include "core/util/utils.hpp"
 #include "engine/io/http_client.hpp"
@@ -102,6 +103,7 @@ protected:
     }
     void TearDown() override {
         TableLookup::SetTableView(nullptr);
+        Game::TableServices::SetInstance(nullptr);
         world_.reset();
         Network::SocketController::getInstance().DisconnectFromGame();
         Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
@@ -299,6 +301,11 @@ TEST_F(SocialE2ETest, GlobalChatShowsHistoryAndLiveLinesAndABubbleOpensAProfile)
     ASSERT_TRUE(WaitSent(Commands::GLOBAL_CHAT_MESSAGE, 2));
 }
 
+class TableHere final : public Game::TableServices {
+public:
+    bool HasTableFacade() const override { return true; }
+};
+
 // The user at side 0 of a classic table with two more players.
 class AtTable final : public TableLookup::ITableView {
 public:
@@ -321,6 +328,7 @@ private:
 TEST_F(SocialE2ETest, TableChatKeepsTheLevelGateAndTheCoolDown) {
     LogIn(/*level=*/2);
     TableLookup::SetTableView(std::make_shared<AtTable>());
+    Game::TableServices::SetInstance(std::make_shared<TableHere>());
     world_->LoadScene(3);
     ASSERT_TRUE(RunUntil([&] { return Drawer()->gamePlayChatAdapter.Get() != nullptr; }));
     Drawer()->Show();
