@@ -274,7 +274,9 @@ void MiniChatMessagePanel::Notify(const std::string& key, const Observer::EventD
 engine::Routine MiniChatMessagePanel::ShowAtSeat(std::string text, int side, float duration) {
     const auto* table = TableLookup::GetTableView();
     const int n = table && table->GetMode() == TableLookup::Mode::Classic ? 4 : 2;
-    const int own = table ? table->GetPlayerSide() : 0;
+    // A watcher (no side yet) sees the seats as side 0 would, as the side
+    // look-up of the sender does.
+    const int own = TableLookup::OwnSide();
     for (int i = 0; i < n; ++i) {
         if (side != (i + own) % n) continue;
         if (static_cast<size_t>(i) >= miniDialogs.size()) continue;
