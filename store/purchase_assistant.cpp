@@ -234,7 +234,9 @@ engine::Routine PurchaseAssistant::LoadPackets() {
         spdlog::warn("Purchase: the chip-packet catalogue request failed ({})", engine::HttpErrorName(r.error));
     }
     if (!itemsAsJsonArray) {
+        // The store still starts with the subscriptions, whichever answer came first.
         KQstatus = Status::FINISHED;
+        InitializeStoreIfBothLoaded();
         co_return;
     }
     SelectStore();
@@ -275,7 +277,9 @@ engine::Routine PurchaseAssistant::LoadSubscriptions() {
         spdlog::warn("Purchase: the subscription catalogue request failed ({})", engine::HttpErrorName(r.error));
     }
     if (!subscriptionItems) {
+        // The store still starts with the chip packets, whichever answer came first.
         VIPstatus = Status::FINISHED;
+        InitializeStoreIfBothLoaded();
         co_return;
     }
     SelectStore();
@@ -290,6 +294,7 @@ engine::Routine PurchaseAssistant::LoadSubscriptions() {
 
 void PurchaseAssistant::InitializeStoreIfBothLoaded() {
     if (KQstatus != Status::FINISHED || VIPstatus != Status::FINISHED) return;
+    if (builder_.empty()) return;  // neither catalogue came: nothing to sell yet
     platform::Platform::Store().Initialize(this, builder_);
 }
 

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <mutex>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -790,6 +792,19 @@ TEST_F(StoreE2ETest, OnAnIPhoneAVipRowFirstShowsItsTermsAndBuysWithTheAppleRecei
 }
 
 // ------------------------------------------------------------ catalogues
+
+TEST_F(StoreE2ETest, ChipCatalogueFailingAfterTheSubscriptionsCameStillStartsTheStore) {
+    // The two catalogue answers come in either order; here the failing one is last.
+    rest_.Answer("/api/purchase/packets/", [&](const RestRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return RestAnswer{500, "oops"};
+    });
+    StartClient();
+    ASSERT_TRUE(RunUntil([&] { return store_->initializeCount() == 1; }));
+    std::vector<std::string> ids;
+    for (const auto& d : store_->registered()) ids.push_back(d.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"7", "8"}));
+}
 
 TEST_F(StoreE2ETest, FailedChipCatalogueLeavesTheSubscriptionsAloneAndLoadsAgainWhenTheShopOpens) {
     std::atomic<int> asked{0};
