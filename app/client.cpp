@@ -38,6 +38,10 @@
 #include "table/scene/table_scene.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
+#include "engine/ui/controls.hpp"
+#include "social/leaderboards.hpp"
+#include "social/profile_screens.hpp"
 #include "social/social_dialogs.hpp"
 #include "store/shop.hpp"
 #include "social/social_ui.hpp"
@@ -183,6 +187,12 @@ void InstallLobby() {
         if (auto* toggle = Store::TogglePurchasePanel::instance()) toggle->TogglePanel();
     };
     services.openVipShop = [] { Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Vip); };
+    services.openLeaderboard = [] {
+        if (auto* panel = Social::FindLeaderboardPanel()) panel->Show(static_cast<int>(Social::LeaderboardListAdapter::TabType::DAILY));
+    };
+    services.closeLeaderboard = [] {
+        if (auto* panel = Social::FindLeaderboardPanel()) panel->Close();
+    };
     Lobby::Ui::SetServices(std::move(services));
 }
 
@@ -240,6 +250,12 @@ engine::World::SceneBuilder WithSocial(int buildIndex, engine::World::SceneBuild
         // Beside the menu's bottom row; in the rooms between refresh and create.
         const engine::Vec2 at = buildIndex == 2 ? engine::Vec2{-380, -440} : engine::Vec2{-130, -440};
         if (auto* canvas = world.Find("SceneCanvas")) Chat::CreateChatButton(*canvas, at);
+        if (buildIndex == 1) Social::CreateLeaderboardPanel(world);
+        // The own profile, opened by a press on the scene's player header.
+        Social::CreateOwnProfile(world);
+        for (auto* header : world.FindObjectsOfType<User>(true))
+            if (!header->sceneObject().GetComponent<engine::Button>())
+                header->sceneObject().AddComponent<engine::Button>().onClick.Add(Social::ShowOwnProfileScreen);
     };
 }
 

@@ -1,0 +1,372 @@
+// The profiles end to end on loopback: the client logs in as a guest against
+// the REST fake and the scripted game server. The header opens the own
+// profile, which asks for its record and shows the statistics; log-out goes
+// back to the login scene; a VIP picks a badge from the "/api/badges" list
+// and the choice goes out once when the profile closes, every header
+// redrawing it; an opponent's profile opens on a USER_PROFILE answer for
+// another user, shows that user's record and sends a friend request.
+//
+// The server's side of each conversation is data (ServerSays).
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/client.hpp"
+#include "core/app/variables.hpp"
+#include "core/net/records/records.hpp"
+#include "core/net/socket_controller.hpp"
+#include "core/services/table_services.hpp"
+#include "core/session/game_state.hpp"
+#include "core/ui/dialogs/yes_no_dialog.hpp"
+#include "core/ui/widgets/badge_rule.hpp"
+#include "core/util/utils.hpp"
+#include "engine/io/http_client.hpp"
+#include "engine/io/settings_store.hpp"
+#include "engine/time/clock.hpp"
+#include "platform/platform.hpp"
+#include "social/chat_drawer.hpp"
+#include "social/profile_screens.hpp"
+#include "tests/fake_game_server.hpp"
+#include "tests/fake_rest_api.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Network::Commands;
+using okeytest::FakeGameServer;
+using okeytest::RestAnswer;
+
+constexpr const char* kSalt = "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c";
+
+class FakeDevice final : public platform::DeviceFacts {
+public:
+    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
+    std::string DeviceUniqueIdentifier() override { return "0123456789abcdef0123456789abcdef"; }
+    platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
+    std::string AppVersion() const override { return "1.13.0"; }
+    void OpenStorePage(std::string_view) override {}
+};
+
+struct ServerSays {
+    Commands cmd;
+    std::string body;
+};
+
+// The own record as the server answers USER_PROFILE: 1 win of 3 games.
+const std::vector<ServerSays> kOwnProfileOf42 = {
+    {Commands::USER_PROFILE,
+     R"({"id":"user-42","name":"Misafir 42","money":1234567,"totalGames":3,"wonGames":1,"potBreak":2,)"
+     R"("level":7,"isVip":false,"badgeID":-1})"},
+};
+// A stranger's profile, then a second one while the first is open.
+const std::vector<ServerSays> kProfileOfPinar = {
+    {Commands::USER_PROFILE,
+     R"({"id":"p-1","name":"Pınar","money":500,"totalGames":9,"wonGames":7,"potBreak":0,"level":31,)"
+     R"("isFriend":false,"isBlock":false,"badgeID":0})"},
+};
+const std::vector<ServerSays> kProfileOfSelin = {
+    {Commands::USER_PROFILE, R"({"id":"s-1","name":"Selin","level":3})"},
+};
+const std::vector<ServerSays> kProfileOfFriendAyse = {
+    {Commands::USER_PROFILE, R"({"id":"f-ayse","name":"Ayşe","isFriend":true,"isBlock":false,"badgeID":-1})"},
+};
+// The badges offered: three entries, two of them the same badge.
+const char* kBadgeList = R"({"items":[{"id":1,"badge_id":0,"name":"a"},{"id":2,"badge_id":1,"name":"b"},)"
+                         R"({"id":3,"badge_id":1,"name":"c"}]})";
+
+class ProfileE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("okey_profile_e2e_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        platform::Platform::SetDevice(std::make_shared<FakeDevice>());
+        Utils::Reset();
+        Variables::Reset();
+        engine::HttpOptions o;
+        o.connectTimeoutMs = 2000;
+        o.totalTimeoutMs = 3000;
+        Utils::SetRestOptions(o);
+        rest_.Answer("/api/badges", RestAnswer{200, kBadgeList});
+    }
+    void TearDown() override {
+        Game::TableServices::SetInstance(nullptr);
+        world_.reset();
+        Network::SocketController::getInstance().DisconnectFromGame();
+        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
+        platform::Platform::Reset();
+        Utils::Reset();
+        Variables::Reset();
+        fs::remove_all(dir_);
+    }
+
+    // Logs in as user-42 and waits for the main menu.
+    void LogIn(bool vip) {
+        Records::Gateway g;
+        g.success = true;
+        g.token = "session-token-1";
+        g.host = "127.0.0.1";
+        g.port = game_.port();
+        rest_.Answer("/api/auth/", RestAnswer{200, Records::WriteRecord(g)});
+        game_.SetFrameHandler([vip](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
+            if (f.keepAlive || f.cmd != 0) return;
+            Records::AuthorizeResponse a;
+            a.user.id = "user-42";
+            a.user.name = "Misafir 42";
+            a.user.level = 7;
+            a.user.isVip = vip;
+            a.user.badgeID = -1;
+            server.SendFrame(client, FakeGameServer::Message(Commands::AUTHORIZE, Records::WriteRecord(a)));
+        });
+        const fs::path config = dir_ / "client.json";
+        std::ofstream(config) << R"({"BASE_DOMAIN": ")" << rest_.BaseUrl() << R"(", "SECRET_KEY": ")" << kSalt
+                              << R"(", "APP_ID_IOS": "1", "APP_ID_ANDROID": "test", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
+        Client::StartOptions options;
+        options.configPath = config.string();
+        options.networkClock = clock_;
+        ASSERT_TRUE(Client::Initialize(options));
+        world_ = std::make_unique<engine::World>(clock_);
+        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
+        Client::RegisterScenes(*world_);
+        world_->LoadScene(0);
+        Frame();
+        ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+        ASSERT_TRUE(RunUntil([&] { return world_->activeScene().name == "_SCENE_MAINMENU"; }));
+        RunFrames(5);
+    }
+
+    void Frame() {
+        world_->Step(1.f / 60.f);
+        clock_->Advance(16);
+    }
+    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            Frame();
+            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
+        }
+        return done();
+    }
+    void RunFrames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    void Say(const std::vector<ServerSays>& script) {
+        for (const auto& s : script) ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(s.cmd, s.body)));
+    }
+    std::vector<okeytest::ClientFrame> Sent(Commands cmd) const {
+        std::vector<okeytest::ClientFrame> out;
+        for (const auto& f : game_.Frames(0))
+            if (!f.keepAlive && f.cmd == static_cast<int>(cmd)) out.push_back(f);
+        return out;
+    }
+    bool WaitSent(Commands cmd, size_t count) {
+        return RunUntil([&] { return Sent(cmd).size() >= count; });
+    }
+    bool Press(engine::SceneObject& root, std::string_view name) {
+        auto* o = root.FindDeep(name, false);
+        auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
+        if (!b || !b->IsInteractable()) return false;
+        b->Press();
+        return true;
+    }
+    std::string LabelOf(engine::SceneObject& root, std::string_view name) {
+        auto* o = root.FindDeep(name, true);
+        auto* l = o ? o->GetComponent<engine::Label>() : nullptr;
+        return l ? l->text : "<none>";
+    }
+    size_t Asked(const std::string& path) const {
+        size_t n = 0;
+        for (const auto& r : rest_.Requests()) n += r.path == path;
+        return n;
+    }
+    Social::ProfileCanvas* OwnProfile() {
+        auto* o = world_->FindWithTag("ProfileCanvasTag");
+        return o ? o->GetComponent<Social::ProfileCanvas>() : nullptr;
+    }
+    Social::ProfileCanvasOpponent* Opponent() {
+        auto all = world_->FindObjectsOfType<Social::ProfileCanvasOpponent>(false);
+        for (auto* c : all)
+            if (!c->IsDestroyed()) return c;
+        return nullptr;
+    }
+    // The main menu's header (not the profile's own).
+    User* MenuHeader() {
+        auto* canvas = world_->Find("SceneCanvas");
+        auto* o = canvas ? canvas->FindDeep("User", true) : nullptr;
+        return o ? o->GetComponent<User>() : nullptr;
+    }
+    void OpenOwnProfile() {
+        auto* header = MenuHeader();
+        ASSERT_NE(header, nullptr);
+        auto* button = header->sceneObject().GetComponent<engine::Button>();
+        ASSERT_NE(button, nullptr);
+        const size_t asked = Sent(Commands::USER_PROFILE).size();
+        button->Press();
+        ASSERT_TRUE(WaitSent(Commands::USER_PROFILE, asked + 1));
+        EXPECT_EQ(Sent(Commands::USER_PROFILE).back().body, "user-42");
+        ASSERT_NE(OwnProfile(), nullptr);
+    }
+
+    fs::path dir_;
+    okeytest::FakeRestApi rest_;
+    FakeGameServer game_;
+    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
+    std::unique_ptr<engine::World> world_;
+};
+
+TEST_F(ProfileE2ETest, HeaderOpensOwnProfileWithStatisticsAndLogOutReturnsToLogin) {
+    LogIn(/*vip=*/false);
+    OpenOwnProfile();
+    Say(kOwnProfileOf42);
+    auto& profile = OwnProfile()->sceneObject();
+    ASSERT_TRUE(RunUntil([&] { return LabelOf(profile, "WinPercentage") == "%33"; })) << LabelOf(profile, "WinPercentage");
+    EXPECT_EQ(LabelOf(profile, "TotalGames"), "3");
+    EXPECT_EQ(LabelOf(profile, "WinCount"), "1");
+    EXPECT_EQ(LabelOf(profile, "PotWinCount"), "2");
+    EXPECT_EQ(LabelOf(profile, "Kq"), "1.234.567");
+    // Not VIP: the VIP sign shows, the badge does not.
+    EXPECT_TRUE(profile.FindDeep("VipImage", true)->activeSelf());
+
+    // Closing without a choice sends no badge.
+    ASSERT_TRUE(Press(profile, "CloseButton"));
+    RunFrames(10);
+    EXPECT_FALSE(profile.activeSelf());
+    EXPECT_TRUE(Sent(Commands::SET_USER_BADGE).empty());
+
+    // A late answer for the closed screen is dropped (no crash, stays closed).
+    Say(kOwnProfileOf42);
+    RunFrames(10);
+    EXPECT_FALSE(profile.activeSelf());
+
+    OpenOwnProfile();
+    ASSERT_TRUE(Press(OwnProfile()->sceneObject(), "LogoutButton"));
+    ASSERT_TRUE(RunUntil([&] { return world_->activeScene().name == "_SCENE_LOGIN"; }));
+    EXPECT_FALSE(Variables::Get().user.has_value());
+    EXPECT_FALSE(Network::SocketController::getInstance().IsConnected());
+}
+
+TEST_F(ProfileE2ETest, VipPicksBadgesAndOneChangeGoesOutOnCloseAndEveryHeaderRedraws) {
+    LogIn(/*vip=*/true);
+    OpenOwnProfile();
+    auto* profile = OwnProfile();
+    ASSERT_TRUE(RunUntil([&] { return Asked("/api/badges") == 1; }));
+    for (const auto& r : rest_.Requests()) {
+        if (r.path == "/api/badges") {
+            EXPECT_EQ(r.Field("t"), "session-token-1");
+        }
+    }
+
+    // The list arrives while the badge page is still hidden; it is built when shown.
+    auto* picker = profile->profileVip.Get();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return picker->VipModel.has_value(); }));
+    RunFrames(3);
+    EXPECT_TRUE(picker->badgeItems.empty());
+    ASSERT_TRUE(Press(profile->sceneObject(), "VipTab"));
+    ASSERT_TRUE(RunUntil([&] { return picker->badgeItems.size() == 3; }));
+    RunFrames(3);
+    // The current badge is -1: nothing green.
+    for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(picker->ItemIsGreen(i)) << i;
+
+    // Choose badge 0, then badge 1 (two entries): both of badge 1 turn green.
+    ASSERT_TRUE(picker->badgeItems[0] && picker->badgeItems[1]);
+    picker->badgeItems[0]->GetComponent<engine::Button>()->Press();
+    picker->badgeItems[1]->GetComponent<engine::Button>()->Press();
+    EXPECT_FALSE(picker->ItemIsGreen(0));
+    EXPECT_TRUE(picker->ItemIsGreen(1));
+    EXPECT_TRUE(picker->ItemIsGreen(2));
+    EXPECT_EQ(Variables::Get().user->badgeID, 1);
+
+    ASSERT_TRUE(Press(profile->sceneObject(), "CloseButton"));
+    ASSERT_TRUE(WaitSent(Commands::SET_USER_BADGE, 1));
+    RunFrames(10);
+    ASSERT_EQ(Sent(Commands::SET_USER_BADGE).size(), 1u);
+    const auto sent = Sent(Commands::SET_USER_BADGE)[0];
+    EXPECT_EQ(sent.type, static_cast<int>(Network::RequestType::SOCIAL_MESSAGE));
+    EXPECT_NE(sent.body.find("\"badgeID\":1"), std::string::npos) << sent.body;
+    EXPECT_NE(sent.body.find("user-42"), std::string::npos) << sent.body;
+
+    // Every header shows the chosen badge.
+    auto* header = MenuHeader();
+    ASSERT_NE(header, nullptr);
+    auto* badge = header->badge.Get();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->sceneObject().activeSelf());
+    EXPECT_EQ(badge->sprite, BadgeRule::SpriteFor(1, BadgeRule::SessionSheet()));
+
+    // Opening and closing again without a choice sends nothing more.
+    OpenOwnProfile();
+    ASSERT_TRUE(Press(OwnProfile()->sceneObject(), "CloseButton"));
+    RunFrames(20);
+    EXPECT_EQ(Sent(Commands::SET_USER_BADGE).size(), 1u);
+}
+
+TEST_F(ProfileE2ETest, OpponentProfileShowsTheirRecordAndSendsAFriendRequest) {
+    LogIn(/*vip=*/false);
+    Say(kProfileOfPinar);
+    ASSERT_TRUE(RunUntil([&] { return Opponent() != nullptr; }));
+    auto* opponent = Opponent();
+    auto& root = opponent->sceneObject();
+    ASSERT_TRUE(RunUntil([&] { return LabelOf(root, "WinPercentage") == "%77"; })) << LabelOf(root, "WinPercentage");
+    // The header shows the opponent, not the own user.
+    EXPECT_EQ(LabelOf(root, "Name"), "Pınar");
+    EXPECT_EQ(LabelOf(root, "Level"), "31");
+    EXPECT_FALSE(opponent->privateChatButton->IsInteractable());
+
+    // A second profile answer while this one is open opens nothing.
+    Say(kProfileOfSelin);
+    RunFrames(10);
+    EXPECT_EQ(world_->FindObjectsWithTag("OpponentsProfileCanvas").size(), 1u);
+
+    ASSERT_TRUE(Press(root, "AddFriendButton"));
+    ASSERT_TRUE(WaitSent(Commands::ADD_FRIEND_REQUEST, 1));
+    auto request = Records::ReadRecord<Records::AddFriendRequest>(Sent(Commands::ADD_FRIEND_REQUEST)[0].body);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->userId, "p-1");
+    EXPECT_EQ(request->name, "Misafir 42");
+    // Outside the table no confirmation; the button stays locked.
+    RunFrames(10);
+    EXPECT_FALSE(opponent->addFriendButton->IsInteractable());
+    for (auto* d : world_->FindObjectsOfType<YesNoDialog>(false)) {
+        EXPECT_TRUE(d->IsDestroyed() || d->IsDismissing());
+    }
+
+    // Closed, it opens again with the add button off (the request was sent).
+    ASSERT_TRUE(Press(root, "CloseButton"));
+    RunFrames(3);
+    Say(kProfileOfPinar);
+    ASSERT_TRUE(RunUntil([&] { return Opponent() != nullptr; }));
+    RunFrames(3);
+    EXPECT_FALSE(Opponent()->addFriendButton->IsInteractable());
+}
+
+TEST_F(ProfileE2ETest, CancellingTheRemoveQuestionGivesTheButtonsBack) {
+    LogIn(/*vip=*/false);
+    Say(kProfileOfFriendAyse);
+    ASSERT_TRUE(RunUntil([&] { return Opponent() != nullptr; }));
+    RunFrames(3);
+    auto* opponent = Opponent();
+    EXPECT_TRUE(opponent->privateChatButton->IsInteractable());
+    EXPECT_TRUE(opponent->blockFriendButton->IsInteractable());
+    ASSERT_TRUE(Press(opponent->sceneObject(), "AddFriendButton"));
+    RunFrames(10);
+    YesNoDialog* question = nullptr;
+    for (auto* d : world_->FindObjectsOfType<YesNoDialog>(false))
+        if (!d->IsDestroyed() && !d->IsDismissing()) question = d;
+    ASSERT_NE(question, nullptr);
+    question->YesButton();  // "Cancel"
+    RunFrames(30);
+    EXPECT_TRUE(Sent(Commands::REMOVE_FRIEND).empty());
+    EXPECT_FALSE(opponent->buttonLocker);
+    // Blocking is still possible in this opening.
+    ASSERT_TRUE(Press(opponent->sceneObject(), "BlockFriendButton"));
+    ASSERT_TRUE(WaitSent(Commands::BLOCK_USER, 1));
+    EXPECT_EQ(Sent(Commands::BLOCK_USER)[0].body, "f-ayse");
+}
+
+}  // namespace
