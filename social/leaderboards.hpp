@@ -64,6 +64,8 @@ public:
     // Forgets the answer and removes the rows.
     void removeAllRows();
     std::vector<LeaderBoardUserRow*> Rows() const;
+    // A request is on its way (a showing meanwhile asks nothing more).
+    bool IsFetching() const { return fetching_; }
     static constexpr size_t kMaxRows = 500;
 
 protected:

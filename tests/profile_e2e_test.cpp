@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/client.hpp"
 #include "core/app/variables.hpp"
@@ -27,7 +28,9 @@
 #include "engine/io/settings_store.hpp"
 #include "engine/time/clock.hpp"
 #include "platform/platform.hpp"
+#include "engine/ui/controls.hpp"
 #include "social/chat_drawer.hpp"
+#include "social/leaderboards.hpp"
 #include "social/profile_screens.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
@@ -367,6 +370,91 @@ TEST_F(ProfileE2ETest, CancellingTheRemoveQuestionGivesTheButtonsBack) {
     ASSERT_TRUE(Press(opponent->sceneObject(), "BlockFriendButton"));
     ASSERT_TRUE(WaitSent(Commands::BLOCK_USER, 1));
     EXPECT_EQ(Sent(Commands::BLOCK_USER)[0].body, "f-ayse");
+}
+
+}  // namespace
+
+namespace {
+
+// The three lists of "/api/toplist": the answer's "list" is itself JSON text.
+std::string TopList() {
+    const std::string inner =
+        R"({"dailyList":[{"userId":"d-1","name":"Deniz","money":900000,"order":1,"picture":""},)"
+        R"({"userId":"user-42","name":"Misafir 42","money":1000,"order":4,"picture":""}],)"
+        R"("weeklyList":[{"userId":"w-1","name":"Wera","money":5,"order":1,"picture":""}],)"
+        R"("allTimeList":[{"userId":"a-1","name":"Ali","money":7,"order":1,"picture":""},)"
+        R"({"userId":"a-2","name":"Ayla","money":6,"order":2,"picture":""},)"
+        R"({"userId":"user-42","name":"Misafir 42","money":1000,"order":3,"picture":""}]})";
+    return nlohmann::json{{"list", inner}}.dump();
+}
+
+TEST_F(ProfileE2ETest, LeaderboardsLoadEachTabOnceWithTheOwnRowMarked) {
+    rest_.Answer("/api/toplist", RestAnswer{200, TopList()});
+    LogIn(/*vip=*/false);
+    ASSERT_TRUE(Client::PressButton(*world_, "LeaderboardButton"));
+    auto* panel = Social::FindLeaderboardPanel();
+    ASSERT_NE(panel, nullptr);
+    auto rowsOf = [&](int tab) { return panel->lists[static_cast<size_t>(tab)]->Rows(); };
+    // It opens on the daily list.
+    ASSERT_TRUE(RunUntil([&] { return rowsOf(2).size() == 2; }));
+    EXPECT_EQ(Asked("/api/toplist"), 1u);
+    EXPECT_EQ(rest_.Requests().back().Field("t"), "session-token-1");
+    EXPECT_FALSE(rowsOf(2)[0]->IsOwnRow());
+    EXPECT_TRUE(rowsOf(2)[1]->IsOwnRow());
+    EXPECT_EQ(rowsOf(2)[1]->bgImage->sprite, engine::LoadSprite(rowsOf(2)[1]->greenBgImages));
+
+    ASSERT_TRUE(Press(panel->sceneObject(), "WeeklyTab"));
+    ASSERT_TRUE(RunUntil([&] { return rowsOf(1).size() == 1; }));
+    ASSERT_TRUE(Press(panel->sceneObject(), "AllTimeTab"));
+    ASSERT_TRUE(RunUntil([&] { return rowsOf(0).size() == 3; }));
+    EXPECT_TRUE(rowsOf(0)[2]->IsOwnRow());
+    // Back to daily: the rows are still there, nothing is asked again.
+    ASSERT_TRUE(Press(panel->sceneObject(), "DailyTab"));
+    RunFrames(5);
+    EXPECT_EQ(Asked("/api/toplist"), 3u);
+
+    // A tap on a row asks for that player's profile; the own row asks for the own.
+    const size_t asked = Sent(Commands::USER_PROFILE).size();
+    rowsOf(2)[1]->sceneObject().GetComponent<engine::Button>()->Press();
+    ASSERT_TRUE(WaitSent(Commands::USER_PROFILE, asked + 1));
+    EXPECT_EQ(Sent(Commands::USER_PROFILE).back().body, "user-42");
+
+    // Closing forgets the lists; the next opening asks again.
+    ASSERT_TRUE(Press(panel->sceneObject(), "CloseLeaderboardButton"));
+    RunFrames(3);
+    EXPECT_FALSE(panel->sceneObject().activeSelf());
+    EXPECT_TRUE(rowsOf(2).empty());
+    ASSERT_TRUE(Client::PressButton(*world_, "LeaderboardButton"));
+    ASSERT_TRUE(RunUntil([&] { return rowsOf(2).size() == 2; }));
+    EXPECT_EQ(Asked("/api/toplist"), 4u);
+}
+
+// Hostile toplist answers: no crash, no rows, the spinner gone, and the
+// next showing asks again.
+TEST_F(ProfileE2ETest, HostileLeaderboardAnswersShowAnEmptyList) {
+    const std::vector<RestAnswer> answers = {
+        RestAnswer{200, ""},
+        RestAnswer{200, "{\"list\":17}"},
+        RestAnswer{200, "{\"list\":\"[1,2\"}"},
+        RestAnswer{200, nlohmann::json{{"list", R"({"dailyList":[1,"x",{"order":"first"}]})"}}.dump()},
+        RestAnswer{500, "oops"},
+    };
+    size_t next = 0;
+    rest_.Answer("/api/toplist", [&](const okeytest::RestRequest&) { return answers[std::min(next++, answers.size() - 1)]; });
+    LogIn(/*vip=*/false);
+    auto* panel = Social::FindLeaderboardPanel();
+    ASSERT_NE(panel, nullptr);
+    for (size_t i = 0; i < answers.size(); ++i) {
+        ASSERT_TRUE(Client::PressButton(*world_, "LeaderboardButton"));
+        ASSERT_TRUE(RunUntil([&] { return Asked("/api/toplist") == i + 1; })) << i;
+        auto& daily = *panel->lists[2];
+        ASSERT_TRUE(RunUntil([&] { return !daily.IsFetching(); })) << i;
+        RunFrames(2);
+        // The one readable answer gives a row per object item, with defaults.
+        EXPECT_EQ(daily.Rows().size(), i == 3 ? 1u : 0u) << i;
+        ASSERT_TRUE(Press(panel->sceneObject(), "CloseLeaderboardButton"));
+        RunFrames(3);
+    }
 }
 
 }  // namespace
