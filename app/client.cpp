@@ -40,6 +40,7 @@
 #include "table/table_controller_base.hpp"
 #include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/ui/controls.hpp"
+#include "social/invite_popup.hpp"
 #include "social/leaderboards.hpp"
 #include "social/profile_screens.hpp"
 #include "social/social_dialogs.hpp"
@@ -188,8 +189,10 @@ void InstallLobby() {
     };
     services.openVipShop = [] { Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Vip); };
     services.openLeaderboard = [] {
-        if (auto* panel = Social::FindLeaderboardPanel()) panel->Show(static_cast<int>(Social::LeaderboardListAdapter::TabType::DAILY));
+        if (auto* panel = Social::FindLeaderboardPanel())
+            panel->Show(static_cast<int>(Social::LeaderboardListAdapter::TabType::DAILY));
     };
+    services.showInvitation = Social::ShowInvitation;
     services.closeLeaderboard = [] {
         if (auto* panel = Social::FindLeaderboardPanel()) panel->Close();
     };

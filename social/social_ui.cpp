@@ -10,6 +10,7 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/stack_list.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "social/invite_popup.hpp"
 #include "social/profile_screens.hpp"
 #include "social/chat_bubbles.hpp"
 #include "social/chat_drawer.hpp"
@@ -493,6 +494,7 @@ GameSceneChatMessagesNotifier& CreateTableChatButton(SceneObject& parent, Vec2 p
 void InstallSocialFeatures() {
     Social::RegisterSocialDialogTemplates();
     Social::InstallProfileScreens();
+    Social::RegisterInvitePopupTemplate();
     // The accept and reject buttons of the friend-request dialog answer the
     // server through the drawer.
     Social::FriendAcceptRejectDialog::onAccept = [](const std::string& id) {

@@ -30,7 +30,9 @@
 #include "platform/platform.hpp"
 #include "engine/ui/controls.hpp"
 #include "social/chat_drawer.hpp"
+#include "social/invite_popup.hpp"
 #include "social/leaderboards.hpp"
+#include "social/social_common.hpp"
 #include "social/profile_screens.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
@@ -455,6 +457,65 @@ TEST_F(ProfileE2ETest, HostileLeaderboardAnswersShowAnEmptyList) {
         ASSERT_TRUE(Press(panel->sceneObject(), "CloseLeaderboardButton"));
         RunFrames(3);
     }
+}
+
+}  // namespace
+
+namespace {
+
+const std::vector<ServerSays> kInvitationFromCan = {
+    {Commands::INVITE_USER,
+     R"({"userId":"u8","name":"Can","inviteId":"inv-77","level":12,"badgeId":-1,"pic":"",)"
+     R"("tInfo":{"id":101,"pot":0,"bet":25000,"paired":true,"raisable":false,"withHelp":true,"totalGameCount":4}})"},
+};
+
+TEST_F(ProfileE2ETest, AnInvitationInTheLobbyShowsThePopupAndYesSeatsTheUser) {
+    LogIn(/*vip=*/false);
+    // The server lets the invited user in with the invitation's token.
+    game_.SetFrameHandler([](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
+        if (f.keepAlive || f.cmd != static_cast<int>(Commands::ENTER_TABLE)) return;
+        server.SendFrame(client, FakeGameServer::Message(Commands::ENTER_TABLE, R"({"tableId":101,"roomId":1})"));
+    });
+    Say(kInvitationFromCan);
+    Social::InvitePopup* popup = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        auto all = world_->FindObjectsOfType<Social::InvitePopup>(false);
+        popup = all.empty() ? nullptr : all[0];
+        return popup != nullptr;
+    }));
+    RunFrames(30);  // the labels are filled 0.1 s after showing
+    auto& root = popup->sceneObject();
+    EXPECT_EQ(LabelOf(root, "Level"), "12");
+    EXPECT_EQ(LabelOf(root, "RoomBet"), "25.000");
+    EXPECT_EQ(LabelOf(root, "Round"), "4" + Chat::Lookup("el"));
+    EXPECT_EQ(LabelOf(root, "Paired"), Chat::Lookup("paired"));
+    EXPECT_NE(LabelOf(root, "Name").find("Can "), std::string::npos);
+    EXPECT_FALSE(popup->badge->sceneObject().activeSelf());
+    EXPECT_TRUE(popup->withhelp2->activeSelf());
+    EXPECT_FALSE(popup->withhelp1->activeSelf());
+    EXPECT_TRUE(popup->raisable2->activeSelf());
+
+    ASSERT_TRUE(Press(root, "YesButton"));
+    ASSERT_TRUE(WaitSent(Commands::ENTER_TABLE, 1));
+    auto enter = Records::ReadRecord<Records::EnterTableRequest>(Sent(Commands::ENTER_TABLE)[0].body);
+    ASSERT_TRUE(enter);
+    EXPECT_EQ(enter->token, "inv-77");
+    EXPECT_TRUE(RunUntil([&] { return world_->activeScene().name == "_SCENE_GAME"; }));
+}
+
+TEST_F(ProfileE2ETest, NoClosesTheInvitationAndSendsNothing) {
+    LogIn(/*vip=*/false);
+    Say(kInvitationFromCan);
+    Social::InvitePopup* popup = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        auto all = world_->FindObjectsOfType<Social::InvitePopup>(false);
+        popup = all.empty() ? nullptr : all[0];
+        return popup != nullptr;
+    }));
+    RunFrames(30);
+    ASSERT_TRUE(Press(popup->sceneObject(), "NoButton"));
+    ASSERT_TRUE(RunUntil([&] { return world_->FindObjectsOfType<Social::InvitePopup>(false).empty(); }));
+    EXPECT_TRUE(Sent(Commands::ENTER_TABLE).empty());
 }
 
 }  // namespace
