@@ -431,6 +431,8 @@ public:
         calls.push_back("card " + std::to_string(r.card.number) + " side " + std::to_string(side));
     }
     void SendAutoPlaceAdditionalsRequest(int side) override { calls.push_back("auto side " + std::to_string(side)); }
+    void SendAppOnBackground(int side) override { calls.push_back("background side " + std::to_string(side)); }
+    void SendAppOnForeground(int side) override { calls.push_back("foreground side " + std::to_string(side)); }
 };
 
 TEST_F(NetTest, TutorialModeRoutesMovesAwayFromTheNetwork) {
@@ -451,8 +453,13 @@ TEST_F(NetTest, TutorialModeRoutesMovesAwayFromTheNetwork) {
     controller->SendAutoPlaceAdditionalsRequest();
     controller->SendGetScoreBoard();
     controller->SendAppOnBackground();
-    EXPECT_EQ(tutorial->calls, (std::vector<std::string>{"throw 12 side 0", "deck side 0", "left side 0", "back side 0",
-                                                          "per 1 side 0", "card 9 side 0", "auto side 0"}));
+    controller->SendAppOnForeground();
+    // Lobby requests of the live connection stay off the network meanwhile.
+    controller->SendSitTable(SitTableRequest{});
+    controller->SendGetOnlines(OnlinesRequest{});
+    EXPECT_EQ(tutorial->calls,
+              (std::vector<std::string>{"throw 12 side 0", "deck side 0", "left side 0", "back side 0", "per 1 side 0",
+                                        "card 9 side 0", "auto side 0", "background side 0", "foreground side 0"}));
     EXPECT_EQ(FramesThroughSentinel(0).size(), 1u);  // nothing but AUTHORIZE reached the server
     TutorialSocketController::SetInstance(nullptr);
 }

@@ -245,6 +245,8 @@ void SocketController::SendGetScoreBoard() {
 // ------------------------------------------------------------------ table and lobby
 
 void SocketController::SendSitTable(const Records::SitTableRequest& r) {
+    // The tutorial can run while logged in: its table is not the server's.
+    if (TutorialMode()) return;
     Write(Commands::SIT_TABLE, RequestType::GAME_MESSAGE, Records::WriteRecord(r));
 }
 void SocketController::SendEnterTable(const Records::EnterTableRequest& r) {
@@ -285,11 +287,12 @@ void SocketController::SendGotoFriendsTable(const std::string& userId) {
 }
 
 void SocketController::SendAppOnBackground() {
-    if (TutorialMode()) return;
+    if (RouteToTutorial(TutorialMode(), [](TutorialSocketController& t) { t.SendAppOnBackground(0); })) return;
     Write(Commands::APP_ON_BACKGROUND, RequestType::GAME_MESSAGE);
 }
 
 void SocketController::SendAppOnForeground() {
+    if (RouteToTutorial(TutorialMode(), [](TutorialSocketController& t) { t.SendAppOnForeground(0); })) return;
     auto c = gameConnection();
     if (!c) return;
     if (!c->IsConnected()) {
@@ -346,6 +349,7 @@ void SocketController::SendRequestSetUserBadge(const std::string& userId, int ba
     Write(Commands::SET_USER_BADGE, RequestType::SOCIAL_MESSAGE, Records::WriteRecord(r));
 }
 void SocketController::SendGetOnlines(const Records::OnlinesRequest& r) {
+    if (TutorialMode()) return;
     Write(Commands::GET_ONLINES, RequestType::SOCIAL_MESSAGE, Records::WriteRecord(r));
 }
 void SocketController::SendInviteUser(const Records::InviteRequest& r) {
