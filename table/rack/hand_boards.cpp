@@ -324,7 +324,13 @@ engine::Routine Hand::ReverseSwapAction(::Tile tile, Per per, int okeyIndex, ::T
         PlaceTileOnRack(own, 0.4f);
     }
     auto* b = board.Get();
-    if (auto* view = b ? b->GetPerById(per.index) : nullptr; view && okeyObj) {
+    PerScript* view = b ? b->GetPerById(per.index) : nullptr;
+    // The okey goes back only to a place inside the meld, and only when it
+    // is not shown there already (a refusal may name the wrong place).
+    const bool shown = view && okeyObj &&
+                       std::any_of(view->tileObjects.begin(), view->tileObjects.end(),
+                                   [&](const engine::Handle<TileObject>& h) { return h.Get() == okeyObj; });
+    if (view && okeyObj && !shown && okeyIndex >= 0 && okeyIndex <= static_cast<int>(view->tileObjects.size())) {
         if (own) view->RemoveTile(*own);
         okeyObj->SetResourceImage(false, true);
         SetDraggable(*okeyObj, false);
