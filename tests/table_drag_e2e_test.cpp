@@ -374,7 +374,8 @@ Game::RowTrigger& AddRow(engine::World& world, Game::GameController& facade) {
     auto& volume = row.AddComponent<engine::BoxCollider2D>();
     volume.FitToRect();
     auto& trigger = row.AddComponent<Game::RowTrigger>();
-    trigger.area = Game::AreaType::SERIAL;
+    // A row lights only over a board with opened melds.
+    Game::KindMarkerOf(row)->type = Game::AreaType::SERIAL;
     (void)facade;
     return trigger;
 }

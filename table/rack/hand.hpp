@@ -52,6 +52,10 @@ public:
     std::vector<Per> perListDouble;
     // Tutorial: an arrangement by series is cooling down.
     bool sendPlaceSerial = false;
+    // The opening and automatic-addition buttons are cooling down.
+    bool sendSerialButtonCooldown = false;
+    bool sendDoublesButtonCooldown = false;
+    bool additionalButtonCooldown = false;
 
     const std::vector<engine::Handle<SlotDropZone>>& GetSlots();
     SlotDropZone* Slot(int index);
@@ -84,6 +88,16 @@ public:
     void PlacePersOnRack(std::vector<Per> pers, const std::vector<::Tile::Ptr>& looseTiles, bool fromHandOut = false);
     void PlacePerTo(const Per& per, int firstSlot, bool fromHandOut = false);
     static ::Tile::Ptr GetRefTile(const ::Tile& tile);
+
+    // The rack's requests (buttons).
+    void SendSerialPers();
+    void SendDoublePers();
+    void SendTakeBackRequest();
+    void AutoPlaceAdditionalsButton();
+    void ResetSendSerialsButtonCooldown() { sendSerialButtonCooldown = false; }
+    void ResetCooldown() { additionalButtonCooldown = false; }
+    // The runs and sets of the rack as the opening request carries them.
+    std::vector<Per> SerialOpeningRequest();
 
     // Board messages (laid on every side's board; moves taken back).
     engine::Routine ProcessBoardCards(Records::BoardCardsResponse response, bool isAnimated);

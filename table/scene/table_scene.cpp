@@ -282,6 +282,33 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         {"PlaceSerialButton", "SERİ DİZ", "table_sortSerial", "button_blue", 430, &Hand::PlaceSerial},
         {"PlaceDoublyButton", "ÇİFT DİZ", "table_sortPairs", "button_orange", 660, &Hand::PlaceDoubly2},
     };
+    // The requests: open with runs and sets or with pairs, take back, add
+    // every usable tile; two by two between the user's board and the rack.
+    struct RequestButton {
+        const char* name;
+        const char* text;
+        const char* key;
+        const char* sprite;
+        Vec2 at;
+        void (Hand::*action)();
+    } requests[] = {
+        {"SendSerialPersButton", "SERİ AÇ", "table_openSerial", "button_blue", {45, -160}, &Hand::SendSerialPers},
+        {"SendDoublePersButton", "ÇİFT AÇ", "table_openPairs", "button_orange", {225, -160}, &Hand::SendDoublePers},
+        {"AutoAddButton", "TAŞ İŞLE", "table_autoAdd", "button_blue", {45, -214}, &Hand::AutoPlaceAdditionalsButton},
+        {"TakeBackButton", "GERİ AL", "table_takeBack", "button_orange", {225, -214}, &Hand::SendTakeBackRequest},
+    };
+    for (const auto& b : requests) {
+        auto& button = ui::CreateButton(root, b.name, b.text, {172, 48}, b.sprite, b.at);
+        if (auto* label = button.sceneObject().Find("Text"))
+            if (auto* l = label->GetComponent<engine::Label>()) {
+                l->fontSize = 20;
+                l->bold = true;
+                label->AddComponent<LocalizedText>(b.key);
+            }
+        button.onClick.Add([handle, action = b.action] {
+            if (auto* h = handle.Get()) (h->*action)();
+        });
+    }
     for (const auto& b : buttons) {
         auto& button = ui::CreateButton(root, b.name, b.text, {210, 64}, b.sprite, {b.x, -205});
         if (auto* label = button.sceneObject().Find("Text"))
