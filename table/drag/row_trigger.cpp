@@ -56,7 +56,19 @@ void RowTrigger::OnTriggerEnter2D(engine::BoxCollider2D& other) {
 void RowTrigger::OnTriggerExit2D(engine::BoxCollider2D& other) {
     auto* f = GameController::instance();
     if (!f || !other.CompareTag("Tile")) return;
-    if (f->GetTriggeredRow() == this) f->SetTriggeredRow(nullptr);
+    if (f->GetTriggeredRow() == this) {
+        // Rows lie close together and move while their frame grows: a tile
+        // leaving this row may still be over a neighbour, which stays lit.
+        RowTrigger* still = nullptr;
+        if (auto* parent = sceneObject().parent())
+            for (auto* row : parent->GetComponentsInChildren<RowTrigger>())
+                if (row != this)
+                    if (auto* volume = row->sceneObject().GetComponent<engine::BoxCollider2D>();
+                        volume && volume->IsActiveAndEnabled() && volume->IsTouching(other))
+                        still = row;
+        f->SetTriggeredRow(still);
+        if (still && still->Area() == AreaType::SERIAL && still->handOutRow) still->EnableImage();
+    }
     if (Area() == AreaType::SERIAL) {
         DisableImage();
         if (auto* row = handOutRow.Get()) {
