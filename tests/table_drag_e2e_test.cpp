@@ -620,6 +620,9 @@ TEST_F(TableDragTest, ADraggedTileIsAddedToAnOpponentsMeldAtTheNearerEndAndARefu
     Frames(2);
     ASSERT_NE(facade_->GetTriggeredRow(), nullptr);
     EXPECT_TRUE(view->rightDroppableArea->sceneObject().activeSelf());
+    input.Move(screenOf(view->rightDroppableArea->sceneObject()) + engine::Vec2{2, 0});
+    Frames(1);
+    EXPECT_TRUE(view->rightDroppableArea->IsGreen());
     input.Release(screenOf(view->rightDroppableArea->sceneObject()));
     Settle();
     ASSERT_TRUE(WaitForSent(kAddCard));

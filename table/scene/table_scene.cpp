@@ -33,8 +33,9 @@ constexpr Color kSoft = Color::FromRgba8(235, 245, 235);
 // Seat order: south (the user), east, north, west.
 constexpr const char* kSeatNames[] = {"South", "East", "North", "West"};
 constexpr Vec2 kSeatPanels[] = {{-770, -205}, {810, 95}, {0, 455}, {-810, 95}};
-constexpr Vec2 kSerialBoards[] = {{0, -75}, {385, 95}, {0, 265}, {-385, 95}};
-constexpr Vec2 kBoardSizes[] = {{760, 100}, {230, 160}, {760, 100}, {230, 160}};
+// The user's board lies left of the deck and the indicator.
+constexpr Vec2 kSerialBoards[] = {{-345, -75}, {385, 95}, {0, 265}, {-385, 95}};
+constexpr Vec2 kBoardSizes[] = {{570, 116}, {230, 160}, {760, 100}, {230, 160}};
 
 // A discard pile: frame (child 0), its light (child 1), its tiles (child 2).
 engine::SceneObject& Pile(engine::SceneObject& parent, const char* name, Vec2 at, bool lit = false) {
@@ -76,6 +77,10 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
 // and the grids next to each other; east and west stack them, smaller.
 void Boards(engine::SceneObject& parent, int seat, TableControllerBase& controller) {
     const std::string suffix = kSeatNames[seat];
+    // North: four rows two by two; south: three rows one above the other;
+    // east and west: four rows one above the other, smaller. The grids of
+    // the pairs boards lie side by side at south and north, stacked at
+    // east and west.
     const bool wide = seat % 2 == 0;
     auto& frameImage =
         ui::CreatePanel(parent, "HandOutArea_" + suffix, "text_bg", kBoardSizes[seat], kSerialBoards[seat]);
@@ -91,12 +96,14 @@ void Boards(engine::SceneObject& parent, int seat, TableControllerBase& controll
 
     // Serial area.
     engine::SceneObject& serial = ui::CreateRect(frame, "SerialHandOutArea_" + suffix, {1000, 200});
-    const float serialScale = wide ? 0.75f : 0.44f;
+    const float serialScale = seat == 0 ? 0.7f : wide ? 0.75f : 0.44f;
+    const int rows = seat == 0 ? 3 : 4;
     serial.SetLocalScale({serialScale, serialScale, 1});
     const float rowWidth = HandOutRow::kSlot * HandOutRow::MAX_SIZE;
-    for (int r = 0; r < 4; ++r) {
-        const Vec2 at = wide ? Vec2{(r % 2 == 0 ? -1.f : 1.f) * (rowWidth / 2 + 4), r < 2 ? 27.f : -27.f}
-                             : Vec2{0, 75.f - 50.f * static_cast<float>(r)};
+    for (int r = 0; r < rows; ++r) {
+        const Vec2 at = seat == 2 ? Vec2{(r % 2 == 0 ? -1.f : 1.f) * (rowWidth / 2 + 4), r < 2 ? 27.f : -27.f}
+                        : seat == 0 ? Vec2{0, 52.f - 52.f * static_cast<float>(r)}
+                                    : Vec2{0, 75.f - 50.f * static_cast<float>(r)};
         engine::SceneObject& rowObject = ui::CreateRect(serial, "Row (" + std::to_string(r) + ")", {rowWidth, 50}, at);
         // The border lies on the frame, behind the rows: a row's children
         // are its slots and melds only.
@@ -123,7 +130,7 @@ void Boards(engine::SceneObject& parent, int seat, TableControllerBase& controll
     // Pairs area.
     engine::SceneObject& pairs = ui::CreateRect(frame, "DoublesHandOutArea_" + suffix, kBoardSizes[seat]);
     engine::SceneObject& grids = ui::CreateRect(pairs, "Grids", {700, 100});
-    const float pairsScale = wide ? 1.f : 0.48f;
+    const float pairsScale = seat == 0 ? 0.78f : wide ? 1.f : 0.48f;
     grids.SetLocalScale({pairsScale, pairsScale, 1});
     constexpr float kCellW = HandOutRow::kSlot, kCellH = 50;
     for (int g = 0; g < DoublesHandOutArea::kGrids; ++g) {
