@@ -33,9 +33,9 @@ constexpr Color kSoft = Color::FromRgba8(235, 245, 235);
 // Seat order: south (the user), east, north, west.
 constexpr const char* kSeatNames[] = {"South", "East", "North", "West"};
 constexpr Vec2 kSeatPanels[] = {{-770, -205}, {810, 95}, {0, 455}, {-810, 95}};
-// The user's board lies left of the deck and the indicator.
-constexpr Vec2 kSerialBoards[] = {{-345, -75}, {385, 95}, {0, 265}, {-385, 95}};
-constexpr Vec2 kBoardSizes[] = {{570, 116}, {230, 160}, {760, 100}, {230, 160}};
+// The user's board lies between the west pile and the deck.
+constexpr Vec2 kSerialBoards[] = {{-280, -75}, {385, 95}, {0, 265}, {-385, 95}};
+constexpr Vec2 kBoardSizes[] = {{420, 116}, {230, 160}, {760, 100}, {230, 160}};
 
 // A discard pile: frame (child 0), its light (child 1), its tiles (child 2).
 engine::SceneObject& Pile(engine::SceneObject& parent, const char* name, Vec2 at, bool lit = false) {
@@ -130,7 +130,7 @@ void Boards(engine::SceneObject& parent, int seat, TableControllerBase& controll
     // Pairs area.
     engine::SceneObject& pairs = ui::CreateRect(frame, "DoublesHandOutArea_" + suffix, kBoardSizes[seat]);
     engine::SceneObject& grids = ui::CreateRect(pairs, "Grids", {700, 100});
-    const float pairsScale = seat == 0 ? 0.78f : wide ? 1.f : 0.48f;
+    const float pairsScale = seat == 0 ? 0.58f : wide ? 1.f : 0.48f;
     grids.SetLocalScale({pairsScale, pairsScale, 1});
     constexpr float kCellW = HandOutRow::kSlot, kCellH = 50;
     for (int g = 0; g < DoublesHandOutArea::kGrids; ++g) {
