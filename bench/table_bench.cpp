@@ -124,7 +124,6 @@ void BM_BoardMessage(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         t.controller->ClearBoards();
-        t.controller->ResetTilesInDictionary();
         t.Step();
         state.ResumeTiming();
         auto routine = t.hand->StartRoutine(t.hand->ProcessBoardCards(message, false));

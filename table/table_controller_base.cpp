@@ -164,6 +164,8 @@ void TableControllerBase::SetBoardSides() {
 }
 
 void TableControllerBase::ClearBoards() {
+    // The tiles come off the boards first: the meld views go with the rows.
+    ResetTilesInDictionary();
     for (auto& h : handOutAreas)
         if (auto* a = h.Get()) {
             a->ClearTable();

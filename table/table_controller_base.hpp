@@ -63,7 +63,8 @@ public:
     // boardIndex, which usable positions are compared with. Called whenever
     // the user's side is (re)set.
     void SetBoardSides();
-    // Every board back to nothing opened: areas emptied and hidden, kinds NONE.
+    // Every board back to nothing opened: every tile back in the container,
+    // areas emptied and hidden, kinds NONE.
     void ClearBoards();
     TileObject* PlayerDeckTile() const { return dummyTiles[0].Get(); }
     // The rack's side of a new hand (START_GAME): tile list and opened flags

@@ -734,7 +734,6 @@ TEST_F(TableDragTest, TakeBackAndAutomaticAdditionButtons) {
 TEST_F(TableDragTest, AnOpponentsFirstOpeningAppearsOnTheBoardThatShowsItsSide) {
     for (int userSide = 0; userSide < 4; ++userSide) {
         controller_->ClearBoards();
-        controller_->ResetTilesInDictionary();
         controller_->playerSide = userSide;
         controller_->SetBoardSides();
         const int opener = (userSide + 1) % 4;  // the seat to the user's right: board place 1

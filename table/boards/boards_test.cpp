@@ -2,6 +2,7 @@
 
 #include "engine/physics/trigger.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/ui_factory.hpp"
 #include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/boards/hand_out_table.hpp"
@@ -156,6 +157,23 @@ TEST(SerialBoard, KindsUseTheTablesOkeyFlags) {
         ASSERT_NE(view, nullptr) << c.meld;
         EXPECT_EQ(view->per.perEqualConsequtiveType, c.kind) << c.meld;
     }
+}
+
+TEST(SerialBoard, ClearingTheBoardsAndTakingMeldsOffKeepEveryTile) {
+    Boards b;
+    auto run = b.Meld("B4 B5 B6", 0, 1);
+    b.Open({run, b.Meld("K8 R8 Y8", 1, 1), b.Meld("Y2 Y2", 0, 2, PerSortType::DOUBLE)}, 1);
+    b.Area(1).RemovePerFromTable(run);  // a view goes while its tiles still lie in it
+    b.t.Step(2);
+    b.t.controller->ClearBoards();
+    b.t.Step(2);
+    size_t alive = 0;
+    for (auto& [id, h] : b.t.controller->tileDictionary) alive += h.Get() != nullptr;
+    EXPECT_EQ(alive, 106u);
+    EXPECT_EQ(b.Area(1).KindType(), AreaType::NONE);
+    EXPECT_TRUE(b.Area(1).perList.empty());
+    EXPECT_TRUE(b.Pairs(2).persOnBoard.empty());
+    EXPECT_EQ(b.Describe(b.Row(1, 0)), " /0");
 }
 
 TEST(SerialBoard, SidesFollowTheUsersSeat) {
@@ -385,6 +403,53 @@ TEST(MeldHandlers, AutomaticAdditionsNeedABoardThatExists) {
     ASSERT_EQ(m.view->tileObjects.size(), 6u);
     EXPECT_EQ(m.view->tileObjects.back().Get(), b9);
     EXPECT_EQ(m.t.hand->tilezInHand.size(), 1u);
+}
+
+// Seats as a test sees them: two players, the user is "me".
+struct RecordingSeats : Game::MeldSeats {
+    std::vector<std::string> penalties;
+    std::vector<std::pair<int, int>> totals;
+    bool raisable = false;
+    engine::Label* doubleLimit = nullptr;
+    bool Raisable() const override { return raisable; }
+    void SetPerTotal(int side, int total) override { totals.emplace_back(side, total); }
+    void AddPenalty(const std::string& id) override { penalties.push_back(id); }
+    std::optional<std::string> SeatName(const std::string& id) const override {
+        if (id == "me") return "Sen";
+        if (id == "p2") return "Kuzey";
+        return std::nullopt;
+    }
+    std::string OwnUserId() const override { return "me"; }
+    engine::Label* DoubleLimitText() const override { return doubleLimit; }
+};
+
+TEST(MeldHandlers, NoticesTotalsAndLimits) {
+    Boards b;
+    RecordingSeats seats;
+    Game::MeldHandlers handlers(*b.t.controller, seats);
+    for (const char* id : {"me", "p2", "stranger"}) {
+        Records::NotifyForPunish punish;
+        punish.id = id;
+        handlers.OnNotifyForPunish(punish);
+    }
+    EXPECT_EQ(seats.penalties, (std::vector<std::string>{"me", "p2"}));
+
+    // An opening's total shows only at a raisable table.
+    Records::BoardCardsResponse open;
+    open.side = 2;
+    open.perTotal = 54;
+    open.isFirstOpen = true;
+    handlers.OnBoardCards(open);
+    seats.raisable = true;
+    handlers.OnBoardCards(open);
+    EXPECT_EQ(seats.totals, (std::vector<std::pair<int, int>>{{2, 54}}));
+    EXPECT_FALSE(handlers.IsFirstOpen);  // another seat's opening
+
+    engine::Label& pairsLimit = engine::ui::CreateLabel(*b.t.facade->GetCanvas(), "doubleLimitText", "", 20, {60, 30});
+    seats.doubleLimit = &pairsLimit;
+    handlers.OnGameLimits({121, 6});
+    EXPECT_EQ(b.t.facade->GetSerialLimitText()->text, "121");
+    EXPECT_EQ(pairsLimit.text, "6");
 }
 
 TEST(MeldHandlers, TakeBackOfTheFirstOpeningResetsTheBoard) {

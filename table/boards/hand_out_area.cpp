@@ -7,6 +7,7 @@
 
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "table/game_controller.hpp"
 #include "table/tiles/tile_object.hpp"
 
 namespace Game {
@@ -17,6 +18,15 @@ constexpr float kZoneAlpha = 231.f / 255.f;
 constexpr int kBoardLayer = 9;
 
 engine::Color ZoneColour(engine::Color c) { return {c.r, c.g, c.b, kZoneAlpha}; }
+
+// The table's tiles outlive the views that show them: before a view goes,
+// any tile still under it returns to the tile container.
+void ReleaseTiles(engine::SceneObject& holder) {
+    auto* f = GameController::instance();
+    engine::SceneObject* container = f ? f->GetTileContainer() : nullptr;
+    for (auto* tile : holder.GetComponentsInChildren<TileObject>(true))
+        if (container) tile->sceneObject().SetParent(container, true);
+}
 
 }  // namespace
 
@@ -131,6 +141,7 @@ void HandOutRow::RemovePer(const Per& meld) {
         spacer->SetParent(nullptr, true);
     }
     // The leading holder stays as an empty slot and stays counted.
+    ReleaseTiles(view->sceneObject());
     world().Destroy(view->sceneObject());
     view->sceneObject().SetParent(nullptr, true);
     Relayout();
@@ -139,6 +150,7 @@ void HandOutRow::RemovePer(const Per& meld) {
 void HandOutRow::DestroyChildren() {
     while (sceneObject().ChildCount() > 0) {
         engine::SceneObject* child = sceneObject().GetChild(0);
+        ReleaseTiles(*child);
         world().Destroy(*child);
         child->SetParent(nullptr, true);
     }
