@@ -54,12 +54,12 @@ void SetParentActive(engine::Label* label, bool active) {
 void MeldHandlers::OnBoardCards(const Records::BoardCardsResponse& response) {
     if (auto* hand = Rack()) hand->StartRoutine(hand->ProcessBoardCards(response, true));
     if (response.isFirstOpen && seats_.Raisable()) seats_.SetPerTotal(response.side, response.perTotal);
-    if (response.isFirstOpen && response.side == controller_.playerSide) IsFirstOpen = true;
+    if (response.isFirstOpen && response.side == controller_.playerSide) IsFirstOpen() = true;
 }
 
 void MeldHandlers::OnPrevBoardCards(const Records::BoardCardsResponse& response, bool isAnimated) {
     if (auto* hand = Rack()) hand->StartRoutine(hand->ProcessBoardCards(response, isAnimated));
-    if (response.isFirstOpen && response.side == controller_.playerSide) IsFirstOpen = true;
+    if (response.isFirstOpen && response.side == controller_.playerSide) IsFirstOpen() = true;
 }
 
 void MeldHandlers::OnAddCard(const Records::AddCardResponseNew& response) {
@@ -168,14 +168,14 @@ engine::Routine MeldHandlers::TakeBack(Records::TakeBackResponse response) {
 void MeldHandlers::RetrieveFailedPers(std::vector<Per> pers, int side) {
     if (pers.empty()) return;
     Hand* hand = Rack();
-    if (IsFirstOpen) {
+    if (IsFirstOpen()) {
         seats_.ClearScore(side);
         auto* f = Facade();
         SetParentActive(f ? f->GetSerialLimitText() : nullptr, true);
         if (auto* arrow = f ? f->GetSerialCountArrowImage() : nullptr) arrow->SetActive(false);
         SetParentActive(f ? f->GetDoubleCount() : nullptr, true);
         if (auto* remaining = f ? f->GetRemainingTotalText() : nullptr) remaining->sceneObject().SetActive(false);
-        IsFirstOpen = false;
+        IsFirstOpen() = false;
         if (hand) {
             hand->handedOutSerial = false;
             hand->handedOutDoubly = false;

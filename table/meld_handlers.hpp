@@ -43,11 +43,13 @@ public:
 
 class MeldHandlers {
 public:
-    MeldHandlers(TableControllerBase& controller, MeldSeats& seats) : controller_(controller), seats_(seats) {}
+    // `isFirstOpen`: the controller's own flag, when it keeps one.
+    MeldHandlers(TableControllerBase& controller, MeldSeats& seats, bool* isFirstOpen = nullptr)
+        : controller_(controller), seats_(seats), isFirstOpen_(isFirstOpen ? isFirstOpen : &ownFlag_) {}
 
     // The user's first opening is on the board (cleared by its take-back,
     // the user's throw, game over and start-up).
-    bool IsFirstOpen = false;
+    bool& IsFirstOpen() { return *isFirstOpen_; }
 
     void OnBoardCards(const Records::BoardCardsResponse& response);
     void OnPrevBoardCards(const Records::BoardCardsResponse& response, bool isAnimated);
@@ -74,6 +76,8 @@ private:
 
     TableControllerBase& controller_;
     MeldSeats& seats_;
+    bool ownFlag_ = false;
+    bool* isFirstOpen_;
 };
 
 }  // namespace Game

@@ -576,7 +576,7 @@ TEST_F(TableDragTest, OpeningWithRunsAndSetsSendsTheRacksMeldsInOrderAndTheAnswe
     auto& area = *facade_->HandUtils->GetHandOutAreaBySide(0);
     EXPECT_EQ(area.perList.size(), 3u);
     EXPECT_EQ(area.KindType(), Game::AreaType::SERIAL);
-    EXPECT_TRUE(handlers.IsFirstOpen);
+    EXPECT_TRUE(handlers.IsFirstOpen());
     EXPECT_TRUE(hand_->tilezInHand.empty());
     EXPECT_EQ(Row(0, 11), "_ _ _ _ _ _ _ _ _ _ _ _");
 }

@@ -443,7 +443,7 @@ TEST(MeldHandlers, NoticesTotalsAndLimits) {
     seats.raisable = true;
     handlers.OnBoardCards(open);
     EXPECT_EQ(seats.totals, (std::vector<std::pair<int, int>>{{2, 54}}));
-    EXPECT_FALSE(handlers.IsFirstOpen);  // another seat's opening
+    EXPECT_FALSE(handlers.IsFirstOpen());  // another seat's opening
 
     engine::Label& pairsLimit = engine::ui::CreateLabel(*b.t.facade->GetCanvas(), "doubleLimitText", "", 20, {60, 30});
     seats.doubleLimit = &pairsLimit;
@@ -464,7 +464,7 @@ TEST(MeldHandlers, TakeBackOfTheFirstOpeningResetsTheBoard) {
     open.isFirstOpen = true;
     handlers.OnBoardCards(open);
     b.t.Settle();
-    ASSERT_TRUE(handlers.IsFirstOpen);
+    ASSERT_TRUE(handlers.IsFirstOpen());
     ASSERT_EQ(b.t.hand->tilezInHand.size(), 0u);
 
     Records::TakeBackResponse back;
@@ -477,7 +477,7 @@ TEST(MeldHandlers, TakeBackOfTheFirstOpeningResetsTheBoard) {
     }
     handlers.OnTakeBack(back);
     b.t.Settle();
-    EXPECT_FALSE(handlers.IsFirstOpen);
+    EXPECT_FALSE(handlers.IsFirstOpen());
     EXPECT_FALSE(b.t.hand->handedOutSerial);
     EXPECT_EQ(b.Area(0).KindType(), AreaType::NONE);
     EXPECT_EQ(b.Area(0).perList.size(), 0u);
