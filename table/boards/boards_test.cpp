@@ -485,4 +485,58 @@ TEST(MeldHandlers, TakeBackOfTheFirstOpeningResetsTheBoard) {
     EXPECT_EQ(b.t.Row(0, 7), "B4 B5 B6 _ K8 R8 Y8 _");
 }
 
+TEST(MeldHandlers, TakeBackSendsConsecutiveOpeningsBackTogetherOneStepPerAction) {
+    Boards b;
+    Game::MeldSeats seats;
+    Game::MeldHandlers handlers(*b.t.controller, seats);
+    auto rack = b.t.Lay("B4 B5 B6 _ K8 R8 Y8 _ Y1 Y2 Y3");
+    std::vector<Per> melds = {b.MeldOf({rack[0], rack[1], rack[2]}, 0, 0), b.MeldOf({rack[4], rack[5], rack[6]}, 1, 0),
+                              b.MeldOf({rack[8], rack[9], rack[10]}, 2, 0)};
+    b.Open(melds, 0);
+    ASSERT_EQ(b.Area(0).perList.size(), 3u);
+
+    Records::TakeBackResponse back;
+    back.side = 0;
+    auto action = [](Records::TakeBackActionType type, const Per& per) {
+        Records::ActionsResponse a;
+        a.actionType = type;
+        a.boardPer = per;
+        a.position = {0, 9, 0, UsableCardPositionType::RIGHT};  // an addition to no meld: nothing to undo
+        return a;
+    };
+    using Type = Records::TakeBackActionType;
+    back.actions = {action(Type::ADD_PER, melds[0]), action(Type::ADD_PER, melds[1]), action(Type::ADD_CARD, melds[0]),
+                    action(Type::ADD_PER, melds[2])};
+    handlers.OnTakeBack(back);
+    b.t.Step(18);  // 0.3 s: the two first openings wait for the addition's step
+    EXPECT_EQ(b.Area(0).perList.size(), 3u);
+    b.t.Step(6);  // 0.4 s: they go back together
+    EXPECT_EQ(b.Area(0).perList.size(), 1u);
+    b.t.Step(12);  // 0.6 s: the last one alone
+    EXPECT_EQ(b.Area(0).perList.size(), 0u);
+    b.t.Settle();
+    EXPECT_EQ(b.t.hand->tilezInHand.size(), 9u);
+}
+
+TEST(BoardMessages, UsableMarksReplaceTheOldOnesAndStopAtATileTheTableLacks) {
+    Boards b;
+    auto rack = b.t.Lay("B9 K6 R3");
+    rack[0]->SetUsableCardPositions(std::make_shared<Tile::PositionList>(
+        Tile::PositionList{{1, 0, 0, UsableCardPositionType::RIGHT}}));
+    Records::UsableCardsResponse r;
+    auto entry = [](Tile card) {
+        Records::UsableCard u;
+        u.card = card;
+        u.positions = {{2, 1, 0, UsableCardPositionType::LEFT}};
+        return u;
+    };
+    r.cards = {entry(*rack[1]->tile), entry(Tile(20, 0, TileType::RED)), entry(*rack[2]->tile)};
+    b.t.hand->StartRoutine(b.t.hand->SetUsableCards(r));
+    b.t.Step(3);
+    auto count = [](Game::TileObject* t) { return t->tile->usablePositions ? t->tile->usablePositions->size() : 0u; };
+    EXPECT_EQ(count(rack[0]), 0u);
+    EXPECT_EQ(count(rack[1]), 1u);
+    EXPECT_EQ(count(rack[2]), 0u);
+}
+
 }  // namespace
