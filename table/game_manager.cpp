@@ -163,7 +163,7 @@ void GameManager::LoadGameState() {
         if (!s || !s->TableCurrentData || !s->CountDownForTurn) return;
         const auto turn = *s->CountDownForTurn;
         if (turn.count != 0) StartAnimationCycle(turn);
-        playersTurn = turn.side == playerSide;
+        playersTurn = playerSide != -1 && turn.side == playerSide;
         if (!playersTurn) SetDeckOpen(false);
     });
     if (state->SideCards) OnSideCards(*state->SideCards);

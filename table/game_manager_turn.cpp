@@ -86,7 +86,8 @@ void GameManager::StartAnimationCycle(const Records::CountDownForTurnResponse& r
                 false);
         }
     }
-    playersTurn = r.side == playerSide;
+    // A watcher (side -1) never has the turn, whatever side the server names.
+    playersTurn = playerSide != -1 && r.side == playerSide;
     if (playersTurn && !pickedUpTileFromDeck) {
         SetDeckOpen(true);
         SetLights(true, false);
