@@ -20,6 +20,7 @@
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
 #include "core/ui/toasts/notification_canvas.hpp"
+#include "core/ui/toasts/notify_message.hpp"
 #include "core/ui/toasts/toast_templates.hpp"
 #include "core/ui/dialogs/dialog_services.hpp"
 #include "core/ui/widgets/widget_templates.hpp"
@@ -34,6 +35,8 @@
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
+#include "tutorial/server/local_game_server.hpp"
+#include "tutorial/server/tutorial_socket_controller.hpp"
 
 namespace Client {
 
@@ -178,6 +181,16 @@ void BuildMainMenuScene(engine::World& world) {
 void InstallFeatures() {
     Social::RegisterSocialDialogTemplates();
     Game::InstallTableServices();
+    // The tutorial's local game server: its connection object, its refusal
+    // toasts and its request for the table scene. Its answers go to the
+    // socket controller's dispatcher by default.
+    Tutorial::TutorialSocketController::Install();
+    Tutorial::LocalGameServer::Hooks tutorial;
+    tutorial.toast = [](const std::string& text, bool penalty) { NotifyMessage::AddToQueue(text, penalty); };
+    tutorial.goToGameScene = [] {
+        if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToGameSCENE();
+    };
+    Tutorial::LocalGameServer::SetDefaultHooks(std::move(tutorial));
 }
 
 }  // namespace

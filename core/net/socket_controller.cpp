@@ -92,6 +92,11 @@ void SocketController::ConnectToServer() {
         state->hooks.showCannotReconnectPopup();
         return;
     }
+    if (!IsValidPort(gateway->port)) {
+        spdlog::warn("connection record without a usable game server (port {}): not connecting", gateway->port);
+        state->hooks.showCannotReconnectPopup();
+        return;
+    }
     SocketConnection::Options options;
     options.clock = state->hooks.clock;
     options.isAppPaused = state->hooks.isAppPaused;
@@ -101,8 +106,10 @@ void SocketController::ConnectToServer() {
     connection->SetOnDisconnect([this](SocketConnection& c) { onDisconnect(c); });
 
     std::vector<std::shared_ptr<SocketConnection>> finished;
+    std::shared_ptr<SocketConnection> previous;
     {
         std::lock_guard lock(mutex_);
+        previous = gameConnection_;
         if (gameConnection_) retired_.push_back(std::move(gameConnection_));
         // Earlier connections whose threads have ended can go now.
         for (auto it = retired_.begin(); it != retired_.end();) {
@@ -117,7 +124,16 @@ void SocketController::ConnectToServer() {
         currentSerial_ = connection->Serial();
     }
     finished.clear();
+    // One connection at a time: the one replaced is closed (it reports
+    // nothing, being no longer current).
+    if (previous) previous->CloseConnection();
     connection->Connect();
+}
+
+bool IsValidPort(int port) { return port >= 1 && port <= 65535; }
+
+bool IsUsableGateway(const Records::Gateway& gateway) {
+    return gateway.success && !gateway.host.empty() && IsValidPort(gateway.port);
 }
 
 bool SocketController::IsConnected() const {
@@ -137,12 +153,17 @@ void SocketController::onConnect(SocketConnection& connection) {
 void SocketController::onDisconnect(SocketConnection& connection) {
     if (connection.Serial() != currentSerial_) return;
     spdlog::info("Game disconnected");
-    Snapshot()->hooks.post(Events::GAME_DISCONNECTED, EventData::Text("null"));
+    const auto state = Snapshot();
+    lastDropInForeground_ = !state->hooks.isAppPaused();
+    state->hooks.post(Events::GAME_DISCONNECTED, EventData::Text("null"));
 }
 
 void SocketController::OnData(SocketConnection& connection, const SocketMessage& message) {
     if (connection.Serial() != currentSerial_) return;  // from a replaced connection
-    HandleResponse(Response::From(message));
+    if (!Snapshot()->dispatcher.HandleResponse(Response::From(message))) {
+        spdlog::error("the game server sent a message larger than a message may make: dropping the connection");
+        connection.Disconnect();
+    }
 }
 
 void SocketController::OnLocalData(const SocketMessage& message) { HandleResponse(Response::From(message)); }
@@ -245,6 +266,8 @@ void SocketController::SendGetScoreBoard() {
 // ------------------------------------------------------------------ table and lobby
 
 void SocketController::SendSitTable(const Records::SitTableRequest& r) {
+    // The tutorial can run while logged in: its table is not the server's.
+    if (TutorialMode()) return;
     Write(Commands::SIT_TABLE, RequestType::GAME_MESSAGE, Records::WriteRecord(r));
 }
 void SocketController::SendEnterTable(const Records::EnterTableRequest& r) {
@@ -285,11 +308,12 @@ void SocketController::SendGotoFriendsTable(const std::string& userId) {
 }
 
 void SocketController::SendAppOnBackground() {
-    if (TutorialMode()) return;
+    if (RouteToTutorial(TutorialMode(), [](TutorialSocketController& t) { t.SendAppOnBackground(0); })) return;
     Write(Commands::APP_ON_BACKGROUND, RequestType::GAME_MESSAGE);
 }
 
 void SocketController::SendAppOnForeground() {
+    if (RouteToTutorial(TutorialMode(), [](TutorialSocketController& t) { t.SendAppOnForeground(0); })) return;
     auto c = gameConnection();
     if (!c) return;
     if (!c->IsConnected()) {
@@ -346,6 +370,7 @@ void SocketController::SendRequestSetUserBadge(const std::string& userId, int ba
     Write(Commands::SET_USER_BADGE, RequestType::SOCIAL_MESSAGE, Records::WriteRecord(r));
 }
 void SocketController::SendGetOnlines(const Records::OnlinesRequest& r) {
+    if (TutorialMode()) return;
     Write(Commands::GET_ONLINES, RequestType::SOCIAL_MESSAGE, Records::WriteRecord(r));
 }
 void SocketController::SendInviteUser(const Records::InviteRequest& r) {

@@ -25,6 +25,11 @@ public:
     virtual void SendAddPerRequest(const Records::AddPerRequest& addPer, int side) = 0;
     virtual void SendAddCardRequest(const Records::AddCardRequestNew& addCard, int side) = 0;
     virtual void SendAutoPlaceAdditionalsRequest(int side) = 0;
+    // The application going to and coming back from the background: the
+    // local game server pauses its turn clock meanwhile. A connection
+    // without a clock to pause ignores them.
+    virtual void SendAppOnBackground(int /*side*/) {}
+    virtual void SendAppOnForeground(int /*side*/) {}
 
     using Factory = std::function<std::shared_ptr<TutorialSocketController>()>;
     // How the instance is made on first use; the tutorial sets it at start-up.

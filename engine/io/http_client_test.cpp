@@ -91,7 +91,12 @@ protected:
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::yield();
+        // Wait until it runs: a stop that comes before that is a no-op, and
+        // the listening thread would then never end.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!server_.is_running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(server_.is_running());
         client_ = MakeCurlHttpClient();
     }
     void TearDown() override {
@@ -186,21 +191,21 @@ TEST_F(HttpClientTest, RefusedAddressesNeverLeaveTheProcess) {
 }
 
 TEST_F(HttpClientTest, ClosedPortIsATransportFailure) {
-    // A port that was bound and released: nobody listens there now.
-    int port = 0;
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        ::close(fd);
-    }
+    // A port held bound but not listening: a connect there is refused, and
+    // no other process can take the port while the request runs (a port
+    // released before the request could be reused by another listener).
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    const int port = ntohs(a.sin_port);
     const auto& r = Await(client_->Get("http://127.0.0.1:" + std::to_string(port) + "/"));
     EXPECT_EQ(r.error, HttpError::Transport);
+    ::close(fd);
 }
 
 TEST_F(HttpClientTest, AbortCompletesOnTheNextPoll) {
