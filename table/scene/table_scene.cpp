@@ -71,7 +71,7 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     // The turn timer: a ring round the picture, or a bar under the user's seat.
     CountDownTimerForTurn& timer = o.AddComponent<CountDownTimerForTurn>();
     if (seat == 0) {
-        engine::SceneObject& line = ui::CreateRect(o, "countDownLine", {300, 10}, {0, -56});
+        engine::SceneObject& line = ui::CreateRect(o, "countDownLine", {300, 10}, {0, 54});
         auto& bar = ui::CreateImage(line, "TimerBar", "", {300, 10}, {0, 0}, CountDownTimerForTurn::green);
         bar.raycastTarget = false;
         line.SetActive(false);
@@ -101,7 +101,7 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     player.name = name.HandleAs<engine::Label>();
     player.moneyText = Text(profile, "Money", "", 26, {190, 34}, {40, -20}, kGold, engine::TextAnchor::MiddleLeft)
                            .HandleAs<engine::Label>();
-    engine::SceneObject& penalty = ui::CreatePanel(o, "Penalty", "text_bg", {150, 34}, {0, 66}).sceneObject();
+    engine::SceneObject& penalty = ui::CreatePanel(o, "Penalty", "text_bg", {150, 34}, {0, 80}).sceneObject();
     player.penaltyText =
         Text(penalty, "penaltyText", "", 22, {150, 34}, {0, 0}, Color::FromRgba8(255, 150, 120)).HandleAs<engine::Label>();
     penalty.SetActive(false);
