@@ -175,8 +175,14 @@ void GameManager::ExitTableButton() {
     }
     dialog->SetYesButtonString(Localized("button_cancel"));
     dialog->SetNoButtonString(Localized("button_leave"));
-    dialog->onYes = [this] { DismissLeaveTableDialog(); };
-    dialog->onNo = [this] { DismissAndLeave(); };
+    // The dialog may outlive the table scene's controller: it reaches it weakly.
+    auto self = HandleAs<GameManager>();
+    dialog->onYes = [self] {
+        if (auto* g = self.Get()) g->DismissLeaveTableDialog();
+    };
+    dialog->onNo = [self] {
+        if (auto* g = self.Get()) g->DismissAndLeave();
+    };
     dialog->Show();
 }
 

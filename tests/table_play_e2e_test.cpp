@@ -20,6 +20,7 @@
 #include "core/events/observer_center.hpp"
 #include "core/net/socket_controller.hpp"
 #include "core/session/game_state.hpp"
+#include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/io/settings_store.hpp"
 #include "engine/time/clock.hpp"
@@ -313,6 +314,35 @@ TEST_F(TablePlayTest, AHandFromTheSeatToTheGameOver) {
     Play({TableUsers({"a:Ayşe", "b:Bora", kMe + ":Ben", "e:Ece"})});
     EXPECT_EQ(Seat(1), "3:Ece");
     EXPECT_FALSE(world_->Find("InviteButton_East", true)->activeSelf());
+}
+
+TEST_F(TablePlayTest, LeavingDuringAHandAsksFirstAndTheAnswerTakesTheUserAway) {
+    constexpr int kExitTable = 27;
+    Play(SitDown() + Seated() + Script{StartGame(kHand, "B5", 48)});
+    gm_->ExitTableButton();
+    Frames(2);
+    auto* dialogObject = gm_->leaveTableDialog.Get();
+    ASSERT_NE(dialogObject, nullptr);
+    auto* dialog = dialogObject->GetComponent<YesNoDialog>();
+    EXPECT_NE(dialog->messageString.find(" 1000 "), std::string::npos) << dialog->messageString;
+    gm_->ExitTableButton();  // a second press opens no second dialog
+    EXPECT_EQ(gm_->leaveTableDialog.Get(), dialogObject);
+    dialog->NoButton();  // "button_leave"
+    Frames(2);
+    ASSERT_TRUE(WaitForSent(kExitTable));
+    EXPECT_TRUE(gm_->tileDictionary.empty());
+    EXPECT_EQ(Game::GameState::Instance()->TableId, -1);
+    // A late message naming a tile finds none and is skipped.
+    Play(OpponentTurn(3, "R7"));
+    // The server's answer: the table scene (and the probe with it) goes.
+    ASSERT_TRUE(server_.SendFrame(0, FakeGameServer::Message(Commands::EXIT_TABLE, "{}")));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (world_->activeScene().name == "_SCENE_GAME" && std::chrono::steady_clock::now() < end) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(world_->activeScene().name, "_SCENE_ROOM");
+    EXPECT_FALSE(Game::GameState::Instance()->TableUsers.has_value());
 }
 
 // The table as a player sees it, for comparing a rebuilt table.
