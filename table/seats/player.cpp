@@ -30,7 +30,8 @@ void SetShown(const engine::Handle<engine::SceneObject>& h, bool shown) {
 }  // namespace
 
 void Player::Start() {
-    penalty = 0;
+    // (penalty starts at 0 when made: the table may have set it from a
+    // replay before the seat's first frame.)
     if (!timer.Get())
         if (auto* t = GetComponent<CountDownTimerForTurn>()) timer = t->HandleAs<CountDownTimerForTurn>();
 }
