@@ -35,6 +35,7 @@
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
+#include "store/store.hpp"
 #include "tutorial/server/local_game_server.hpp"
 #include "tutorial/server/tutorial_socket_controller.hpp"
 
@@ -191,6 +192,19 @@ void InstallFeatures() {
         if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToGameSCENE();
     };
     Tutorial::LocalGameServer::SetDefaultHooks(std::move(tutorial));
+    Store::InstallStore();
+}
+
+// What the store adds to a scene: its persistent objects with the login
+// scene, the shop to the menu, room and table scenes, the in-game offer to
+// the table.
+engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilder build) {
+    return [buildIndex, build = std::move(build)](engine::World& world) {
+        build(world);
+        if (buildIndex == 0) Store::CreateStoreObjects(world);
+        if (buildIndex >= 1 && buildIndex <= 3) Store::AddShop(world);
+        if (buildIndex == 3) Store::AddIngameBanner(world);
+    };
 }
 
 }  // namespace
@@ -211,10 +225,11 @@ bool Initialize(const StartOptions& options) {
 }
 
 void RegisterScenes(engine::World& world) {
-    world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), BuildLoginScene);
-    world.RegisterScene(1, std::string(Constants::MAIN_SCENE), BuildMainMenuScene);
-    world.RegisterScene(2, std::string(Constants::ROOM_SCENE), [](engine::World& w) { BuildPlainScene(w, "Salonlar"); });
-    world.RegisterScene(3, std::string(Constants::GAME_SCENE), BuildTableScene);
+    world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), WithStore(0, BuildLoginScene));
+    world.RegisterScene(1, std::string(Constants::MAIN_SCENE), WithStore(1, BuildMainMenuScene));
+    world.RegisterScene(2, std::string(Constants::ROOM_SCENE),
+                        WithStore(2, [](engine::World& w) { BuildPlainScene(w, "Salonlar"); }));
+    world.RegisterScene(3, std::string(Constants::GAME_SCENE), WithStore(3, BuildTableScene));
     world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), [](engine::World& w) { BuildPlainScene(w, "Eğitim"); });
 }
 

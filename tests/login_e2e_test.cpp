@@ -24,6 +24,8 @@
 #include "core/app/scene_loader.hpp"
 #include "core/app/player_preferences.hpp"
 #include "core/app/variables.hpp"
+#include "core/events/custom_events.hpp"
+#include "core/events/observer_center.hpp"
 #include "core/net/records/records.hpp"
 #include "core/net/socket_controller.hpp"
 #include "core/session/game_state.hpp"
@@ -79,6 +81,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         platform::Platform::SetDevice(std::make_shared<FakeDevice>());
+        platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
         Utils::Reset();
         Variables::Reset();
         Utils::SetRestOptions(restOptions_);
@@ -147,6 +150,13 @@ protected:
     }
 
     std::string Scene() const { return world_->activeScene().name; }
+
+    std::vector<okeytest::RestRequest> AuthRequests() const {
+        std::vector<okeytest::RestRequest> out;
+        for (auto& r : rest_.Requests())
+            if (r.path == "/api/auth/") out.push_back(r);
+        return out;
+    }
 
     // The message of the OK dialog on the login screen, or "" when none.
     std::string OkDialogText() const {
@@ -234,7 +244,8 @@ TEST_F(LoginE2ETest, GuestLogsInConnectsAuthorisesAndReachesTheMainMenu) {
     ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << "still in " << Scene();
 
     // The REST request: fields in order, form-encoded, signed.
-    auto requests = rest_.Requests();
+    // The connection-data request (the store's catalogue requests go out too).
+    auto requests = AuthRequests();
     ASSERT_EQ(requests.size(), 1u);
     const auto& r = requests[0];
     EXPECT_EQ(r.method, "POST");
@@ -292,7 +303,7 @@ TEST_F(LoginE2ETest, LanguageChosenBeforeTheConnectTravelsInAuthorize) {
     PlayerPreferences::Get().SaveLang(3);  // switched to German on the login screen
     ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
     ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
-    EXPECT_EQ(rest_.Requests()[0].Field("lang"), "3");
+    EXPECT_EQ(AuthRequests().at(0).Field("lang"), "3");
     auto login = Records::ReadRecord<Records::LoginRequest>(game_.Frames(0)[0].body);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->lang, 3);
@@ -425,6 +436,22 @@ TEST_F(LoginE2ETest, GameServerFailingTheLoginEndsTheAttemptWithOneDialog) {
         }
         EXPECT_FALSE(Network::SocketController::getInstance().IsConnected());
     }
+}
+
+TEST_F(LoginE2ETest, DropOfAnEarlierConnectionReadDuringALoginDoesNotEndIt) {
+    AnswerGateway(game_.port());  // the game server takes AUTHORIZE and waits
+    StartClient();
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return game_.ClientCount() == 1; }));
+    ASSERT_TRUE(game_.WaitForFrames(0, 1));
+    // What a replaced connection reports after this attempt opened its own.
+    Observer::ObserverCenter::Get().PostMessage(Observer::CustomEvents::GAME_DISCONNECTED,
+                                                Observer::EventData::Text("null"));
+    RunFrames(30);
+    EXPECT_TRUE(OkDialogText().empty());
+    EXPECT_EQ(Scene(), "_SCENE_LOGIN");
+    game_.SendFrame(0, FakeGameServer::Message(Network::Commands::AUTHORIZE, AuthorizeAnswer()));
+    EXPECT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << "still in " << Scene();
 }
 
 TEST_F(LoginE2ETest, LoginNeverAnsweredEndsWithADialogWithinTheSilenceLimit) {

@@ -296,6 +296,7 @@ void SocketConnection::CloseSocket() {
 }
 
 void SocketConnection::Disconnect() {
+    dropped_ = true;
     ConnectionCallback cb;
     {
         // One drop, one report, whichever thread notices it first.

@@ -106,6 +106,8 @@ public:
 
     bool IsConnected() const { return connected_.load() && !closed_.load(); }
     bool IsRunning() const { return isRunning_.load(); }
+    // Closed or dropped: nothing more comes from this connection.
+    bool IsClosed() const { return closed_.load() || dropped_.load(); }
     // Tells connections apart for the socket controller (addresses get reused).
     uint64_t Serial() const { return serial_; }
     const std::string& host() const { return host_; }
@@ -159,6 +161,7 @@ private:
     std::atomic<bool> isRunning_{true};
     std::atomic<bool> connected_{false};
     std::atomic<bool> closed_{false};
+    std::atomic<bool> dropped_{false};  // Disconnect was called (set before its report)
     std::atomic<bool> connectStarted_{false};
     std::atomic<uint64_t> passes_{0};
 

@@ -141,6 +141,11 @@ bool SocketController::IsConnected() const {
     return connectedGame_ && gameConnection_ && gameConnection_->IsConnected();
 }
 
+bool SocketController::HasOpenConnection() const {
+    std::lock_guard lock(mutex_);
+    return gameConnection_ && !gameConnection_->IsClosed();
+}
+
 void SocketController::DisconnectFromGame() {
     if (auto c = gameConnection()) c->CloseConnection();
 }

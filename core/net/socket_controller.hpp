@@ -88,6 +88,9 @@ public:
     // Whatever the previous connection still reports is recognised as stale.
     void ConnectToServer();
     bool IsConnected() const;
+    // Whether the current connection is still connecting or connected. A
+    // GAME_DISCONNECTED read while it is comes from a connection it replaced.
+    bool HasOpenConnection() const;
     // Whether the application was in the foreground when the current
     // connection last reported its drop (read with GAME_DISCONNECTED).
     bool LastDropWasInForeground() const { return lastDropInForeground_.load(); }

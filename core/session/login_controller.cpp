@@ -204,6 +204,9 @@ void LoginController::OnLoginRefused(const Records::FailedResponse* failure) {
 
 void LoginController::OnGameDisconnected() {
     if (!awaitingLogin_) return;
+    // The drop of an earlier attempt's connection, read after this attempt
+    // opened its own: this attempt goes on.
+    if (SocketController::getInstance().HasOpenConnection()) return;
     spdlog::info("the game server connection ended before the login was answered");
     EndAttempt(SessionUi::ConnectionFailedText());
 }
