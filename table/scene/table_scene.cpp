@@ -276,7 +276,8 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         });
     }
 
-    // The game's facts (top left) and the user's chips and the pot (top right).
+    // The game's facts (top left) and the user's chips and the pot (right, under
+    // the shop's button).
     auto& info = ui::CreatePanel(root, "gameInfoLeft", "panel_dark", {330, 170}, {-770, 440});
     info.raycastTarget = false;
     engine::SceneObject& io = info.sceneObject();
@@ -287,7 +288,7 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     auto& withHelp = Text(io, "withHelpInfo", "", 22, {150, 30}, {-78, -8});
     auto& games = Text(io, "totalGameCountInfo", "", 22, {150, 30}, {78, -8});
     auto& bet = Text(io, "coinAmountInfo", "", 24, {310, 34}, {0, -48}, kGold);
-    auto& purse = ui::CreatePanel(root, "MoneyPanel", "panel_dark", {330, 110}, {770, 470});
+    auto& purse = ui::CreatePanel(root, "MoneyPanel", "panel_dark", {320, 110}, {790, 345});
     purse.raycastTarget = false;
     auto& money = Text(purse.sceneObject(), "moneyText", "", 28, {310, 40}, {0, 24}, kGold);
     money.bold = true;
