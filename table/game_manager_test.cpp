@@ -153,6 +153,31 @@ TEST_F(GameManagerTest, TheDealPutsTheTilesTheOkeyAndTheIndicatorOnTheRack) {
     EXPECT_TRUE(gm()->numberOfTilesLeftOnDeckDisplayer->GetComponent<engine::CanvasGroup>()->blocksRaycasts);
 }
 
+TEST_F(GameManagerTest, RefusedMovesAreUndone) {
+    Send("TABLE_USERS", Users(0));
+    Send("START_GAME", Deal("R1 R2 R3"));
+    gm()->playersTurn = true;
+    // A refused draw: the deck tile is back on the deck and a new draw may follow.
+    Game::TileObject* dummy = gm()->PlayerDeckTile();
+    dummy->sceneObject().SetParent(&t().hand->Slot(5)->sceneObject(), false);
+    gm()->pickedUpTileFromDeck = true;
+    Send("PULL_CARD_FROM_DECK", Records::FailedResponse{});
+    EXPECT_EQ(dummy->sceneObject().parent(), gm()->tileDeckArea->GetChild(1));
+    EXPECT_FALSE(gm()->GetPickedUpTileFromDeck());
+    // A refused throw: the tile comes back onto the rack as a rack tile.
+    Game::TileObject* r3 = t().Pool(3, 0, TileType::RED);
+    t().hand->RemoveTileFromHand(r3);
+    r3->sceneObject().SetParent(PileTiles(Game::TableObject::southPlayerTilePlaceArea), false);
+    r3->tile->updateOriginOfTile("SOUTH_THROWN_TILE");
+    gm()->throwPerformedByPlayer = true;
+    Send("THROW_CARD", EventData::Of(Records::ThrowCardErrorResponse{{}, "", "", T("R3")}));
+    t().Settle();
+    EXPECT_EQ(RackCount(), 3);
+    EXPECT_GE(t().SlotOf(r3), 0);
+    EXPECT_EQ(r3->tile->originOfTile, TileOrigin::RACK_TILE);
+    EXPECT_FALSE(gm()->throwPerformedByPlayer);
+}
+
 TEST_F(GameManagerTest, GameOverCountsTheHandsAndClearsTheTableThreeSecondsLater) {
     Records::TableModeResponse mode;
     mode.totalGameCount = 3;
