@@ -525,14 +525,18 @@ void BuildShop(engine::World& world) {
     auto& toggle = toggleObject.AddComponent<TogglePurchasePanel>();
     const auto th = toggle.HandleAs<TogglePurchasePanel>();
 
-    auto& buttonCanvas = engine::ui::CreateCanvas(world, "ShopButtonCanvas", 30);
-    auto& shopButton = engine::ui::CreateButton(buttonCanvas.sceneObject(), kShopButton, "MAĞAZA", {260, 100},
-                                                "button_orange", {0, 0});
-    auto& shopRt = *shopButton.sceneObject().GetComponent<engine::RectTransform>();
-    shopRt.SetAnchors({1, 1}, {1, 1});
-    shopRt.SetAnchoredPosition({-160, -70});
-    if (auto* t = shopButton.sceneObject().Find("Text")) Dialogs::Localize(*t->GetComponent<engine::Label>(), "store");
-    shopButton.onClick.Add([th] { if (auto* t = th.Get()) t->TogglePanel(); });
+    // A scene with a shop button of its own (the main menu's) keeps it; the
+    // others get this one.
+    if (!world.Find(kShopButton)) {
+        auto& buttonCanvas = engine::ui::CreateCanvas(world, "ShopButtonCanvas", 30);
+        auto& shopButton = engine::ui::CreateButton(buttonCanvas.sceneObject(), kShopButton, "MAĞAZA", {260, 100},
+                                                    "button_orange", {0, 0});
+        auto& shopRt = *shopButton.sceneObject().GetComponent<engine::RectTransform>();
+        shopRt.SetAnchors({1, 1}, {1, 1});
+        shopRt.SetAnchoredPosition({-160, -70});
+        if (auto* t = shopButton.sceneObject().Find("Text")) Dialogs::Localize(*t->GetComponent<engine::Label>(), "store");
+        shopButton.onClick.Add([th] { if (auto* t = th.Get()) t->TogglePanel(); });
+    }
 
     auto& canvas = engine::ui::CreateCanvas(world, "PurchaseCanvasRoot", 40);
     auto& panel = engine::ui::CreateStretched(canvas.sceneObject(), kShopPanel);
