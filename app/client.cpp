@@ -14,6 +14,7 @@
 #include "core/app/scene_loader.hpp"
 #include "core/app/sound_manager.hpp"
 #include "core/app/variables.hpp"
+#include "core/services/store_services.hpp"
 #include "core/session/game_state.hpp"
 #include "core/session/login_controller.hpp"
 #include "core/session/session_wiring.hpp"
@@ -27,13 +28,21 @@
 #include "core/util/utils.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/io/resources.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "lobby/lobby_scenes.hpp"
+#include "lobby/lobby_services.hpp"
+#include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
 #include "table/game_controller.hpp"
+#include "table/game_manager.hpp"
 #include "table/scene/table_scene.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
+#include "store/shop.hpp"
+#include "social/social_ui.hpp"
+#include "social/table_chat.hpp"
 #include "store/store.hpp"
 #include "tutorial/server/local_game_server.hpp"
 #include "tutorial/server/tutorial_socket_controller.hpp"
@@ -136,42 +145,54 @@ void BuildPlainScene(engine::World& world, const char* caption) {
         .bold = true;
     engine::ui::CreateLabel(root, "Caption", caption, 56, {1200, 90}, {0, 330}, engine::Color::FromRgba8(235, 245, 235));
     CreateDialogCanvas(world);
+    // The social drawer (persistent: made once, with the first scene after
+    // the login) and the button that opens it.
+    Chat::EnsureDrawer(world);
+    Chat::CreateChatButton(root, {860, -440});
 }
 
 // Set when the client was started in the table scene: its first build gets
 // the development deal.
 bool g_devTableDeal = false;
 
-// The table scene: the table's layout and its controller. Until the online
-// table controller takes this place, the scene's controller is the table's
-// common base, which answers the facade for the layout.
+// The table scene: the table's layout and the online table controller,
+// which replays the session's stored table state when it starts.
 void BuildTableScene(engine::World& world) {
     const bool devDeal = std::exchange(g_devTableDeal, false);
-    if (devDeal && !Game::GameState::Instance()) {
-        CreateApplicationObjects(world);
-        if (auto* texts = LocalizationManager::Get()) texts->ApplyStartupLanguage();
-    }
+    if (devDeal)
+        if (auto* state = Game::GameState::Instance()) StoreDevTableState(*state);
     auto& object = world.CreateObject("GameManager");
-    auto& controller = object.AddComponent<Game::TableControllerBase>(Game::GameMode::Classic);
+    auto& controller = object.AddComponent<Game::GameManager>();
     Game::BuildTableLayout(world, controller);
-    if (devDeal) object.AddComponent<DevTableDeal>();
     CreateDialogCanvas(world);
+    // The table chat: the drawer (its game chat tab), the lines over the
+    // seats (just inside each seat's panel) and the chat button with its badge.
+    Chat::EnsureDrawer(world);
+    if (auto* canvas = world.Find("TableCanvas")) {
+        Chat::CreateSeatBubbles(*canvas, {{{-770, -95}, {810, 205}, {0, 345}, {-810, 205}}});
+        Chat::CreateTableChatButton(*canvas, {880, 460});
+    }
 }
 
-void BuildMainMenuScene(engine::World& world) {
-    BuildPlainScene(world, "Ana Menü");
-    // Who is logged in, so that the menu shows the login worked; the lobby
-    // fills the rest of this scene.
-    if (auto* root = world.Find("SceneCanvas")) {
-        const auto& user = Variables::Get().user;
-        if (user) {
-            engine::ui::CreateImage(*root, "UserPanel", LoginArt::kPanel, {820, 200}, {0, 60});
-            engine::ui::CreateLabel(*root, "UserName", user->name.empty() ? user->id : user->name, 54, {760, 80},
-                                    {0, 100});
-            engine::ui::CreateLabel(*root, "UserMoney", Utils::FormatMoney(user->money), 50, {760, 70}, {0, 15},
-                                    engine::Color::FromRgba8(255, 214, 92));
-        }
-    }
+// The lobby's calls into the store and social screens: its shop button is
+// the store's (sound, analytics, toggle); its VIP buttons open the VIP tab.
+void InstallLobby() {
+    Lobby::Ui::RegisterLobbyTemplates();
+    Lobby::TableBoardsDisplayer::SetInstance(std::make_shared<Lobby::Ui::TableSlotsService>());
+    Lobby::Ui::LobbyServices services;
+    services.openShop = [] {
+        if (auto* toggle = Store::TogglePurchasePanel::instance()) toggle->TogglePanel();
+    };
+    services.openVipShop = [] { Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Vip); };
+    Lobby::Ui::SetServices(std::move(services));
+}
+
+// The screen size in pixels of the running world (scale factors, wide screens).
+engine::Vec2 ScreenSize() {
+    auto* w = engine::World::Current();
+    if (!w) return engine::kReferenceResolution;
+    const auto& screen = engine::ScreenOf(*w);
+    return {static_cast<float>(screen.width()), static_cast<float>(screen.height())};
 }
 
 // The one place where the features that are built are wired to the core:
@@ -179,7 +200,7 @@ void BuildMainMenuScene(engine::World& world) {
 // the core's services (core/services/). A feature not yet built keeps the
 // service's default, which says so in the log.
 void InstallFeatures() {
-    Social::RegisterSocialDialogTemplates();
+    Chat::InstallSocialFeatures();
     Game::InstallTableServices();
     // The tutorial's local game server: its connection object, its refusal
     // toasts and its request for the table scene. Its answers go to the
@@ -191,7 +212,36 @@ void InstallFeatures() {
         if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToGameSCENE();
     };
     Tutorial::LocalGameServer::SetDefaultHooks(std::move(tutorial));
+    InstallLobby();
     Store::InstallStore();
+}
+
+// Set when the client was started in a scene other than the login (a
+// development aid): that scene's first build makes the application objects
+// the login scene would have made, and loads the texts.
+bool g_devStartScene = false;
+
+engine::World::SceneBuilder WithDevStart(engine::World::SceneBuilder build) {
+    return [build = std::move(build)](engine::World& world) {
+        if (std::exchange(g_devStartScene, false) && !Game::GameState::Instance()) {
+            CreateApplicationObjects(world);
+            if (auto* texts = LocalizationManager::Get()) texts->ApplyStartupLanguage();
+        }
+        build(world);
+    };
+}
+
+// What the social features add to the lobby's scenes: the drawer
+// (persistent: made once, with the first scene after the login) and the
+// button that opens it, beside the menu's bottom row.
+engine::World::SceneBuilder WithSocial(int buildIndex, engine::World::SceneBuilder build) {
+    return [buildIndex, build = std::move(build)](engine::World& world) {
+        build(world);
+        Chat::EnsureDrawer(world);
+        // Beside the menu's bottom row; in the rooms between refresh and create.
+        const engine::Vec2 at = buildIndex == 2 ? engine::Vec2{-380, -440} : engine::Vec2{-130, -440};
+        if (auto* canvas = world.Find("SceneCanvas")) Chat::CreateChatButton(*canvas, at);
+    };
 }
 
 // What the store adds to a scene: its persistent objects with the login
@@ -201,7 +251,10 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
     return [buildIndex, build = std::move(build)](engine::World& world) {
         build(world);
         if (buildIndex == 0) Store::CreateStoreObjects(world);
-        if (buildIndex >= 1 && buildIndex <= 3) Store::AddShop(world);
+        if (buildIndex == 2)
+            Store::AddShop(world, {0.5f, 0}, {395, 70});  // the rooms: in the bottom row
+        else if (buildIndex == 1 || buildIndex == 3)
+            Store::AddShop(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);
     };
 }
@@ -212,7 +265,11 @@ bool Initialize(const StartOptions& options) {
     if (!DataHolders::LoadConfiguration(options.configPath)) return false;
     Constants::SetAppBundleVersion(platform::Platform::Device().AppVersion());
     LocalizationManager::SetSystemLanguageSource([] { return std::string(LocaleOf(platform::Platform::Device().Language())); });
-    Utils::SetScreenSizeSource(nullptr);
+    Variables::SetScreenSizeSource(ScreenSize);
+    Utils::SetScreenSizeSource([] {
+        const engine::Vec2 size = ScreenSize();
+        return std::pair<float, float>{size.x, size.y};
+    });
     Session::InstallHooks(options.networkClock);
     Widgets::RegisterWidgetTemplates();
     Dialogs::RegisterDialogTemplates();
@@ -220,16 +277,19 @@ bool Initialize(const StartOptions& options) {
     Toasts::RegisterToastTemplates();
     LoginArt::Register();
     g_devTableDeal = options.startScene == 3;
+    g_devStartScene = options.startScene != 0;
     return true;
 }
 
 void RegisterScenes(engine::World& world) {
     world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), WithStore(0, BuildLoginScene));
-    world.RegisterScene(1, std::string(Constants::MAIN_SCENE), WithStore(1, BuildMainMenuScene));
+    world.RegisterScene(1, std::string(Constants::MAIN_SCENE),
+                        WithStore(1, WithSocial(1, WithDevStart(Lobby::Ui::BuildMainMenuScene))));
     world.RegisterScene(2, std::string(Constants::ROOM_SCENE),
-                        WithStore(2, [](engine::World& w) { BuildPlainScene(w, "Salonlar"); }));
-    world.RegisterScene(3, std::string(Constants::GAME_SCENE), WithStore(3, BuildTableScene));
-    world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), [](engine::World& w) { BuildPlainScene(w, "Eğitim"); });
+                        WithStore(2, WithSocial(2, WithDevStart(Lobby::Ui::BuildRoomScene))));
+    world.RegisterScene(3, std::string(Constants::GAME_SCENE), WithStore(3, WithDevStart(BuildTableScene)));
+    world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE),
+                        WithDevStart([](engine::World& w) { BuildPlainScene(w, "Eğitim"); }));
 }
 
 bool PressButton(engine::World& world, std::string_view name) {

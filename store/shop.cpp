@@ -518,21 +518,25 @@ void WelcomeVipDialog::OkButton() {
 
 // ------------------------------------------------------------ scene
 
-void BuildShop(engine::World& world) {
+void BuildShop(engine::World& world, engine::Vec2 anchor, engine::Vec2 position) {
     // The toggle lives on an object that stays active, so that it hears the
     // bus while the shop is hidden.
     auto& toggleObject = world.CreateObject("TogglePurchasePanel");
     auto& toggle = toggleObject.AddComponent<TogglePurchasePanel>();
     const auto th = toggle.HandleAs<TogglePurchasePanel>();
 
-    auto& buttonCanvas = engine::ui::CreateCanvas(world, "ShopButtonCanvas", 30);
-    auto& shopButton = engine::ui::CreateButton(buttonCanvas.sceneObject(), kShopButton, "MAĞAZA", {260, 100},
-                                                "button_orange", {0, 0});
-    auto& shopRt = *shopButton.sceneObject().GetComponent<engine::RectTransform>();
-    shopRt.SetAnchors({1, 1}, {1, 1});
-    shopRt.SetAnchoredPosition({-160, -70});
-    if (auto* t = shopButton.sceneObject().Find("Text")) Dialogs::Localize(*t->GetComponent<engine::Label>(), "store");
-    shopButton.onClick.Add([th] { if (auto* t = th.Get()) t->TogglePanel(); });
+    // A scene with a shop button of its own (the main menu's) keeps it; the
+    // others get this one.
+    if (!world.Find(kShopButton)) {
+        auto& buttonCanvas = engine::ui::CreateCanvas(world, "ShopButtonCanvas", 30);
+        auto& shopButton = engine::ui::CreateButton(buttonCanvas.sceneObject(), kShopButton, "MAĞAZA", {260, 100},
+                                                    "button_orange", {0, 0});
+        auto& shopRt = *shopButton.sceneObject().GetComponent<engine::RectTransform>();
+        shopRt.SetAnchors(anchor, anchor);
+        shopRt.SetAnchoredPosition(position);
+        if (auto* t = shopButton.sceneObject().Find("Text")) Dialogs::Localize(*t->GetComponent<engine::Label>(), "store");
+        shopButton.onClick.Add([th] { if (auto* t = th.Get()) t->TogglePanel(); });
+    }
 
     auto& canvas = engine::ui::CreateCanvas(world, "PurchaseCanvasRoot", 40);
     auto& panel = engine::ui::CreateStretched(canvas.sceneObject(), kShopPanel);
