@@ -253,7 +253,9 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
         if (buildIndex == 0) Store::CreateStoreObjects(world);
         if (buildIndex == 2)
             Store::AddShop(world, {0.5f, 0}, {395, 70});  // the rooms: in the bottom row
-        else if (buildIndex == 1 || buildIndex == 3)
+        else if (buildIndex == 3)
+            Store::AddShop(world, {1, 1}, {-300, -70});  // the table: left of its chat button
+        else if (buildIndex == 1)
             Store::AddShop(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);
     };
