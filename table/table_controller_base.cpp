@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/drag/row_trigger.hpp"
 #include "table/drag/slot_draggable.hpp"
@@ -132,8 +135,18 @@ void TableControllerBase::DealHand(const Records::StartGameResponse& start) {
     if (!hand || !handUtils || !utils) return;
     hand->OnGameOver();
     handUtils->ResetOkeysInDictionary();
-    handUtils->InitializeGostergeTile(start.okey.type, start.okey.number, start.okey.bucket);
-    handUtils->SetOkeysInDictionary(start.okey.type, start.okey.number);
+    // A deal without an okey (left out, or not a face of the pool) shows no
+    // indicator and marks no okeys.
+    const bool okeyGiven = start.okey.number >= 1 && start.okey.number <= 13 &&
+                           start.okey.type != TileType::FALSE_OKEY && start.okey.bucket >= 0 && start.okey.bucket <= 1;
+    if (okeyGiven) {
+        handUtils->InitializeGostergeTile(start.okey.type, start.okey.number, start.okey.bucket);
+        handUtils->SetOkeysInDictionary(start.okey.type, start.okey.number);
+    } else {
+        spdlog::warn("table: a deal without an okey");
+    }
+    if (start.hand.size() > static_cast<size_t>(Hand::NUM_OF_SLOTS))
+        spdlog::warn("table: a deal of {} tiles, only {} fit on the rack", start.hand.size(), Hand::NUM_OF_SLOTS);
     int slot = 0;
     std::vector<TileObject*> dealtTiles;
     for (const auto& dealt : start.hand) {
@@ -148,6 +161,35 @@ void TableControllerBase::DealHand(const Records::StartGameResponse& start) {
     }
     hand->setNumberOfTilesOnDeck(start.remainingCardCount);
     if (hasSat) hand->prepareHand();
+}
+
+void TableControllerBase::SetBoardSides() {
+    for (size_t i = 0; i < 4; ++i) {
+        const int side = playerSide < 0 ? static_cast<int>(i) : (static_cast<int>(i) + playerSide) % 4;
+        if (i < handOutAreas.size())
+            if (auto* a = handOutAreas[i].Get()) a->side = side;
+        if (i < doubleHandOutAreas.size())
+            if (auto* d = doubleHandOutAreas[i].Get()) d->Side = side;
+        if (i < areaTypes.size())
+            if (auto* m = areaTypes[i].Get()) m->boardIndex = side;
+    }
+}
+
+void TableControllerBase::ClearBoards() {
+    // The tiles come off the boards first: the meld views go with the rows.
+    ResetTilesInDictionary();
+    for (auto& h : handOutAreas)
+        if (auto* a = h.Get()) {
+            a->ClearTable();
+            a->sceneObject().SetActive(false);
+        }
+    for (auto& h : doubleHandOutAreas)
+        if (auto* d = h.Get()) {
+            d->ClearTable();
+            d->sceneObject().SetActive(false);
+        }
+    for (auto& h : areaTypes)
+        if (auto* m = h.Get()) m->type = AreaType::NONE;
 }
 
 }  // namespace Game

@@ -3,13 +3,19 @@
 #include <string>
 
 #include "core/app/localization_manager.hpp"
+#include "engine/physics/trigger.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
+#include "table/boards/hand_out_table.hpp"
+#include "table/drag/row_trigger.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/game_controller.hpp"
 #include "table/rack/hand.hpp"
 #include "table/rack/hand_utils.hpp"
+#include "table/game_manager.hpp"
+#include "table/seats/count_down_timer.hpp"
 #include "table/seats/player.hpp"
 #include "table/table_controller_base.hpp"
 #include "table/tiles/tile_object.hpp"
@@ -29,8 +35,9 @@ constexpr Color kSoft = Color::FromRgba8(235, 245, 235);
 // Seat order: south (the user), east, north, west.
 constexpr const char* kSeatNames[] = {"South", "East", "North", "West"};
 constexpr Vec2 kSeatPanels[] = {{-770, -205}, {810, 95}, {0, 455}, {-810, 95}};
-constexpr Vec2 kSerialBoards[] = {{0, -75}, {385, 95}, {0, 265}, {-385, 95}};
-constexpr Vec2 kBoardSizes[] = {{760, 100}, {230, 160}, {760, 100}, {230, 160}};
+// The user's board lies between the west pile and the deck.
+constexpr Vec2 kSerialBoards[] = {{-280, -75}, {385, 95}, {0, 265}, {-385, 95}};
+constexpr Vec2 kBoardSizes[] = {{420, 116}, {230, 160}, {760, 100}, {230, 160}};
 
 // A discard pile: frame (child 0), its light (child 1), its tiles (child 2).
 engine::SceneObject& Pile(engine::SceneObject& parent, const char* name, Vec2 at, bool lit = false) {
@@ -56,30 +63,155 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     auto& panel = ui::CreatePanel(parent, std::string(kSeatNames[seat]) + "Player", "panel_dark", {300, 96},
                                   kSeatPanels[seat]);
     engine::SceneObject& o = panel.sceneObject();
-    const auto& avatars = engine::LoadSpriteSheet("avatars");
-    auto& avatar = ui::CreateImage(o, "Avatar", "", {76, 76}, {-100, 0});
-    if (!avatars.empty()) avatar.SetSprite(avatars[static_cast<size_t>(seat) % avatars.size()]);
-    Text(o, "Name", "", 30, {190, 40}, {40, 18}, kSoft, engine::TextAnchor::MiddleLeft).bold = true;
-    Text(o, "Money", "", 26, {190, 34}, {40, -20}, kGold, engine::TextAnchor::MiddleLeft);
     auto& player = o.AddComponent<Player>();
     player.side = seat;
+    // The player's block: picture, badges, name and chips (hidden on an empty seat).
+    engine::SceneObject& profile = ui::CreateRect(o, "Profile", {300, 96});
+    player.profileBlock = profile.GetHandle();
+    engine::SceneObject& frame = ui::CreateRect(profile, "AvatarFrame", {76, 76}, {-100, 0});
+    const auto& avatars = engine::LoadSpriteSheet("avatars");
+    auto& avatar = ui::CreateImage(frame, "Avatar", "", {76, 76});
+    if (!avatars.empty()) avatar.SetSprite(avatars[static_cast<size_t>(seat) % avatars.size()]);
+    player.profileImage = avatar.HandleAs<engine::Image>();
+    // The turn timer: a ring round the picture, or a bar under the user's seat.
+    CountDownTimerForTurn& timer = o.AddComponent<CountDownTimerForTurn>();
+    if (seat == 0) {
+        engine::SceneObject& line = ui::CreateRect(o, "countDownLine", {300, 10}, {0, 54});
+        auto& bar = ui::CreateImage(line, "TimerBar", "", {300, 10}, {0, 0}, CountDownTimerForTurn::green);
+        bar.raycastTarget = false;
+        line.SetActive(false);
+        player.countDownLine = line.GetHandle();
+        timer.type = CountDownTimerForTurn::TimerType::PLAYER;
+        timer.timerImage = bar.HandleAs<engine::Image>();
+    } else {
+        auto& ring = ui::CreateImage(frame, "TimerRing", "board_frame_highlight", {92, 92}, {0, 0},
+                                     CountDownTimerForTurn::greenTransparent);
+        ring.raycastTarget = false;
+        ring.type = engine::ImageType::Filled;
+        ring.fillAmount = CountDownTimerForTurn::kRingFull;
+        timer.type = CountDownTimerForTurn::TimerType::OPPONENT;
+        timer.timerImage = ring.HandleAs<engine::Image>();
+    }
+    player.timer = timer.HandleAs<CountDownTimerForTurn>();
+    auto& vip = ui::CreateImage(frame, "VipBadge", "", {40, 40}, {30, 30});
+    vip.raycastTarget = false;
+    vip.sceneObject().SetActive(false);
+    player.vipBadgeImage = vip.sceneObject().GetHandle();
+    auto& owner = ui::CreateImage(frame, "OwnerBadge", "", {28, 28}, {-30, 30}, kGold);
+    owner.raycastTarget = false;
+    owner.sceneObject().SetActive(false);
+    player.privateBadge = owner.HandleAs<engine::Image>();
+    auto& name = Text(profile, "Name", "", 30, {190, 40}, {40, 18}, kSoft, engine::TextAnchor::MiddleLeft);
+    name.bold = true;
+    player.name = name.HandleAs<engine::Label>();
+    player.moneyText = Text(profile, "Money", "", 26, {190, 34}, {40, -20}, kGold, engine::TextAnchor::MiddleLeft)
+                           .HandleAs<engine::Label>();
+    engine::SceneObject& penalty = ui::CreatePanel(o, "Penalty", "text_bg", {150, 34}, {0, 80}).sceneObject();
+    player.penaltyText =
+        Text(penalty, "penaltyText", "", 22, {150, 34}, {0, 0}, Color::FromRgba8(255, 150, 120)).HandleAs<engine::Label>();
+    penalty.SetActive(false);
+    player.perTotalText = Text(o, "perTotalText", "", 26, {80, 34}, {190, 0}, kGold).HandleAs<engine::Label>();
+    // The buttons of an empty seat.
+    auto& sit = ui::CreateButton(o, "SitButton_" + std::string(kSeatNames[seat]), "+", {90, 70}, "button_orange");
+    sit.onClick.Add([seat] {
+        if (auto* g = GameManager::instance()) g->SitButton(seat);
+    });
+    sit.sceneObject().SetActive(false);
+    player.sitButton = sit.sceneObject().GetHandle();
+    auto& invite = ui::CreateButton(o, "InviteButton_" + std::string(kSeatNames[seat]), "+", {90, 70}, "button_blue");
+    invite.sceneObject().SetActive(false);
+    player.inviteButton = invite.sceneObject().GetHandle();
     controller.players.push_back(player.HandleAs<Player>());
 }
 
+// A board place: the frame (kind marker, drop reaction, highlight), the
+// serial area with four rows of thirteen slots, and the pairs area with
+// three grids of twelve cells. South and north lay two rows side by side
+// and the grids next to each other; east and west stack them, smaller.
 void Boards(engine::SceneObject& parent, int seat, TableControllerBase& controller) {
     const std::string suffix = kSeatNames[seat];
-    auto& frame = ui::CreatePanel(parent, "HandOutArea_" + suffix, "text_bg", kBoardSizes[seat], kSerialBoards[seat]);
-    frame.color = Color(1, 1, 1, 0.35f);
-    frame.raycastTarget = false;
-    auto& area = frame.sceneObject().AddComponent<HandOutArea>();
+    // North: four rows two by two; south: three rows one above the other;
+    // east and west: four rows one above the other, smaller. The grids of
+    // the pairs boards lie side by side at south and north, stacked at
+    // east and west.
+    const bool wide = seat % 2 == 0;
+    auto& frameImage =
+        ui::CreatePanel(parent, "HandOutArea_" + suffix, "text_bg", kBoardSizes[seat], kSerialBoards[seat]);
+    frameImage.color = Color(1, 1, 1, 0.35f);
+    frameImage.raycastTarget = false;
+    engine::SceneObject& frame = frameImage.sceneObject();
+    auto& marker = frame.AddComponent<HandOutAreaType>();
+    marker.boardIndex = seat;
+    auto& light = ui::CreateImage(frame, "Light", "board_frame_highlight", kBoardSizes[seat] + Vec2{24, 24});
+    light.raycastTarget = false;
+    light.sceneObject().SetActive(false);
+    frame.AddComponent<engine::BoxCollider2D>().FitToRect();
+
+    // Serial area.
+    engine::SceneObject& serial = ui::CreateRect(frame, "SerialHandOutArea_" + suffix, {1000, 200});
+    const float serialScale = seat == 0 ? 0.7f : wide ? 0.75f : 0.44f;
+    const int rows = seat == 0 ? 3 : 4;
+    serial.SetLocalScale({serialScale, serialScale, 1});
+    const float rowWidth = HandOutRow::kSlot * HandOutRow::MAX_SIZE;
+    for (int r = 0; r < rows; ++r) {
+        const Vec2 at = seat == 2 ? Vec2{(r % 2 == 0 ? -1.f : 1.f) * (rowWidth / 2 + 4), r < 2 ? 27.f : -27.f}
+                        : seat == 0 ? Vec2{0, 52.f - 52.f * static_cast<float>(r)}
+                                    : Vec2{0, 75.f - 50.f * static_cast<float>(r)};
+        engine::SceneObject& rowObject = ui::CreateRect(serial, "Row (" + std::to_string(r) + ")", {rowWidth, 50}, at);
+        // The border lies on the frame, behind the rows: a row's children
+        // are its slots and melds only.
+        auto& border = ui::CreateImage(rowObject, "Border", "board_frame_highlight", {rowWidth + 8, 56});
+        border.raycastTarget = false;
+        border.sceneObject().SetActive(false);
+        auto& volume = rowObject.AddComponent<engine::BoxCollider2D>();
+        volume.FitToRect();
+        volume.SetEnabled(false);
+        auto& row = rowObject.AddComponent<HandOutRow>();
+        auto& trigger = rowObject.AddComponent<RowTrigger>();
+        trigger.handOutRow = row.HandleAs<HandOutRow>();
+        trigger.border = border.sceneObject().GetHandle();
+        border.sceneObject().SetParent(&frame, true);
+        border.sceneObject().SetLocalScale({serialScale, serialScale, 1});
+        border.sceneObject().SetAsFirstSibling();
+    }
+    auto& area = serial.AddComponent<HandOutArea>();
     area.side = seat;
+    area.CollectRows();
+    serial.SetActive(false);
     controller.handOutAreas.push_back(area.HandleAs<HandOutArea>());
-    // The pairs board takes the same place once the side opens with pairs.
-    auto& pairs = ui::CreateRect(frame.sceneObject(), "DoublesHandOutArea_" + suffix, kBoardSizes[seat]);
+
+    // Pairs area.
+    engine::SceneObject& pairs = ui::CreateRect(frame, "DoublesHandOutArea_" + suffix, kBoardSizes[seat]);
+    engine::SceneObject& grids = ui::CreateRect(pairs, "Grids", {700, 100});
+    const float pairsScale = seat == 0 ? 0.58f : wide ? 1.f : 0.48f;
+    grids.SetLocalScale({pairsScale, pairsScale, 1});
+    constexpr float kCellW = HandOutRow::kSlot, kCellH = 50;
+    for (int g = 0; g < DoublesHandOutArea::kGrids; ++g) {
+        const Vec2 gridAt = wide ? Vec2{-240.f + 240.f * static_cast<float>(g), 0} : Vec2{0, 60.f - 60.f * static_cast<float>(g)};
+        const Vec2 gridSize = wide ? Vec2{6 * kCellW, 2 * kCellH} : Vec2{12 * kCellW, kCellH};
+        engine::SceneObject& grid = ui::CreateRect(grids, "Grid (" + std::to_string(g) + ")", gridSize, gridAt);
+        for (int c = 0; c < DoublesHandOutArea::kCellsPerGrid; ++c) {
+            const int col = wide ? c % 6 : c, line = wide ? c / 6 : 0;
+            ui::CreateRect(grid, "Cell (" + std::to_string(c) + ")", {kCellW, kCellH},
+                           {-gridSize.x / 2 + kCellW * (static_cast<float>(col) + 0.5f),
+                            gridSize.y / 2 - kCellH * (static_cast<float>(line) + 0.5f)});
+        }
+    }
     auto& doubles = pairs.AddComponent<DoublesHandOutArea>();
     doubles.Side = seat;
+    // Over a pairs board the whole board is one row: lit, border dark.
+    auto& pairsVolume = pairs.AddComponent<engine::BoxCollider2D>();
+    pairsVolume.FitToRect();
+    pairsVolume.SetEnabled(false);
+    auto& pairsRow = pairs.AddComponent<RowTrigger>();
+    pairsRow.doublesArea = doubles.HandleAs<engine::Component>();
     pairs.SetActive(false);
     controller.doubleHandOutAreas.push_back(doubles.HandleAs<DoublesHandOutArea>());
+    controller.areaTypes.push_back(marker.HandleAs<HandOutAreaType>());
+
+    auto& table = frame.AddComponent<HandOutTable>();
+    table.boardFrameImage = light.sceneObject().GetHandle();
+    table.doublesArea = doubles.HandleAs<DoublesHandOutArea>();
 }
 
 }  // namespace
@@ -210,6 +342,33 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         {"PlaceSerialButton", "SERİ DİZ", "table_sortSerial", "button_blue", 430, &Hand::PlaceSerial},
         {"PlaceDoublyButton", "ÇİFT DİZ", "table_sortPairs", "button_orange", 660, &Hand::PlaceDoubly2},
     };
+    // The requests: open with runs and sets or with pairs, take back, add
+    // every usable tile; two by two between the user's board and the rack.
+    struct RequestButton {
+        const char* name;
+        const char* text;
+        const char* key;
+        const char* sprite;
+        Vec2 at;
+        void (Hand::*action)();
+    } requests[] = {
+        {"SendSerialPersButton", "SERİ AÇ", "table_openSerial", "button_blue", {45, -160}, &Hand::SendSerialPers},
+        {"SendDoublePersButton", "ÇİFT AÇ", "table_openPairs", "button_orange", {225, -160}, &Hand::SendDoublePers},
+        {"AutoAddButton", "TAŞ İŞLE", "table_autoAdd", "button_blue", {45, -214}, &Hand::AutoPlaceAdditionalsButton},
+        {"TakeBackButton", "GERİ AL", "table_takeBack", "button_orange", {225, -214}, &Hand::SendTakeBackRequest},
+    };
+    for (const auto& b : requests) {
+        auto& button = ui::CreateButton(root, b.name, b.text, {172, 48}, b.sprite, b.at);
+        if (auto* label = button.sceneObject().Find("Text"))
+            if (auto* l = label->GetComponent<engine::Label>()) {
+                l->fontSize = 20;
+                l->bold = true;
+                label->AddComponent<LocalizedText>(b.key);
+            }
+        button.onClick.Add([handle, action = b.action] {
+            if (auto* h = handle.Get()) (h->*action)();
+        });
+    }
     for (const auto& b : buttons) {
         auto& button = ui::CreateButton(root, b.name, b.text, {210, 64}, b.sprite, {b.x, -205});
         if (auto* label = button.sceneObject().Find("Text"))
@@ -221,6 +380,41 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         button.onClick.Add([handle, action = b.action] {
             if (auto* h = handle.Get()) (h->*action)();
         });
+    }
+
+    // The game's facts (top left) and the user's chips and the pot (right, under
+    // the shop's button).
+    auto& info = ui::CreatePanel(root, "gameInfoLeft", "panel_dark", {330, 170}, {-770, 440});
+    info.raycastTarget = false;
+    engine::SceneObject& io = info.sceneObject();
+    auto& room = Text(io, "roomName", "", 26, {310, 34}, {0, 62}, kGold);
+    room.bold = true;
+    auto& paired = Text(io, "pairedInfo", "", 22, {150, 30}, {-78, 26});
+    auto& raisable = Text(io, "raisableInfo", "", 22, {150, 30}, {78, 26});
+    auto& withHelp = Text(io, "withHelpInfo", "", 22, {150, 30}, {-78, -8});
+    auto& games = Text(io, "totalGameCountInfo", "", 22, {150, 30}, {78, -8});
+    auto& bet = Text(io, "coinAmountInfo", "", 24, {310, 34}, {0, -48}, kGold);
+    auto& purse = ui::CreatePanel(root, "MoneyPanel", "panel_dark", {320, 110}, {790, 345});
+    purse.raycastTarget = false;
+    auto& money = Text(purse.sceneObject(), "moneyText", "", 28, {310, 40}, {0, 24}, kGold);
+    money.bold = true;
+    auto& pot = ui::CreateRect(purse.sceneObject(), "Jackpot", {310, 40}, {0, -22});
+    auto& potText = Text(pot, "jackpotText", "", 24, {310, 36}, {0, 0}, kSoft);
+    auto& potSlider = ui::CreateImage(pot, "jackpotSlider", "", {300, 6}, {0, -22}, kGold);
+    potSlider.raycastTarget = false;
+    potSlider.type = engine::ImageType::Filled;
+    potSlider.fillAmount = 0;
+    if (auto* g = dynamic_cast<GameManager*>(&controller)) {
+        g->roomName = room.HandleAs<engine::Label>();
+        g->pairedInfo = paired.HandleAs<engine::Label>();
+        g->raisableInfo = raisable.HandleAs<engine::Label>();
+        g->withHelpInfo = withHelp.HandleAs<engine::Label>();
+        g->totalGameCountInfo = games.HandleAs<engine::Label>();
+        g->coinAmountInfo = bet.HandleAs<engine::Label>();
+        g->moneyText = money.HandleAs<engine::Label>();
+        g->jackpotText = potText.HandleAs<engine::Label>();
+        g->jackpotSlider = potSlider.HandleAs<engine::Image>();
+        g->middleTable = mid.GetHandle();
     }
 
     // Tiles not in play wait in the container, out of sight.
