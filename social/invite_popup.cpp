@@ -133,15 +133,15 @@ SceneObject* BuildInvitePopup(engine::World& world, SceneObject* parent) {
     };
     popup->nameText = label("Name", 36, {640, 110}, {90, 150});
     popup->levelText = label("Level", 32, {200, 50}, {-380, -10});
-    popup->roombetText = label("RoomBet", 34, {300, 56}, {-100, 50});
-    popup->pairedText = label("Paired", 30, {240, 50}, {-100, -20});
-    popup->roundText = label("Round", 30, {240, 50}, {200, 50});
-    popup->withhelpText = label("WithHelp", 30, {240, 50}, {200, -20});
-    popup->raisableText = label("Raisable", 30, {240, 50}, {-100, -80});
-    popup->withhelp1 = ui::CreateImage(body, "WithHelp1", "star_empty", {40, 40}, {160, -20}).sceneObject().GetHandle();
-    popup->withhelp2 = ui::CreateImage(body, "WithHelp2", "star", {40, 40}, {160, -20}).sceneObject().GetHandle();
-    popup->raisable1 = ui::CreateImage(body, "Raisable1", "star", {40, 40}, {-140, -80}).sceneObject().GetHandle();
-    popup->raisable2 = ui::CreateImage(body, "Raisable2", "star_empty", {40, 40}, {-140, -80}).sceneObject().GetHandle();
+    popup->roombetText = label("RoomBet", 34, {300, 56}, {-40, 50});
+    popup->pairedText = label("Paired", 30, {300, 50}, {-40, -15});
+    popup->roundText = label("Round", 30, {300, 50}, {330, 50});
+    popup->withhelpText = label("WithHelp", 30, {300, 50}, {330, -15});
+    popup->raisableText = label("Raisable", 30, {300, 50}, {-40, -80});
+    popup->withhelp1 = ui::CreateImage(body, "WithHelp1", "star_empty", {40, 40}, {150, -15}).sceneObject().GetHandle();
+    popup->withhelp2 = ui::CreateImage(body, "WithHelp2", "star", {40, 40}, {150, -15}).sceneObject().GetHandle();
+    popup->raisable1 = ui::CreateImage(body, "Raisable1", "star", {40, 40}, {-220, -80}).sceneObject().GetHandle();
+    popup->raisable2 = ui::CreateImage(body, "Raisable2", "star_empty", {40, 40}, {-220, -80}).sceneObject().GetHandle();
     Dialogs::ButtonAt(panel, "YesButton", "Kabul Et", "button_green", -200,
                       [h] { if (auto* p = h.Get()) p->YesButton(); }, "invitePopup_acceptButtonText");
     Dialogs::ButtonAt(panel, "NoButton", "Reddet", "button_red", 200,

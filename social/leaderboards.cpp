@@ -285,7 +285,10 @@ LeaderboardListAdapter& CreateLeaderboardPanel(engine::World& world) {
         list.kind = static_cast<LeaderBoardList::Kind>(i);
         if (auto* content = scroll.content.Get()) {
             list.container = content->sceneObject().GetHandle();
-            content->sceneObject().AddComponent<engine::VerticalLayoutGroup>().spacing = 8;
+            auto& column = content->sceneObject().AddComponent<engine::VerticalLayoutGroup>();
+            column.spacing = 8;
+            column.childForceExpandHeight = false;
+            column.childAlignment = engine::TextAnchor::UpperCenter;
         }
         list.loadingParent = scroll.sceneObject().GetHandle();
         scroll.sceneObject().SetActive(false);

@@ -18,6 +18,7 @@
 #include "core/util/utils.hpp"
 #include "engine/io/http_client.hpp"
 #include "engine/io/resources.hpp"
+#include "engine/ui/layout.hpp"
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "lobby/lobby_services.hpp"
@@ -588,7 +589,12 @@ ProfileCanvas& CreateOwnProfile(engine::World& world) {
     auto& page = ui::CreateRect(*panel, "ProfileVip", {1300, 440}, {0, -120});
     auto& scroll = ui::CreateScrollView(page, "BadgeScroll", {1300, 300}, true, false, {0, 40});
     auto& v = page.AddComponent<ProfileVip>();
-    if (auto* content = scroll.content.Get()) v.Content = content->sceneObject().GetHandle();
+    if (auto* content = scroll.content.Get()) {
+        v.Content = content->sceneObject().GetHandle();
+        auto& row = content->sceneObject().AddComponent<engine::HorizontalLayoutGroup>();
+        row.spacing = 30;
+        row.childAlignment = engine::TextAnchor::MiddleCenter;
+    }
     v.profileCanvas = h;
     LabelledButton(page, "BecomeVipButton", "VIP Ol", "lobby_becomeVip", "button_orange", {360, 90}, {0, -170},
                    [h] { if (auto* x = h.Get()) x->VipButtonOnClick(); });

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/client.hpp"
+#include "core/app/localization_manager.hpp"
 #include "core/app/variables.hpp"
 #include "core/net/records/records.hpp"
 #include "core/net/socket_controller.hpp"
@@ -26,6 +27,7 @@
 #include "core/util/utils.hpp"
 #include "engine/io/http_client.hpp"
 #include "engine/io/settings_store.hpp"
+#include "engine/sdl/sdl_app.hpp"
 #include "engine/time/clock.hpp"
 #include "platform/platform.hpp"
 #include "engine/ui/controls.hpp"
@@ -48,9 +50,10 @@ constexpr const char* kSalt = "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c";
 
 class FakeDevice final : public platform::DeviceFacts {
 public:
+    static inline platform::SystemLanguage language = platform::SystemLanguage::Turkish;
     platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
     std::string DeviceUniqueIdentifier() override { return "0123456789abcdef0123456789abcdef"; }
-    platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
+    platform::SystemLanguage Language() const override { return language; }
     std::string AppVersion() const override { return "1.13.0"; }
     void OpenStorePage(std::string_view) override {}
 };
@@ -517,5 +520,73 @@ TEST_F(ProfileE2ETest, NoClosesTheInvitationAndSendsNothing) {
     ASSERT_TRUE(RunUntil([&] { return world_->FindObjectsOfType<Social::InvitePopup>(false).empty(); }));
     EXPECT_TRUE(Sent(Commands::ENTER_TABLE).empty());
 }
+
+}  // namespace
+
+namespace {
+
+// The screens in the three languages, written to OKEY_SCREENSHOT_DIR when it
+// is set (for review; nothing is compared).
+class ProfileScreenShots : public ProfileE2ETest, public ::testing::WithParamInterface<platform::SystemLanguage> {
+protected:
+    void Shot(const std::string& name) {
+        RunFrames(40);  // let tweens settle
+        const int lang = LocalizationManager::Get() ? LocalizationManager::Get()->currentLanguage() : 1;
+        static const char* kLang[] = {"", "tr", "en", "de"};
+        engine::sdl::RenderToPng(*world_, (fs::path(shotDir_) / (name + "_" + kLang[lang] + ".png")).string());
+    }
+    std::string shotDir_;
+};
+
+TEST_P(ProfileScreenShots, ProfilesLeaderboardsAndInvitation) {
+    const char* dir = std::getenv("OKEY_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "OKEY_SCREENSHOT_DIR not set";
+    shotDir_ = dir;
+    FakeDevice::language = GetParam();
+    rest_.Answer("/api/toplist", RestAnswer{200, TopList()});
+    LogIn(/*vip=*/true);
+    OpenOwnProfile();
+    Say(kOwnProfileOf42);
+    RunUntil([&] { return LabelOf(OwnProfile()->sceneObject(), "WinPercentage") == "%33"; });
+    Shot("own_profile_vip");
+    RunUntil([&] { return Asked("/api/badges") == 1; });
+    Press(OwnProfile()->sceneObject(), "VipTab");
+    RunUntil([&] { return OwnProfile()->profileVip->badgeItems.size() == 3; });
+    OwnProfile()->profileVip->ChooseBadge(1);
+    Shot("badge_picker");
+    Variables::Get().user->isVip = false;
+    OwnProfile()->CheckVip(false);
+    Press(OwnProfile()->sceneObject(), "StatisticsTab");
+    Shot("own_profile_not_vip");
+    Variables::Get().user->isVip = true;
+    Press(OwnProfile()->sceneObject(), "CloseButton");
+
+    Client::PressButton(*world_, "LeaderboardButton");
+    auto* panel = Social::FindLeaderboardPanel();
+    RunUntil([&] { return panel->lists[2]->Rows().size() == 2; });
+    Shot("leaderboard_daily");
+    Press(panel->sceneObject(), "WeeklyTab");
+    RunUntil([&] { return panel->lists[1]->Rows().size() == 1; });
+    Shot("leaderboard_weekly");
+    Press(panel->sceneObject(), "AllTimeTab");
+    RunUntil([&] { return panel->lists[0]->Rows().size() == 3; });
+    Shot("leaderboard_all_time");
+    Press(panel->sceneObject(), "CloseLeaderboardButton");
+
+    Say(kProfileOfPinar);
+    RunUntil([&] { return Opponent() != nullptr; });
+    Shot("opponent_profile");
+    Press(Opponent()->sceneObject(), "CloseButton");
+    RunFrames(5);
+
+    Say(kInvitationFromCan);
+    RunUntil([&] { return !world_->FindObjectsOfType<Social::InvitePopup>(false).empty(); });
+    Shot("invitation");
+    FakeDevice::language = platform::SystemLanguage::Turkish;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProfileScreenShots,
+                         ::testing::Values(platform::SystemLanguage::Turkish, platform::SystemLanguage::English,
+                                           platform::SystemLanguage::German));
 
 }  // namespace
