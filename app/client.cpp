@@ -41,6 +41,7 @@
 #include "table/table_controller_base.hpp"
 #include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/ui/controls.hpp"
+#include "social/inbox.hpp"
 #include "social/invite_popup.hpp"
 #include "social/leaderboards.hpp"
 #include "social/profile_screens.hpp"
@@ -255,6 +256,7 @@ engine::World::SceneBuilder WithSocial(int buildIndex, engine::World::SceneBuild
         const engine::Vec2 at = buildIndex == 2 ? engine::Vec2{-380, -440} : engine::Vec2{-130, -440};
         if (auto* canvas = world.Find("SceneCanvas")) Chat::CreateChatButton(*canvas, at);
         if (buildIndex == 1) Social::CreateLeaderboardPanel(world);
+        if (auto* inbox = world.Find("MessagesPage", /*includeInactive=*/true)) Social::AddInbox(*inbox);
         // The own profile, opened by a press on the scene's player header.
         Social::CreateOwnProfile(world);
         for (auto* header : world.FindObjectsOfType<User>(true))

@@ -32,6 +32,7 @@
 #include "platform/platform.hpp"
 #include "engine/ui/controls.hpp"
 #include "social/chat_drawer.hpp"
+#include "social/inbox.hpp"
 #include "social/invite_popup.hpp"
 #include "social/leaderboards.hpp"
 #include "social/social_common.hpp"
@@ -588,5 +589,49 @@ TEST_P(ProfileScreenShots, ProfilesLeaderboardsAndInvitation) {
 INSTANTIATE_TEST_SUITE_P(Languages, ProfileScreenShots,
                          ::testing::Values(platform::SystemLanguage::Turkish, platform::SystemLanguage::English,
                                            platform::SystemLanguage::German));
+
+}  // namespace
+
+namespace {
+
+// Three messages, only the second unread.
+const char* kInbox = R"({"list":[{"timestamp":0,"id":1,"title":"Hoş geldin","message":"Merhaba","read":true},)"
+                     R"({"timestamp":951782400000,"id":2,"title":"Turnuva","message":"Cumartesi","read":false},)"
+                     R"({"timestamp":86400000,"id":3,"title":"Bakım","message":"Gece","read":true}]})";
+
+TEST_F(ProfileE2ETest, InboxSelectsTheUnreadMessageAndReportsItReadOnce) {
+    rest_.Answer("/api/messages/list", RestAnswer{200, kInbox});
+    rest_.Answer("/api/messages/read", RestAnswer{200, R"({"status":true})"});
+    LogIn(/*vip=*/false);
+    ASSERT_TRUE(RunUntil([&] { return Variables::Get().messages.size() == 3; }));
+    ASSERT_TRUE(Client::PressButton(*world_, "InboxButton"));
+    ASSERT_TRUE(RunUntil([&] { return Asked("/api/messages/read") == 1; }));
+    auto reads = [&] {
+        std::vector<std::string> ids;
+        for (const auto& r : rest_.Requests())
+            if (r.path == "/api/messages/read") ids.push_back(r.Field("id"));
+        return ids;
+    };
+    EXPECT_EQ(reads(), std::vector<std::string>{"2"});
+    EXPECT_EQ(rest_.Requests().back().Field("t"), "session-token-1");
+    EXPECT_TRUE(Variables::Get().messages[1]->read);
+    auto* page = world_->Find("MessagesPage");
+    ASSERT_NE(page, nullptr);
+    auto* pane = page->FindDeep("MessagePanel", true);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(LabelOf(*pane, "Header"), "Turnuva");
+    EXPECT_EQ(LabelOf(*pane, "Date"), "2/29/2000");
+    EXPECT_FALSE(page->FindDeep("Empty", true)->activeSelf());
+
+    // Choosing a read row reports nothing; the selection moves.
+    auto rows = world_->FindObjectsOfType<Social::MessageListItem>(false);
+    ASSERT_EQ(rows.size(), 3u);
+    rows[2]->sceneObject().GetComponent<engine::Button>()->Press();
+    RunFrames(10);
+    EXPECT_EQ(LabelOf(*pane, "Header"), "Bakım");
+    EXPECT_TRUE(rows[2]->isSelected);
+    EXPECT_FALSE(rows[1]->isSelected);
+    EXPECT_EQ(reads().size(), 1u);
+}
 
 }  // namespace
