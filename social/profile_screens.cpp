@@ -23,6 +23,7 @@
 #include "engine/ui/ui_factory.hpp"
 #include "lobby/lobby_services.hpp"
 #include "social/chat_drawer.hpp"
+#include "social/port_dialog.hpp"
 #include "social/social_common.hpp"
 
 namespace Social {
@@ -220,6 +221,12 @@ void ProfileCanvas::LogOutButton() {
     if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToLoginSCENE();
 }
 
+void ProfileCanvas::MigrateButton() {
+    auto* obj = engine::Resources::Instantiate("PortCodeDialog", &sceneObject());
+    if (auto* d = obj ? obj->GetComponent<PortDialog>() : nullptr) d->Show();
+    CloseButton();
+}
+
 void ProfileCanvas::ChangeBadgeProfilePic(int badgeId) {
     isChangeBadge = true;
     if (Own()) Own()->badgeID = badgeId;
@@ -280,6 +287,8 @@ void ProfileCanvas::Start() {
 void ProfileCanvas::FirstStart() {
     Observer::ObserverCenter::init();
     AddObservers();
+    // Nothing offers the migration from the profile: its button stays hidden.
+    if (auto* b = migrateButton.Get()) b->SetActive(false);
     if (auto* b = logoutButton.Get())
         if (world().activeScene().name == "_SCENE_GAME") b->SetActive(true);
     StartPageRoutines();
@@ -604,6 +613,9 @@ ProfileCanvas& CreateOwnProfile(engine::World& world) {
     auto& logout = LabelledButton(*panel, "LogoutButton", "Çıkış", "profile_logout", "button_red", {300, 90},
                                   {560, -370}, [h] { if (auto* x = h.Get()) x->LogOutButton(); });
     c.logoutButton = logout.sceneObject().GetHandle();
+    auto& migrate = LabelledButton(*panel, "MigrateButton", "Hesap Taşı", "portDialog_title", "button_blue", {300, 90},
+                                   {220, -370}, [h] { if (auto* x = h.Get()) x->MigrateButton(); });
+    c.migrateButton = migrate.sceneObject().GetHandle();
     // Every header of the scene redraws its badge once a change has been sent.
     c.onBadgeChanged.Add([] {
         if (auto* w = engine::World::Current())

@@ -90,7 +90,7 @@ public:
     engine::Handle<ProfilePanel> profilePanel;
     engine::Handle<engine::Image> statistics, vip;
     std::string enabledSprite = "button_orange", disabledSprite = "button_gray";
-    engine::Handle<engine::SceneObject> logoutButton;
+    engine::Handle<engine::SceneObject> logoutButton, migrateButton;
     engine::Handle<engine::Image> ProfileBadge;
     engine::Handle<engine::SceneObject> PlayerImage, VipImage;
     engine::Handle<User> user;
@@ -107,6 +107,8 @@ public:
     virtual void CloseButton();
     void VipButtonOnClick();
     void LogOutButton();
+    // The migration code dialog under the screen; the screen closes.
+    void MigrateButton();
     void ChangeBadgeProfilePic(int badgeId);
     void CheckVip(bool isVip);
     void UpdateProfileFromRequest();

@@ -57,3 +57,21 @@ TEST(ParseVipModelResponse, AHugeListIsCutAtTheLimit) {
 }
 
 }  // namespace
+
+#include "social/port_dialog.hpp"
+
+namespace {
+
+// The code is upper-cased by the ASCII rule: a Turkish locale's dotted
+// capital would change the code the server gets.
+TEST(UpperInvariant, AsciiLettersOnly) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"abc123", "ABC123"}, Case{"kiwi", "KIWI"}, Case{"AbZz-_", "ABZZ-_"},
+                          Case{"ı", "ı"}, Case{"çğöşü", "çğöşü"}, Case{"i\xC4\xB0", "I\xC4\xB0"}})
+        EXPECT_EQ(Social::UpperInvariant(c.in), c.out) << c.in;
+}
+
+}  // namespace

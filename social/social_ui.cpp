@@ -11,6 +11,7 @@
 #include "engine/ui/stack_list.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "social/invite_popup.hpp"
+#include "social/port_dialog.hpp"
 #include "social/profile_screens.hpp"
 #include "social/chat_bubbles.hpp"
 #include "social/chat_drawer.hpp"
@@ -495,6 +496,7 @@ void InstallSocialFeatures() {
     Social::RegisterSocialDialogTemplates();
     Social::InstallProfileScreens();
     Social::RegisterInvitePopupTemplate();
+    Social::RegisterPortDialogTemplate();
     // The accept and reject buttons of the friend-request dialog answer the
     // server through the drawer.
     Social::FriendAcceptRejectDialog::onAccept = [](const std::string& id) {

@@ -22,6 +22,7 @@
 #include "core/net/socket_controller.hpp"
 #include "core/services/table_services.hpp"
 #include "core/session/game_state.hpp"
+#include "core/ui/dialogs/standard_dialogs.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "core/ui/widgets/badge_rule.hpp"
 #include "core/util/utils.hpp"
@@ -35,6 +36,7 @@
 #include "social/inbox.hpp"
 #include "social/invite_popup.hpp"
 #include "social/leaderboards.hpp"
+#include "social/port_dialog.hpp"
 #include "social/social_common.hpp"
 #include "social/profile_screens.hpp"
 #include "tests/fake_game_server.hpp"
@@ -632,6 +634,55 @@ TEST_F(ProfileE2ETest, InboxSelectsTheUnreadMessageAndReportsItReadOnce) {
     EXPECT_TRUE(rows[2]->isSelected);
     EXPECT_FALSE(rows[1]->isSelected);
     EXPECT_EQ(reads().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileE2ETest, MigrationCodeGoesUpperCasedAndSuccessOpensTheWelcome) {
+    std::vector<RestAnswer> answers = {RestAnswer{200, R"({"success":false})"},
+                                       RestAnswer{200, R"({"success":false,"error":"Kod geçersiz"})"},
+                                       RestAnswer{200, R"({"success":true})"}};
+    size_t next = 0;
+    rest_.Answer("/api/migrate", [&](const okeytest::RestRequest&) { return answers[std::min(next++, answers.size() - 1)]; });
+    LogIn(/*vip=*/false);
+    OpenOwnProfile();
+    auto* profile = OwnProfile();
+    RunFrames(3);
+    EXPECT_FALSE(profile->migrateButton->activeSelf());  // nothing offers it from the profile
+    profile->MigrateButton();
+    RunFrames(40);
+    EXPECT_FALSE(profile->sceneObject().activeSelf());
+    auto dialogs = world_->FindObjectsOfType<Social::PortDialog>(false);
+    ASSERT_EQ(dialogs.size(), 1u);
+    auto* dialog = dialogs[0];
+    auto& root = dialog->sceneObject();
+
+    // Empty: the dialog says so and sends nothing.
+    ASSERT_TRUE(Press(root, "SendButton"));
+    RunFrames(3);
+    EXPECT_EQ(LabelOf(root, "ResponseMessage"), "Eksik kod girdin.");
+    EXPECT_EQ(Asked("/api/migrate"), 0u);
+
+    dialog->codeField->SetText("kiwi-42");
+    EXPECT_EQ(dialog->codeField->text(), "KIWI-42");
+    // A refusal without a text changes nothing; one with a text shows it.
+    for (size_t i = 1; i <= 2; ++i) {
+        ASSERT_TRUE(Press(root, "SendButton"));
+        ASSERT_TRUE(RunUntil([&] { return Asked("/api/migrate") == i; }));
+        RunFrames(20);
+    }
+    ASSERT_TRUE(RunUntil([&] { return LabelOf(root, "ResponseMessage") == "Kod geçersiz"; }));
+    for (const auto& r : rest_.Requests()) {
+        if (r.path == "/api/migrate") {
+            EXPECT_EQ(r.Field("c"), "KIWI-42");
+            EXPECT_EQ(r.Field("t"), "session-token-1");
+        }
+    }
+    ASSERT_TRUE(Press(root, "SendButton"));
+    ASSERT_TRUE(RunUntil([&] { return world_->FindObjectsOfType<Social::PortDialog>(false).empty(); }));
+    EXPECT_FALSE(world_->FindObjectsOfType<WelcomeDialog>(true).empty());
 }
 
 }  // namespace
