@@ -588,9 +588,15 @@ TEST_P(ProfileScreenShots, ProfilesLeaderboardsAndInvitation) {
     FakeDevice::language = platform::SystemLanguage::Turkish;
 }
 
+std::string LanguageName(const ::testing::TestParamInfo<platform::SystemLanguage>& info) {
+    static const char* kNames[] = {"Turkish", "English", "German", "Other"};
+    return kNames[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ProfileScreenShots,
                          ::testing::Values(platform::SystemLanguage::Turkish, platform::SystemLanguage::English,
-                                           platform::SystemLanguage::German));
+                                           platform::SystemLanguage::German),
+                         LanguageName);
 
 }  // namespace
 
