@@ -692,3 +692,33 @@ TEST_F(ProfileE2ETest, MigrationCodeGoesUpperCasedAndSuccessOpensTheWelcome) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile USER_PROFILE answers for other users: an opponent profile opens
+// with defaults or nothing opens; no badge outside the sheet is drawn.
+TEST_F(ProfileE2ETest, HostileProfileAnswersNeverCrashOrIndexPastTheBadgeSheet) {
+    const std::vector<std::string> bodies = {
+        R"({"id":"x-1","name":"A","badgeID":2147483647})",
+        R"({"id":"x-2","name":"B","badgeID":-5,"totalGames":-3,"wonGames":7})",
+        R"({"id":"x-3","name":5,"money":"lots"})",
+        R"({"id":"x-4","picURL":"ftp://example.invalid/a.png","badgeID":1})",
+        R"({"id":"x-5","picURL":"http://127.0.0.1:1/none.png"})",
+        "[1,2,3]",
+        "not json",
+        "",
+    };
+    LogIn(/*vip=*/false);
+    for (const auto& body : bodies) {
+        ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::USER_PROFILE, body)));
+        RunFrames(20);
+        if (auto* o = Opponent()) {
+            EXPECT_FALSE(o->ProfileBadge->sceneObject().activeSelf()) << body;
+            o->Dismiss();
+            RunFrames(3);
+        }
+    }
+    EXPECT_EQ(world_->activeScene().name, "_SCENE_MAINMENU");
+}
+
+}  // namespace
