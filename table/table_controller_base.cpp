@@ -6,6 +6,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "table/boards/hand_out_area.hpp"
+#include "table/dialogs/game_over_dialog.hpp"
 #include "table/drag/row_trigger.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/rack/hand.hpp"
@@ -148,6 +149,19 @@ void TableControllerBase::DealHand(const Records::StartGameResponse& start) {
     }
     hand->setNumberOfTilesOnDeck(start.remainingCardCount);
     if (hasSat) hand->prepareHand();
+}
+
+void TableControllerBase::SetupSpawnCoinAnimation(engine::SceneObject* startObjRef, engine::SceneObject* endObjRef) {
+    if (auto* d = GameOverDialog::instance()) d->setupSpawnCoinAnimation(startObjRef, endObjRef);
+}
+
+bool TableControllerBase::IsPlayerFirstPlace() const {
+    auto* d = GameOverDialog::instance();
+    return d && d->isPlayerFirstPlace;
+}
+
+void TableControllerBase::GameOverPlayCoinAnimation() {
+    if (auto* d = GameOverDialog::instance()) d->playCoinAnimation();
 }
 
 }  // namespace Game

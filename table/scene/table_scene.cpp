@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/app/localization_manager.hpp"
+#include "core/session/game_state.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "table/boards/hand_out_area.hpp"
@@ -12,6 +13,7 @@
 #include "table/rack/hand_utils.hpp"
 #include "table/seats/player.hpp"
 #include "table/table_controller_base.hpp"
+#include "table/themes/table_theme.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/tiles/tile_utils.hpp"
 
@@ -231,6 +233,9 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     // A dragged tile travels above everything of the table.
     auto& moving = ui::CreateCanvas(world, "MovingTileCanvas", 10);
     controller.SetObject(TableObject::movingTileCanvas, &moving.sceneObject());
+
+    // The table takes the colour of the seat the session holds.
+    ApplyTableTheme(root, GameState::Instance() ? GameState::Instance()->theme : Records::Theme::BLUE);
 
     controller.Initialize();
     hand.GetSlots();
