@@ -120,7 +120,10 @@ void GameSettingsDialog::Start() {
         const bool on = b.stored == 0;
         sw->State = on;
         sw->SetColor(on);
-        if (auto* pages = sw->slider.Get()) pages->JumpToPage(on ? 0 : 1);
+        if (auto* pages = sw->slider.Get()) {
+            pages->startingPage = on ? 0 : 1;
+            pages->JumpToPage(on ? 0 : 1);
+        }
         if (b.callOnce) (this->*callback)(!on);
     }
 }
