@@ -34,6 +34,7 @@
 #include "lobby/lobby_services.hpp"
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
+#include "table/dialogs/table_dialogs.hpp"
 #include "table/game_controller.hpp"
 #include "table/scene/table_scene.hpp"
 #include "table/tiles/tile_object.hpp"
@@ -158,6 +159,7 @@ void BuildTableScene(engine::World& world) {
     Game::BuildTableLayout(world, controller);
     if (devDeal) object.AddComponent<DevTableDeal>();
     CreateDialogCanvas(world);
+    if (auto* canvas = world.Find(DialogController::kCanvasName, true)) Game::BuildTableDialogs(*canvas);
 }
 
 // The lobby's calls into the store and social screens: its shop button is

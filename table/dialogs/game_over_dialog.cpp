@@ -208,6 +208,8 @@ void GameOverDialog::FillSingle(const std::vector<Player*>& /*players*/) {
     if (auto* a = animator.Get()) {
         a->SetController("GameOverDialogNew");
         a->SetEnabled(true);
+        // Every filling grows the rows in again.
+        if (const auto* c = a->controller()) a->Play(c->defaultState);
     }
     const auto& scores = _gameOverResponse.scores;
     const int entries = std::min(static_cast<int>(scores.size()), kRows);
@@ -273,6 +275,8 @@ void GameOverDialog::FillPaired(const std::vector<Player*>& /*players*/) {
     if (auto* a = animator.Get()) {
         a->SetController("GameOverDialogNewPaired");
         a->SetEnabled(true);
+        // Every filling grows the rows in again.
+        if (const auto* c = a->controller()) a->Play(c->defaultState);
     }
     for (auto& r : pairedRows) SetActive(r.background, true);
     const auto& scores = _gameOverResponse.scores;

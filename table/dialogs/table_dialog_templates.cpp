@@ -88,9 +88,9 @@ Picture PlayerPicture(SceneObject& parent, Vec2 at, float size) {
 
 engine::AnimEvent At(float t, const char* op) { return {t, op}; }
 
-// A row that grows in: scale 0 to 1 over the state.
-engine::AnimTrack Grow(const std::string& path, float from, float to) {
-    return {path, engine::AnimProperty::LocalScaleY, {{0, 0}, {from, 0}, {to, 1}}};
+// A row that grows in: scale 0 to 1 over `seconds`.
+engine::AnimTrack Grow(const std::string& path, float seconds) {
+    return {path, engine::AnimProperty::LocalScaleY, {{0, 0}, {seconds, 1}}};
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ void RegisterTableDialogAnimations() {
         AnimState s;
         s.name = "Row" + std::to_string(r);
         s.duration = 0.35f;
-        s.tracks.push_back(Grow("Content/Dialog/Panel/Single/Row" + std::to_string(r), 0, 1));
+        s.tracks.push_back(Grow("Content/Dialog/Panel/Single/Row" + std::to_string(r), s.duration));
         s.events.push_back(At(0.5f, "playInflateSound"));
         if (r < 3) s.events.push_back(At(1.f, nextOps[r]));
         else {
@@ -135,7 +135,7 @@ void RegisterTableDialogAnimations() {
         AnimState s;
         s.name = "Team" + std::to_string(t);
         s.duration = 0.4f;
-        s.tracks.push_back(Grow("Content/Dialog/Panel/Paired/Team" + std::to_string(t), 0, 1));
+        s.tracks.push_back(Grow("Content/Dialog/Panel/Paired/Team" + std::to_string(t), s.duration));
         if (t == 1) s.tracks.push_back({"Content/Dialog/Panel/Paired/Team0", engine::AnimProperty::LocalScaleY, {{0, 1}}});
         s.events.push_back(At(0.5f, "playInflateSound"));
         if (t == 0) s.events.push_back(At(1.f, "inflatePairedSecondRow"));
@@ -391,22 +391,22 @@ StartGameInfoDialog& BuildStartGameInfoDialog(SceneObject& parent) {
         KeyText(panel, "Caption", captionKey, 34, {380, 56}, {-250, y}, kDim, TextAnchor::MiddleLeft);
         return Text(panel, name, "", 36, {420, 56}, {230, y}, kText, TextAnchor::MiddleLeft).HandleAs<Label>();
     };
-    d.betInfoText = line("betInfoText", 200, "startGameInfo_bet");
-    d.esliInfoText = line("esliInfoText", 130, "startGameInfo_gameType");
-    d.roundCountInfo = line("roundCountInfo", 60, "startGameInfo_hands");
+    d.betInfoText = line("betInfoText", 235, "startGameInfo_bet");
+    d.esliInfoText = line("esliInfoText", 170, "startGameInfo_gameType");
+    d.roundCountInfo = line("roundCountInfo", 105, "startGameInfo_hands");
     auto flag = [&](const char* name, float y, Handle<Image>& image) {
         auto& img = ui::CreateImage(panel, std::string(name) + "Image", "score_cell_green", {36, 36}, {0, y});
         img.raycastTarget = false;
         image = img.HandleAs<Image>();
         return Text(panel, name, "", 36, {420, 56}, {230, y}, kText, TextAnchor::MiddleLeft).HandleAs<Label>();
     };
-    d.katlamaliInfoText = flag("katlamaliInfoText", -10, d.raisable);
-    d.yardimliInfoText = flag("yardimliInfoText", -80, d.withHelp);
+    d.katlamaliInfoText = flag("katlamaliInfoText", 40, d.raisable);
+    d.yardimliInfoText = flag("yardimliInfoText", -25, d.withHelp);
     d.waitingForPlayersText =
-        KeyText(panel, "Waiting", "startGameInfo_waiting", 36, {900, 60}, {0, -170}, kGold).HandleAs<Label>();
+        KeyText(panel, "Waiting", "startGameInfo_waiting", 36, {900, 60}, {0, -105}, kGold).HandleAs<Label>();
     d.countDownRemainingSecondsToStartText =
-        KeyText(panel, "StartsIn", "startGameInfo_startsIn", 36, {600, 60}, {-80, -170}, kGold).HandleAs<Label>();
-    auto& seconds = Text(panel, "Seconds", "", 52, {120, 60}, {290, -170}, kGold);
+        KeyText(panel, "StartsIn", "startGameInfo_startsIn", 36, {600, 60}, {-80, -105}, kGold).HandleAs<Label>();
+    auto& seconds = Text(panel, "Seconds", "", 52, {120, 60}, {290, -105}, kGold);
     seconds.bold = true;
     d.countDownSecondsDisplayerText = seconds.HandleAs<Label>();
     d.countDownRemainingSecondsToStartText->sceneObject().SetActive(false);
