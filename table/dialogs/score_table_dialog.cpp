@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app/localization_manager.hpp"
+#include "core/net/socket_controller.hpp"
 #include "table/dialogs/seat_badge.hpp"
 #include "table/seats/player.hpp"
 
@@ -242,8 +243,9 @@ void ScoreTableDialog::updateScoresOnTable(const Records::TableUsersResponse& ob
 }
 
 void ScoreTableDialog::DisplayScoreBoard() {
-    SetActive(scoreBoardButton, false);
+    if (auto* b = scoreBoardButton.Get()) b->SetInteractable(false);
     if (requestScoreBoard) requestScoreBoard();
+    else Network::SocketController::getInstance().SendGetScoreBoard();
 }
 
 void ScoreTableDialog::updateRemainingSecondsToStart(const std::string& secondsRecv) {

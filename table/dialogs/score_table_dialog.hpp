@@ -19,6 +19,7 @@
 
 #include "core/net/records/records.hpp"
 #include "core/ui/dialogs/popup.hpp"
+#include "engine/ui/controls.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/sprite.hpp"
 
@@ -68,9 +69,11 @@ public:
 
     // Picture loading (the scene sets the download; tests record it).
     std::function<void(const std::string& url, engine::Handle<engine::Image> image)> loadImage;
-    // Sends the score-board request; the controller re-enables the button.
+    // Sends the score-board request (GET_SCOREBOARD on the connection when
+    // unset); the controller makes the button interactable again when the
+    // answer or a failure arrives.
     std::function<void()> requestScoreBoard;
-    engine::Handle<engine::SceneObject> scoreBoardButton;
+    engine::Handle<engine::Selectable> scoreBoardButton;
 
     void setupScoreDialog(const std::string& typeOfGame, int numberOfRoundsCount);
     void updateScoresOnTable(const Records::GameOverResponse& obj, int numberOfRoundsCompleted,

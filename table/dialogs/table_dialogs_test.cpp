@@ -14,6 +14,7 @@
 #include "core/ui/widgets/widget_templates.hpp"
 #include "engine/audio/audio_output.hpp"
 #include "engine/io/settings_store.hpp"
+#include "engine/ui/ui_factory.hpp"
 #include "table/dialogs/game_over_dialog.hpp"
 #include "table/dialogs/score_table_dialog.hpp"
 #include "table/dialogs/table_dialog_templates.hpp"
@@ -235,6 +236,17 @@ TEST_F(TableDialogsTest, ScoreBoardNamesTheSeatedPlayers) {
     d.updateScoresOnTable(users);
     EXPECT_EQ(TextOf(d.playerNameTexts[2]), "-");
     EXPECT_EQ(TextOf(d.playerNameTexts[3]), "-");
+}
+
+TEST_F(TableDialogsTest, ScoreBoardButtonAsksOnceUntilTheAnswer) {
+    auto& d = Game::BuildScoreTableDialog(*canvas_, "Scores", false);
+    auto& button = engine::ui::CreateButton(*canvas_, "ScoreBoardButton", "", {10, 10});
+    d.scoreBoardButton = button.HandleAs<engine::Selectable>();
+    int asked = 0;
+    d.requestScoreBoard = [&] { ++asked; };
+    d.DisplayScoreBoard();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(button.interactable);
 }
 
 // -------------------------------------------------------------- game over
