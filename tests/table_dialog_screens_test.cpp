@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/app/localization_manager.hpp"
 #include "core/app/variables.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
 #include "core/ui/widgets/widget_templates.hpp"
+#include "engine/io/settings_store.hpp"
 #include "engine/sdl/sdl_app.hpp"
 #include "table/dialogs/game_over_dialog.hpp"
 #include "table/dialogs/score_table_dialog.hpp"
@@ -45,6 +47,8 @@ protected:
         Variables::Get().user = user;
         table_ = std::make_unique<tabletest::Table<>>();
         auto& world = *table_->world;
+        world.EmplaceService<engine::Settings>(
+            world, std::filesystem::path(::testing::TempDir()) / "okey_table_screens_settings.json");
         world.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
         canvas_ = &Dialogs::CreateDialogCanvas(world);
         const char* names[] = {"Ben", "Ayşe Yılmaz", "Mehmet", "Zeynep Öztürk"};

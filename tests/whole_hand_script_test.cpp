@@ -4,24 +4,28 @@
 // count-down and leave button, the deal closing it, the game-over dialog
 // with the ranking and chips and the next game's count-down on it.
 //
-// The moves in between (draws, throws, opening, adding, the okey swap) and
-// the login and lobby steps before the seat are played by the online table
-// controller's end-to-end test on the same script.
+// The server's frames go to the online table controller as the dispatcher
+// posts them; the player's own moves (the client steps) and the login and
+// lobby before the seat are not played here.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <tuple>
 
 #include "core/app/localization_manager.hpp"
 #include "core/app/variables.hpp"
+#include "core/events/observer_center.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
 #include "core/ui/widgets/widget_templates.hpp"
 #include "core/util/utils.hpp"
+#include "engine/io/settings_store.hpp"
 #include "table/dialogs/game_over_dialog.hpp"
 #include "table/dialogs/score_table_dialog.hpp"
 #include "table/dialogs/table_dialogs.hpp"
 #include "table/dialogs/table_info_dialogs.hpp"
 #include "table/seats/player.hpp"
+#include "table/game_manager.hpp"
 #include "table/testing/table_fixture.hpp"
 #include "tests/whole_hand_script.hpp"
 
@@ -83,7 +87,8 @@ TEST(WholeHandScript, IsAHandTheRulesAllow) {
     EXPECT_GE(clientSteps, 6);
 }
 
-// The table scene with its dialogs, the user at side 0 of the script's seats.
+// The table scene with the online table controller and its dialogs; the
+// script's server frames reach the controller as the dispatcher posts them.
 class WholeHandDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,17 +101,22 @@ protected:
         user.experience = 40;
         user.nextLevelExp = 160;
         Variables::Get().user = user;
-        table_ = std::make_unique<tabletest::Table<>>();
-        table_->world->CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
-        dialogs_ = &Game::BuildTableDialogs(Dialogs::CreateDialogCanvas(*table_->world));
+        table_ = std::make_unique<tabletest::Table<Game::GameManager>>();
+        auto& world = *table_->world;
+        settingsFile_ = std::filesystem::path(::testing::TempDir()) / "okey_whole_hand_settings.json";
+        std::filesystem::remove(settingsFile_);
+        world.EmplaceService<engine::Settings>(world, settingsFile_);
+        world.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
+        dialogs_ = &Game::BuildTableDialogs(Dialogs::CreateDialogCanvas(world));
         table_->Step(2);
     }
     void TearDown() override {
         table_.reset();
         Variables::Reset();
+        std::filesystem::remove(settingsFile_);
     }
-    // Hands the script's table records to the dialogs as the table
-    // controller does, up to and including the first step of `until`.
+    // Plays the script's server frames up to and including the first step
+    // of `until` (from step `from` on); gives the index after it.
     size_t Play(Commands until, size_t from = 0) {
         const auto script = okeytest::whole_hand::Script();
         size_t i = from;
@@ -118,26 +128,30 @@ protected:
         }
         return i;
     }
+    template <class R>
+    void Post(const char* key, const Step& step) {
+        table_->controller->Notify(key, Observer::EventData::Of(Read<R>(step)));
+    }
     void Deliver(const Step& step) {
         switch (step.command) {
-            case Commands::TABLE_MODE: dialogs_->OnTableMode(Read<Records::TableModeResponse>(step)); break;
-            case Commands::TABLE_USERS: {
-                const auto users = Read<Records::TableUsersResponse>(step);
-                for (size_t k = 0; k < users.players.size() && k < table_->controller->players.size(); ++k)
-                    table_->controller->players[k]->playerData = users.players[k];
-                dialogs_->OnTableUsers(users);
+            case Commands::TABLE_MODE: Post<Records::TableModeResponse>("TABLE_MODE", step); break;
+            case Commands::TABLE_USERS: Post<Records::TableUsersResponse>("TABLE_USERS", step); break;
+            case Commands::COUNT_DOWN: Post<Records::CountDownResponse>("COUNT_DOWN", step); break;
+            case Commands::START_GAME: Post<Records::StartGameResponse>("START_GAME", step); break;
+            case Commands::COUNT_DOWN_FOR_TURN:
+                Post<Records::CountDownForTurnResponse>("COUNT_DOWN_FOR_TURN", step);
                 break;
-            }
-            case Commands::COUNT_DOWN: dialogs_->OnCountDown(Read<Records::CountDownResponse>(step)); break;
-            case Commands::START_GAME: dialogs_->OnStartGame(); break;
-            case Commands::GAME_OVER:
-                dialogs_->OnGameOver(Read<Records::GameOverResponse>(step), 1, table_->controller->GetPlayers());
+            case Commands::THROW_CARD: Post<Records::ThrowCardResponse>("THROW_CARD", step); break;
+            case Commands::PULL_CARD_FROM_DECK:
+                Post<Records::PullCardFromDeckResponse>("PULL_CARD_FROM_DECK", step);
                 break;
-            default: break;
+            case Commands::GAME_OVER: Post<Records::GameOverResponse>("GAME_OVER", step); break;
+            default: break;  // the boards' frames and the seat answer are not the dialogs' concern
         }
     }
 
-    std::unique_ptr<tabletest::Table<>> table_;
+    std::unique_ptr<tabletest::Table<Game::GameManager>> table_;
+    std::filesystem::path settingsFile_;
     Game::TableDialogs* dialogs_ = nullptr;
 };
 
