@@ -16,6 +16,7 @@
 #include "core/app/localization_manager.hpp"
 #include "core/app/variables.hpp"
 #include "core/events/observer_center.hpp"
+#include "core/services/table_services.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
 #include "core/ui/widgets/widget_templates.hpp"
 #include "core/util/utils.hpp"
@@ -189,6 +190,22 @@ TEST_F(WholeHandDialogs, GameOverShowsTheRankingChipsAndTheNextCountDown) {
     Play(Commands::COUNT_DOWN, at);
     EXPECT_NE(over.countDownSecondsDisplayerText->text.find("<size=85>10</size>"), std::string::npos);
     EXPECT_FALSE(dialogs_->startGameInfo->sceneObject().activeSelf()) << "not over the game-over dialog";
+}
+
+TEST_F(WholeHandDialogs, LevelUpAtTheTableShowsItsDialog) {
+    Records::LevelUpResponse up;
+    up.level = 4;
+    up.experience = 10;
+    up.nextLevelExp = 0;  // unknown: the bar stays empty
+    up.award = {1, "1"};
+    ASSERT_TRUE(Game::TableServices::instance().ShowLevelUpDialog(up));
+    auto& dialog = *dialogs_->levelUp;
+    EXPECT_TRUE(dialog.sceneObject().activeSelf());
+    EXPECT_EQ(dialog.VIPGiftText->text, "1 VIP");
+    EXPECT_EQ(dialog.levelText->text, "3");
+    EXPECT_FLOAT_EQ(dialog.playerProgressBarRef->value(), 0.f);
+    Play(Commands::START_GAME);
+    EXPECT_FALSE(dialog.sceneObject().activeSelf()) << "the deal closes it";
 }
 
 }  // namespace
