@@ -21,6 +21,7 @@
 #include "core/ui/widgets/widget_templates.hpp"
 #include "core/util/utils.hpp"
 #include "engine/io/settings_store.hpp"
+#include "table/boards/hand_out_area.hpp"
 #include "table/dialogs/game_over_dialog.hpp"
 #include "table/dialogs/score_table_dialog.hpp"
 #include "table/dialogs/table_dialogs.hpp"
@@ -146,8 +147,15 @@ protected:
             case Commands::PULL_CARD_FROM_DECK:
                 Post<Records::PullCardFromDeckResponse>("PULL_CARD_FROM_DECK", step);
                 break;
+            case Commands::BOARD_CARDS: Post<Records::BoardCardsResponse>("BOARD_CARDS", step); break;
+            case Commands::ADD_CARD: {
+                auto r = Read<Records::AddCardResponseNew>(step);
+                r.isSuccess = true;
+                table_->controller->Notify("ADD_CARD", Observer::EventData::Of(r));
+                break;
+            }
             case Commands::GAME_OVER: Post<Records::GameOverResponse>("GAME_OVER", step); break;
-            default: break;  // the boards' frames and the seat answer are not the dialogs' concern
+            default: break;  // the seat answer and the opening's acknowledgement
         }
     }
 
@@ -174,7 +182,11 @@ TEST_F(WholeHandDialogs, StartDialogCountsDownAndTheDealClosesIt) {
 }
 
 TEST_F(WholeHandDialogs, GameOverShowsTheRankingChipsAndTheNextCountDown) {
-    size_t at = Play(Commands::GAME_OVER);
+    // The boards take the openings on the way.
+    size_t at = Play(Commands::BOARD_CARDS);
+    auto* east = table_->facade->GetHandOutAreas().at(1);
+    EXPECT_EQ(east->perList.size(), 1u) << "east's opening is on east's board";
+    at = Play(Commands::GAME_OVER, at);
     auto& over = *dialogs_->gameOver;
     ASSERT_TRUE(over.sceneObject().activeSelf());
     EXPECT_FALSE(dialogs_->endOfRoundScoreTable->sceneObject().activeSelf());
