@@ -39,6 +39,7 @@
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
+#include "store/daily_bonus.hpp"
 #include "store/shop.hpp"
 #include "social/social_ui.hpp"
 #include "social/table_chat.hpp"
@@ -183,6 +184,15 @@ void InstallLobby() {
         if (auto* toggle = Store::TogglePurchasePanel::instance()) toggle->TogglePanel();
     };
     services.openVipShop = [] { Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Vip); };
+    services.dailyBonusBackground = [](bool isClaimed) {
+        if (auto* b = Store::DailyBonus::instance()) b->ChangeBackgroundMulti(isClaimed);
+    };
+    services.dailyBonusTimers = [](const Records::DailyBonusTimerMulti& timers) {
+        if (auto* b = Store::DailyBonus::instance()) b->OnTimers(timers);
+    };
+    services.dailyBonusClaimed = [](const Records::ClaimAwardMultiResponse& claim) {
+        if (auto* b = Store::DailyBonus::instance()) b->OnClaimMulti(claim);
+    };
     Lobby::Ui::SetServices(std::move(services));
 }
 
@@ -254,6 +264,7 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
             Store::AddShop(world, {0.5f, 0}, {395, 70});  // the rooms: in the bottom row
         else if (buildIndex == 1 || buildIndex == 3)
             Store::AddShop(world);
+        if (buildIndex == 1) Store::AddDailyBonus(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);
     };
 }
