@@ -21,12 +21,17 @@ void Countdown::StartTimer(float from) {
     stop = true;
 }
 
+Countdown::Parts Countdown::Split(float left) {
+    return {std::floor(left / 3600.f), std::fmod(std::floor(left / 60.f), 60.f), std::min(std::fmod(left, 60.f), 59.f)};
+}
+
 void Countdown::Update() {
     if (stop) return;
     timeLeft -= world().time().deltaTime;
-    hours = std::floor(timeLeft / 3600.f);
-    minutes = std::fmod(std::floor(timeLeft / 60.f), 60.f);
-    seconds = std::min(std::fmod(timeLeft, 60.f), 59.f);
+    const Parts p = Split(timeLeft);
+    hours = p.hours;
+    minutes = p.minutes;
+    seconds = p.seconds;
     if (minutes < 0) {
         stop = true;
         OnRanOut();

@@ -26,6 +26,14 @@ public:
     // `from`: milliseconds left; zero or less ends at once.
     void StartTimer(float from);
 
+    struct Parts {
+        float hours, minutes, seconds;
+    };
+    // Whole hours and minutes that are left, and the seconds (not cut to
+    // whole numbers, capped at 59); minutes are negative once the time is
+    // past.
+    static Parts Split(float timeLeft);
+
 protected:
     void Update() override;
     // Each tick of the routine, with the values of the last frame.

@@ -38,7 +38,16 @@ void DailyBonusItemMulti::setItems(const Records::DailyBonusTimerMulti::DailyBon
         return;
     }
     ChangeButton(kWaiting);
-    if (auto* c = countDownTimer.Get()) c->StartTimer(static_cast<float>(slot.t));
+    auto* c = countDownTimer.Get();
+    if (!c) return;
+    // A row in the hidden dialog shows its wait without counting: opening
+    // the dialog asks for the list again, whose answer starts the counts.
+    if (c->sceneObject().activeInHierarchy()) {
+        c->StartTimer(static_cast<float>(slot.t));
+    } else if (auto* l = time.Get()) {
+        const auto p = Countdown::Split(static_cast<float>(slot.t) / 1000.f);
+        l->SetText(CountDownTimer::Format(p.hours, p.minutes, p.seconds));
+    }
 }
 
 void DailyBonusItemMulti::ChangeButton(int val) {

@@ -44,6 +44,7 @@
 #include "lobby/support_pages.hpp"
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
+#include "store/daily_bonus.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
 
@@ -626,3 +627,55 @@ TEST_F(LobbyE2ETest, EveryScreenFitsItsTextsInEachLanguage) {
 }
 
 }  // namespace
+
+// --------------------------------------------------------- daily bonus
+
+std::string BonusList(std::vector<Records::DailyBonusTimerMulti::DailyBonusMulti> slots) {
+    Records::DailyBonusTimerMulti list;
+    list.bonusTimerList = std::move(slots);
+    return Records::WriteRecord(list);
+}
+
+TEST_F(LobbyE2ETest, DailyBonusCountsDownClaimsAndRollsTheChips) {
+    // First a wait of 5 s (the chest counts it down), then both slots are due.
+    script_.On(Commands::DAILY_BONUS_TIMER_MULTI,
+               {{Msg(Commands::DAILY_BONUS_TIMER_MULTI, BonusList({{5000, 1, true, 12500}, {3'661'000, 2, false, 500}}))},
+                {Msg(Commands::DAILY_BONUS_TIMER_MULTI, BonusList({{0, 1, true, 12500}, {0, 2, false, 500}}))}});
+    script_.On(Commands::CLAIM_AWARD_MULTI,
+               {{Msg(Commands::CLAIM_AWARD_MULTI, R"({"type":0,"amount":12500,"finalMoney":12500012500})")}});
+    LogIn();
+    auto* chest = Store::DailyBonus::instance();
+    ASSERT_NE(chest, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return chest->rows.size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return LabelText("DailyBonus/Timer") == "00:00:04"; }));
+    EXPECT_EQ(LabelText("DailyBonus/ClaimImage/Text"), "BONUS");
+    EXPECT_EQ(chest->rows[0].Get()->money.Get()->text, "12500");
+    EXPECT_EQ(chest->rows[1].Get()->time.Get()->text, "01:01:01") << "a hidden row shows its wait";
+    Shot("daily_bonus_waiting");
+
+    // At 0 the chest asks for the list again; now both slots can be claimed.
+    const size_t asked = Sent(Commands::DAILY_BONUS_TIMER_MULTI).size();
+    ASSERT_TRUE(WaitSent(Commands::DAILY_BONUS_TIMER_MULTI, asked + 1));
+    ASSERT_TRUE(RunUntil([&] { return LabelText("DailyBonus/ClaimImage/Text") == "TOPLA"; }));
+    auto* row0 = chest->rows[0].Get();
+    auto* row1 = chest->rows[1].Get();
+    ASSERT_TRUE(RunUntil([&] { return row0->ShownButton() == Store::DailyBonusItemMulti::kClaim; }));
+    EXPECT_EQ(row1->ShownButton(), Store::DailyBonusItemMulti::kWatch);
+    ASSERT_TRUE(Client::PressButton(*world_, "DailyBonus"));  // the chest opens the dialog
+    EXPECT_TRUE(chest->DailyBonusDialog.Get()->activeSelf());
+    row1->Buttons[Store::DailyBonusItemMulti::kWatch].Get()->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(row1->ShownButton(), Store::DailyBonusItemMulti::kClaim);
+    Shot("daily_bonus_rows");
+
+    row0->Buttons[Store::DailyBonusItemMulti::kClaim].Get()->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(row0->ShownButton(), -1);
+    ASSERT_TRUE(WaitSent(Commands::CLAIM_AWARD_MULTI, 1));
+    const auto claim = nlohmann::json::parse(Sent(Commands::CLAIM_AWARD_MULTI)[0].body);
+    EXPECT_EQ(claim.value("bonusId", -1), 1);
+    EXPECT_EQ(claim.value("type", -1), 0);
+    ASSERT_TRUE(RunUntil([&] { return Variables::Get().user->money == 12'500'012'500LL; }));
+    EXPECT_EQ(LabelText("DailyBonus/ClaimText"), "+" + Utils::FormatMoney(12500));
+    // The list is asked for again two seconds after the claim.
+    const size_t before = Sent(Commands::DAILY_BONUS_TIMER_MULTI).size();
+    ASSERT_TRUE(WaitSent(Commands::DAILY_BONUS_TIMER_MULTI, before + 1));
+}
