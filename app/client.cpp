@@ -35,6 +35,7 @@
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
 #include "table/game_controller.hpp"
+#include "table/game_manager.hpp"
 #include "table/scene/table_scene.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
@@ -155,15 +156,15 @@ void BuildPlainScene(engine::World& world, const char* caption) {
 // the development deal.
 bool g_devTableDeal = false;
 
-// The table scene: the table's layout and its controller. Until the online
-// table controller takes this place, the scene's controller is the table's
-// common base, which answers the facade for the layout.
+// The table scene: the table's layout and the online table controller,
+// which replays the session's stored table state when it starts.
 void BuildTableScene(engine::World& world) {
     const bool devDeal = std::exchange(g_devTableDeal, false);
+    if (devDeal)
+        if (auto* state = Game::GameState::Instance()) StoreDevTableState(*state);
     auto& object = world.CreateObject("GameManager");
-    auto& controller = object.AddComponent<Game::TableControllerBase>(Game::GameMode::Classic);
+    auto& controller = object.AddComponent<Game::GameManager>();
     Game::BuildTableLayout(world, controller);
-    if (devDeal) object.AddComponent<DevTableDeal>();
     CreateDialogCanvas(world);
     // The table chat: the drawer (its game chat tab), the lines over the
     // seats (just inside each seat's panel) and the chat button with its badge.
@@ -262,7 +263,9 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
         if (buildIndex == 0) Store::CreateStoreObjects(world);
         if (buildIndex == 2)
             Store::AddShop(world, {0.5f, 0}, {395, 70});  // the rooms: in the bottom row
-        else if (buildIndex == 1 || buildIndex == 3)
+        else if (buildIndex == 3)
+            Store::AddShop(world, {1, 1}, {-300, -70});  // the table: left of its chat button
+        else if (buildIndex == 1)
             Store::AddShop(world);
         if (buildIndex == 1) Store::AddDailyBonus(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);

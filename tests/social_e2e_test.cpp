@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "app/client.hpp"
@@ -173,8 +175,14 @@ protected:
             if (!f.keepAlive && f.cmd == static_cast<int>(cmd)) out.push_back(f);
         return out;
     }
+    // Waits in real time for frames the client has already written, without
+    // stepping the world: on a loaded machine the I/O may take many frames'
+    // worth of time, which must not run the client's cool-downs down.
     bool WaitSent(Commands cmd, size_t count) {
-        return RunUntil([&] { return Sent(cmd).size() >= count; });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Sent(cmd).size() < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Sent(cmd).size() >= count;
     }
 
     Chat::PrivateChatFriendsDialog* Drawer() const { return Chat::PrivateChatFriendsDialog::instance(); }
