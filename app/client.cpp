@@ -41,6 +41,7 @@
 #include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
 #include "store/daily_bonus.hpp"
+#include "store/jackpot.hpp"
 #include "store/shop.hpp"
 #include "social/social_ui.hpp"
 #include "social/table_chat.hpp"
@@ -268,6 +269,7 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
         else if (buildIndex == 1)
             Store::AddShop(world);
         if (buildIndex == 1) Store::AddDailyBonus(world);
+        if (buildIndex == 2) Store::AddJackpotInfo(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);
     };
 }

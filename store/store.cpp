@@ -5,6 +5,7 @@
 #include "core/services/store_services.hpp"
 #include "store/analytics.hpp"
 #include "store/ingame_banner.hpp"
+#include "store/jackpot.hpp"
 #include "store/purchase_assistant.hpp"
 #include "store/push_notifications.hpp"
 #include "store/shop.hpp"
@@ -15,6 +16,7 @@ void InstallStore() {
     RegisterPurchaseTemplates();
     RegisterShopTemplates();
     RegisterRateUsTemplate();
+    RegisterJackpotTemplates();
     Analytics::AnalyticsDataSender::SetInstance(std::make_shared<AnalyticsReporter>());
     Analytics::AttributionEvents::SetInstance(std::make_shared<TutorialAttribution>());
     Push::PushNotifications::SetInstance(std::make_shared<PushRegistration>());

@@ -45,6 +45,7 @@
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
 #include "store/daily_bonus.hpp"
+#include "store/jackpot.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
 
@@ -678,4 +679,37 @@ TEST_F(LobbyE2ETest, DailyBonusCountsDownClaimsAndRollsTheChips) {
     // The list is asked for again two seconds after the claim.
     const size_t before = Sent(Commands::DAILY_BONUS_TIMER_MULTI).size();
     ASSERT_TRUE(WaitSent(Commands::DAILY_BONUS_TIMER_MULTI, before + 1));
+}
+
+// -------------------------------------------------------------- jackpot
+
+TEST_F(LobbyE2ETest, JackpotWinDialogAndInformationDialog) {
+    LogIn();
+    game_.SendFrames(0, {Msg(Commands::JACKPOT_INFO, R"({"value":777000,"cap":1000000,"isReady":true})"),
+                         Msg(Commands::JACKPOT_WIN, R"({"message":"","amount":1234567})")});
+    ASSERT_TRUE(RunUntil([&] { return world_->Find("JackpotWinDialog") != nullptr; }));
+    auto* win = world_->Find("JackpotWinDialog")->GetComponent<Store::JackpotWin>();
+    ASSERT_NE(win, nullptr);
+    Frames(2);
+    EXPECT_EQ(win->amountText.Get()->text, Utils::FormatMoney(1234567));
+    ASSERT_TRUE(RunUntil([&] { return Variables::Get().jackpot && Variables::Get().jackpot->value == 0; }))
+        << "the pot drops to 0 at once";
+    Shot("jackpot_win");
+    // It closes itself after 4 s and its 0.7 s closing, not before.
+    Frames(4 * 60);
+    EXPECT_NE(world_->Find("JackpotWinDialog"), nullptr);
+    Frames(60);
+    EXPECT_EQ(world_->Find("JackpotWinDialog"), nullptr);
+
+    // The rooms' pot opens the information dialog; its close shrinks and hides it.
+    GoToRooms();
+    ASSERT_TRUE(Press("Jackpot"));
+    auto* info = world_->Find("JackPotInfoDialog");
+    ASSERT_NE(info, nullptr);
+    Frames(40);
+    EXPECT_NEAR(info->GetComponent<Store::JackPotInfoDialog>()->dialog.Get()->localScale().x, 1.f, 0.01f);
+    Shot("jackpot_info");
+    info->FindDeep("CloseButton")->GetComponent<engine::Button>()->Press();
+    Frames(30);
+    EXPECT_FALSE(info->activeSelf());
 }
