@@ -49,7 +49,6 @@ engine::SceneObject* BuildWinDialog(engine::World& world, engine::SceneObject* p
     body.SetLocalScale({0.3f, 0.3f, 1});
     auto& win = root.AddComponent<JackpotWin>();
     win.dialog = body.GetHandle();
-    engine::ui::CreateImage(body, "Pot", "jackpot_bg", {420, 120}, {0, 140});
     Dialogs::Header(panel, "JACKPOT!", "jackpotWin_title");
     Dialogs::Message(panel, "Tebrikler, jackpotu kazandın!", "jackpotWin_message", 100, 20);
     auto& amount = engine::ui::CreateLabel(body, "Amount", "", 64, {700, 100}, {0, -110}, Color{1, 0.85f, 0.3f, 1});

@@ -696,7 +696,7 @@ TEST_F(LobbyE2ETest, JackpotWinDialogAndInformationDialog) {
         << "the pot drops to 0 at once";
     Shot("jackpot_win");
     // It closes itself after 4 s and its 0.7 s closing, not before.
-    Frames(4 * 60);
+    Frames(4 * 60 - (shotDir_.empty() ? 0 : 40));  // a picture takes 40 frames
     EXPECT_NE(world_->Find("JackpotWinDialog"), nullptr);
     Frames(60);
     EXPECT_EQ(world_->Find("JackpotWinDialog"), nullptr);
