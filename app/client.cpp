@@ -42,6 +42,7 @@
 #include "social/social_dialogs.hpp"
 #include "store/daily_bonus.hpp"
 #include "store/jackpot.hpp"
+#include "store/loyalty.hpp"
 #include "store/shop.hpp"
 #include "social/social_ui.hpp"
 #include "social/table_chat.hpp"
@@ -268,7 +269,10 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
             Store::AddShop(world, {1, 1}, {-300, -70});  // the table: left of its chat button
         else if (buildIndex == 1)
             Store::AddShop(world);
-        if (buildIndex == 1) Store::AddDailyBonus(world);
+        if (buildIndex == 1) {
+            Store::AddDailyBonus(world);
+            Store::AddLoyaltyPanel(world);
+        }
         if (buildIndex == 2) Store::AddJackpotInfo(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);
     };

@@ -6,6 +6,7 @@
 #include "store/analytics.hpp"
 #include "store/ingame_banner.hpp"
 #include "store/jackpot.hpp"
+#include "store/loyalty.hpp"
 #include "store/purchase_assistant.hpp"
 #include "store/push_notifications.hpp"
 #include "store/shop.hpp"
@@ -17,6 +18,7 @@ void InstallStore() {
     RegisterShopTemplates();
     RegisterRateUsTemplate();
     RegisterJackpotTemplates();
+    Loyalty::LoyaltyController::SetInstance(std::make_shared<LoyaltyService>());
     Analytics::AnalyticsDataSender::SetInstance(std::make_shared<AnalyticsReporter>());
     Analytics::AttributionEvents::SetInstance(std::make_shared<TutorialAttribution>());
     Push::PushNotifications::SetInstance(std::make_shared<PushRegistration>());

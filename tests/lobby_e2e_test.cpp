@@ -46,6 +46,7 @@
 #include "platform/platform.hpp"
 #include "store/daily_bonus.hpp"
 #include "store/jackpot.hpp"
+#include "store/loyalty.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
 
@@ -712,4 +713,55 @@ TEST_F(LobbyE2ETest, JackpotWinDialogAndInformationDialog) {
     info->FindDeep("CloseButton")->GetComponent<engine::Button>()->Press();
     Frames(30);
     EXPECT_FALSE(info->activeSelf());
+}
+
+// -------------------------------------------------------------- loyalty
+
+TEST_F(LobbyE2ETest, LoyaltyPanelShowsTheStreakAndCreditsOnlySuccessfulClaims) {
+    rest_.Answer("/api/dailyAward/status",
+                 RestAnswer{200, R"({"awards":[100,200,300,400,500,600,1000],"status":true,"index":2})"});
+    LogIn();
+    auto* panel = Store::LoyaltyPanel::instance();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return panel->_panel.Get()->activeSelf(); }));
+    EXPECT_EQ(panel->_collectButtonValueText.Get()->text, "300");
+    EXPECT_EQ(panel->_nameText.Get()->text, "Misafir 42") << "no first name: the name";
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(panel->_loyaltyItemControllers[i].Get()->Reached(), i <= 2) << "day " << i;
+    }
+    EXPECT_EQ(panel->_loyaltyItemControllers[5].Get()->_goldValueText.Get()->text, "600");
+    Shot("loyalty_panel");
+
+    // Each claim answer: the chips it may add to the money.
+    struct Case {
+        const char* answer;
+        int64_t credited;
+    } cases[] = {
+        {R"({"success":true,"_money":300})", 300},
+        {R"({"success":true,"_money":5000000000})", 5'000'000'000LL},  // beyond 32 bits
+        {R"({"success":false,"error":"claimed","_money":300})", 0},    // refused
+        {R"({"_money":300})", 0},                                      // no success key
+        {R"({"success":true,"_money":"lots"})", 0},                    // wrong type
+        {"not json", 0},
+    };
+    const Records::DailyBonusResponse due{{100, 200, 300}, true, 1};
+    for (const auto& c : cases) {
+        rest_.Answer("/api/dailyAward/claim", RestAnswer{200, c.answer});
+        Loyalty::LoyaltyController::instance().Enable(due);
+        ASSERT_TRUE(panel->_panel.Get()->activeSelf());
+        const int64_t before = Variables::Get().user->money;
+        const size_t claims = rest_.RequestCount("/api/dailyAward/claim");
+        panel->_collectButton.Get()->Press();
+        EXPECT_FALSE(panel->_panel.Get()->activeSelf());
+        ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/dailyAward/claim") > claims; })) << c.answer;
+        RunUntil([] { return false; }, 0.3);  // lets the answer arrive and be read
+        if (c.credited) {
+            ASSERT_TRUE(RunUntil([&] { return Variables::Get().user->money == before + c.credited; }));
+        }
+        EXPECT_EQ(Variables::Get().user->money, before + c.credited) << c.answer;
+    }
+
+    // A day outside the awards shows no panel.
+    Loyalty::LoyaltyController::instance().Enable({{100}, true, 4});
+    EXPECT_FALSE(panel->_panel.Get()->activeSelf());
 }
