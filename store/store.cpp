@@ -7,6 +7,7 @@
 #include "store/ingame_banner.hpp"
 #include "store/jackpot.hpp"
 #include "store/loyalty.hpp"
+#include "store/promotion_code.hpp"
 #include "store/purchase_assistant.hpp"
 #include "store/push_notifications.hpp"
 #include "store/shop.hpp"
@@ -18,6 +19,7 @@ void InstallStore() {
     RegisterShopTemplates();
     RegisterRateUsTemplate();
     RegisterJackpotTemplates();
+    RegisterPromotionCodeTemplate();
     Loyalty::LoyaltyController::SetInstance(std::make_shared<LoyaltyService>());
     Analytics::AnalyticsDataSender::SetInstance(std::make_shared<AnalyticsReporter>());
     Analytics::AttributionEvents::SetInstance(std::make_shared<TutorialAttribution>());

@@ -47,6 +47,8 @@
 #include "store/daily_bonus.hpp"
 #include "store/jackpot.hpp"
 #include "store/loyalty.hpp"
+#include "store/promotion_code.hpp"
+#include "engine/io/resources.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
 
@@ -764,4 +766,58 @@ TEST_F(LobbyE2ETest, LoyaltyPanelShowsTheStreakAndCreditsOnlySuccessfulClaims) {
     // A day outside the awards shows no panel.
     Loyalty::LoyaltyController::instance().Enable({{100}, true, 4});
     EXPECT_FALSE(panel->_panel.Get()->activeSelf());
+}
+
+// ------------------------------------------------------ promotion codes
+
+TEST_F(LobbyE2ETest, PromotionCodeRedeemedAndRefused) {
+    LogIn();
+    struct Case {
+        const char* typed;
+        const char* answer;   // nullptr: no request is expected
+        const char* message;  // the dialog's message line afterwards
+        bool closes;
+        const char* toast;    // "" for none
+    } cases[] = {
+        {"", nullptr, Store::FizzoDialog::kMissingCode, false, ""},
+        {"abc12", R"({"success":false,"error":"Kod geçersiz"})", "Kod geçersiz", false, ""},
+        {"abc12", R"({"success":false})", "", false, ""},         // refusal without a reason
+        {"abc12", R"({"success":"yes","error":"x"})", "x", false, ""},  // not a boolean: no success
+        {"abc12", "[1,2]", "", false, ""},                      // not an object
+        {"abc12", R"({"success":true,"error":"null"})", "", true, ""},
+        {"iyi12", R"({"success":true,"error":"1000 çip kazandın"})", "", true, "1000 çip kazandın"},
+    };
+    size_t requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " -> " + (c.answer ? c.answer : "(none)"));
+        if (c.answer) rest_.Answer("/api/fizzo/redeemcode", RestAnswer{200, c.answer});
+        auto* canvas = world_->Find("DialogCanvas");
+        ASSERT_NE(canvas, nullptr);
+        auto* o = engine::Resources::Instantiate(Store::FizzoDialog::kTemplate, canvas);
+        ASSERT_NE(o, nullptr);
+        auto* d = o->GetComponent<Store::FizzoDialog>();
+        d->Show();
+        d->codeField.Get()->SetText(c.typed);
+        EXPECT_EQ(d->codeField.Get()->text(), Store::FizzoDialog::ToUpperAscii(c.typed));
+        const auto handle = d->HandleAs<Store::FizzoDialog>();
+        o->FindDeep("SendButton")->GetComponent<engine::Button>()->Press();
+        EXPECT_EQ(d->codeField.Get()->text(), "");
+        if (c.answer) {
+            ++requests;
+            ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/fizzo/redeemcode") >= requests; }));
+            const auto sent = rest_.Requests().back();
+            EXPECT_NE(sent.body.find("c=" + Store::FizzoDialog::ToUpperAscii(c.typed)), std::string::npos) << sent.body;
+        }
+        RunUntil([&] { return !handle.Get(); }, c.closes ? 3 : 0.3);
+        EXPECT_EQ(!handle.Get(), c.closes);
+        if (auto* live = handle.Get()) {
+            EXPECT_EQ(live->responseMessage.Get()->text, c.message);
+            world_->Destroy(live->sceneObject());
+        }
+        if (*c.toast) {
+            EXPECT_TRUE(RunUntil([&] { return Toast() == c.toast; }));
+        }
+    }
+    EXPECT_EQ(rest_.RequestCount("/api/fizzo/redeemcode"), requests);
+    EXPECT_EQ(Store::FizzoDialog::ToUpperAscii("istanbul çiğ"), "ISTANBUL çIğ") << "ASCII rule: no dotted capital I";
 }
