@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include "core/app/localization_manager.hpp"
 #include "core/app/sound_manager.hpp"
@@ -172,6 +173,12 @@ void DailyBonus::ChangeBackgroundMulti(bool isClaimed, float) {
 }
 
 void DailyBonus::OnClaimMulti(const Records::ClaimAwardMultiResponse& response) {
+    // The money is set to finalMoney: a claim without chips, or leaving less
+    // money than it brought, is a broken answer and must not wipe the money.
+    if (response.amount <= 0 || response.finalMoney < response.amount) {
+        spdlog::warn("daily bonus: claim answer of {} chips to {} ignored", response.amount, response.finalMoney);
+        return;
+    }
     if (auto* s = Sound::SoundManager::Instance()) s->PlayClaimBonusSound();
     if (auto* g = giftImage.Get()) g->SetSprite(kChestOpen);
     if (auto* c = claimImage.Get()) c->sceneObject().SetActive(false);

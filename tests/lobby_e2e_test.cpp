@@ -821,3 +821,37 @@ TEST_F(LobbyE2ETest, PromotionCodeRedeemedAndRefused) {
     EXPECT_EQ(rest_.RequestCount("/api/fizzo/redeemcode"), requests);
     EXPECT_EQ(Store::FizzoDialog::ToUpperAscii("istanbul çiğ"), "ISTANBUL çIğ") << "ASCII rule: no dotted capital I";
 }
+
+TEST_F(LobbyE2ETest, DailyBonusHostileListsAndClaimsLeaveTheMenuAsItWas) {
+    script_.On(Commands::DAILY_BONUS_TIMER_MULTI,
+               {{Msg(Commands::DAILY_BONUS_TIMER_MULTI, BonusList({{60'000, 1, true, 100}}))}});
+    LogIn();
+    auto* chest = Store::DailyBonus::instance();
+    ASSERT_NE(chest, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return chest->rows.size() == 1; }));
+    const int64_t money = Variables::Get().user->money;
+    const char* lists[] = {
+        R"({})",                                                       // no list
+        R"({"bonusTimerList":[]})",                                    // empty list
+        R"({"bonusTimerList":"many"})",                                // wrong type
+        R"({"bonusTimerList":[{"t":"soon","id":1,"free":true,"value":5}]})",
+        R"({"bonusTimerList":[{"t":1,"id":1,"free":true,"value":99999999999}]})",  // beyond the slot's range
+        "not json",
+    };
+    for (const char* body : lists) game_.SendFrame(0, Msg(Commands::DAILY_BONUS_TIMER_MULTI, body));
+    const char* claims[] = {
+        R"({"type":0})",                                 // no amounts: would set the money to 0
+        R"({"type":0,"amount":-500,"finalMoney":10})",   // negative claim
+        R"({"type":0,"amount":500,"finalMoney":10})",    // less money than the claim itself
+        R"({"type":5,"amount":100,"finalMoney":1})",     // not a daily-bonus claim
+        R"({"type":0,"amount":"x","finalMoney":1})",
+    };
+    for (const char* body : claims) game_.SendFrame(0, Msg(Commands::CLAIM_AWARD_MULTI, body));
+    Frames(60);
+    RunUntil([] { return false; }, 0.3);
+    EXPECT_EQ(Scene(), "_SCENE_MAINMENU");
+    EXPECT_EQ(chest->rows.size(), 1u);
+    EXPECT_EQ(chest->rows[0].Get()->id, 1);
+    EXPECT_EQ(chest->rows[0].Get()->money.Get()->text, "100");
+    EXPECT_EQ(Variables::Get().user->money, money);
+}
