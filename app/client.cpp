@@ -34,6 +34,7 @@
 #include "lobby/lobby_services.hpp"
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
+#include "table/dialogs/table_dialogs.hpp"
 #include "table/game_controller.hpp"
 #include "table/game_manager.hpp"
 #include "table/scene/table_scene.hpp"
@@ -175,6 +176,7 @@ void BuildTableScene(engine::World& world) {
         Chat::CreateSeatBubbles(*canvas, {{{-770, -95}, {810, 205}, {0, 345}, {-810, 205}}});
         Chat::CreateTableChatButton(*canvas, {880, 460});
     }
+    if (auto* canvas = world.Find(DialogController::kCanvasName, true)) Game::BuildTableDialogs(*canvas);
 }
 
 // The lobby's calls into the store and social screens: its shop button is
