@@ -47,6 +47,9 @@
 #include "social/leaderboards.hpp"
 #include "social/profile_screens.hpp"
 #include "social/social_dialogs.hpp"
+#include "store/daily_bonus.hpp"
+#include "store/jackpot.hpp"
+#include "store/loyalty.hpp"
 #include "store/shop.hpp"
 #include "social/social_ui.hpp"
 #include "social/table_chat.hpp"
@@ -200,6 +203,15 @@ void InstallLobby() {
     services.closeLeaderboard = [] {
         if (auto* panel = Social::FindLeaderboardPanel()) panel->Close();
     };
+    services.dailyBonusBackground = [](bool isClaimed) {
+        if (auto* b = Store::DailyBonus::instance()) b->ChangeBackgroundMulti(isClaimed);
+    };
+    services.dailyBonusTimers = [](const Records::DailyBonusTimerMulti& timers) {
+        if (auto* b = Store::DailyBonus::instance()) b->OnTimers(timers);
+    };
+    services.dailyBonusClaimed = [](const Records::ClaimAwardMultiResponse& claim) {
+        if (auto* b = Store::DailyBonus::instance()) b->OnClaimMulti(claim);
+    };
     Lobby::Ui::SetServices(std::move(services));
 }
 
@@ -280,6 +292,11 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
             Store::AddShop(world, {1, 1}, {-300, -70});  // the table: left of its chat button
         else if (buildIndex == 1)
             Store::AddShop(world);
+        if (buildIndex == 1) {
+            Store::AddDailyBonus(world);
+            Store::AddLoyaltyPanel(world);
+        }
+        if (buildIndex == 2) Store::AddJackpotInfo(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);
     };
 }
