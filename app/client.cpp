@@ -31,6 +31,9 @@
 #include "platform/platform.hpp"
 #include "table/game_controller.hpp"
 #include "table/scene/table_scene.hpp"
+#include "tutorial/table/table_tips.hpp"
+#include "tutorial/table/tutorial_manager.hpp"
+#include "tutorial/table/tutorial_scene.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
@@ -157,6 +160,18 @@ void BuildTableScene(engine::World& world) {
     CreateDialogCanvas(world);
 }
 
+// The tutorial: the table with the tutorial's controller, the script's step
+// screens and its game-over dialog. Started directly (--scene 4) it first
+// makes the application objects that the login scene would have made.
+void BuildTutorialScene(engine::World& world) {
+    if (!Game::GameState::Instance()) {
+        CreateApplicationObjects(world);
+        if (auto* texts = LocalizationManager::Get()) texts->ApplyStartupLanguage();
+    }
+    Tutorial::BuildTutorialScene(world);
+    CreateDialogCanvas(world);
+}
+
 void BuildMainMenuScene(engine::World& world) {
     BuildPlainScene(world, "Ana Menü");
     // Who is logged in, so that the menu shows the login worked; the lobby
@@ -190,6 +205,9 @@ void InstallFeatures() {
         if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToGameSCENE();
     };
     Tutorial::LocalGameServer::SetDefaultHooks(std::move(tutorial));
+    // The script: the table's step reader and the server's step hook.
+    Tutorial::InstallScript();
+    Tips::Tutorial::RegisterTemplates();
 }
 
 }  // namespace
@@ -214,7 +232,7 @@ void RegisterScenes(engine::World& world) {
     world.RegisterScene(1, std::string(Constants::MAIN_SCENE), BuildMainMenuScene);
     world.RegisterScene(2, std::string(Constants::ROOM_SCENE), [](engine::World& w) { BuildPlainScene(w, "Salonlar"); });
     world.RegisterScene(3, std::string(Constants::GAME_SCENE), BuildTableScene);
-    world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), [](engine::World& w) { BuildPlainScene(w, "Eğitim"); });
+    world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), BuildTutorialScene);
 }
 
 bool PressButton(engine::World& world, std::string_view name) {

@@ -124,7 +124,7 @@ void TableControllerBase::SetDeckOpen(bool open) {
         if (auto* group = overlay->GetComponent<engine::CanvasGroup>()) group->blocksRaycasts = !open;
 }
 
-void TableControllerBase::DealHand(const Records::StartGameResponse& start) {
+void TableControllerBase::DealHand(const Records::StartGameResponse& start, bool prepare) {
     auto* f = GameController::instance();
     Hand* hand = f ? f->Hand.Get() : nullptr;
     HandUtils* handUtils = f ? f->HandUtils.Get() : nullptr;
@@ -147,7 +147,7 @@ void TableControllerBase::DealHand(const Records::StartGameResponse& start) {
         ++slot;
     }
     hand->setNumberOfTilesOnDeck(start.remainingCardCount);
-    if (hasSat) hand->prepareHand();
+    if (hasSat && prepare) hand->prepareHand();
 }
 
 }  // namespace Game

@@ -69,9 +69,29 @@ public:
     }
     // Records nothing, by design (also once the store is built).
     virtual void TimeSpentInPreviousSceneLogger(int, int64_t) {}
+    // The tutorial's standard events: first interaction and tutorial start
+    // (the scene starts), one step done (its number), skipped (the step's
+    // name, "STEP_5"), completed.
+    virtual void TutorialStart() { StoreServices::NotBuilt("AnalyticsDataSender.TutorialStart"); }
+    virtual void TutorialStep(int) { StoreServices::NotBuilt("AnalyticsDataSender.TutorialStep"); }
+    virtual void TutorialSkip(const std::string&) { StoreServices::NotBuilt("AnalyticsDataSender.TutorialSkip"); }
+    virtual void TutorialComplete() { StoreServices::NotBuilt("AnalyticsDataSender.TutorialComplete"); }
 
 protected:
     virtual void PlayedGamesCount() { StoreServices::NotBuilt("AnalyticsDataSender.PlayedGamesCountLogger"); }
+};
+
+// The install-attribution manager's tutorial events. `Exists()` is false
+// until the store installs its manager, and callers skip it then.
+class AdjustManager {
+public:
+    virtual ~AdjustManager() = default;
+    static AdjustManager& instance() { return Services::ServiceSlot<AdjustManager>::Get(); }
+    static void SetInstance(std::shared_ptr<AdjustManager> s) { Services::ServiceSlot<AdjustManager>::Install(std::move(s)); }
+    virtual bool Exists() const { return false; }
+    virtual void OnTutorialStart() {}
+    virtual void OnTutorialSkip() {}
+    virtual void OnTutorialCompleted() {}
 };
 
 }  // namespace Analytics
