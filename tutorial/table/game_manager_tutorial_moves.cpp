@@ -1,6 +1,8 @@
 // The tutorial table's boards, openings, additions, take-back and first-open
 // replays, the end of the hand, and the rack's opening and take-back
 // controls in tutorial mode.
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "core/app/localization_manager.hpp"
@@ -396,7 +398,11 @@ void GameManagerTutorial::SendSerialPers() {
     Records::AddPerRequest request;
     request.type = 1;
     request.pers = Plain(hand->perListSerial);
-    for (auto& p : request.pers) p.perType = PerSortType::SERIAL;
+    for (auto& p : request.pers) {
+        p.perType = PerSortType::SERIAL;
+        // A run that descends on the rack goes out ascending.
+        if (p.increaseType == IncreaseType::NEGATIVE) std::reverse(p.cards.begin(), p.cards.end());
+    }
     if (request.pers.empty()) return;
     Network::SocketController::getInstance().SendAddPerRequest(request);
 }

@@ -89,7 +89,7 @@ void BuildScreen(engine::SceneObject& machine, const ScreenLook& look) {
     }
     // The speech bubble, top left above the table; wider on the opening screen.
     const Vec2 bubbleSize = intro ? Vec2{1100, 260} : Vec2{780, 150};
-    const Vec2 bubbleAt = intro ? Vec2{0, 120} : Vec2{-510, 458};
+    const Vec2 bubbleAt = intro ? Vec2{0, 120} : Vec2{-560, 458};
     auto& bubble = ui::CreatePanel(screen, "Bubble", "panel_light", bubbleSize, bubbleAt);
     bubble.raycastTarget = false;
     auto& girl = ui::CreateImage(bubble.sceneObject(), "Guide", "default_avatar", {110, 110},
@@ -104,9 +104,15 @@ void BuildScreen(engine::SceneObject& machine, const ScreenLook& look) {
     tip.sceneObject().AddComponent<LocalizedText>(key);
     steps.tipText = tip.HandleAs<engine::Label>();
     if (look.continueButton) {
-        const Vec2 at = intro ? Vec2{0, -60} : Vec2{bubbleAt.x + bubbleSize.x / 2 - 120, bubbleAt.y - bubbleSize.y / 2 - 40};
+        // Below the bubble's left end, clear of the north board and the west pile.
+        const Vec2 at = intro ? Vec2{0, -60} : Vec2{-810, bubbleAt.y - bubbleSize.y / 2 - 45};
         auto& cont = KeyedButton(screen, "ContinueButton", "tutorial_continue", "button_green", {220, 64}, at, 30);
         steps.ContinueButton = cont.sceneObject().GetHandle();
+        // Step 1 binds its own controls when its screen shows.
+        if (!intro)
+            cont.onClick.Add([] {
+                if (auto* m = TutorialManager::instance()) m->ChangeStep();
+            });
     }
     if (look.arrow) {
         auto& arrow = ui::CreateImage(screen, "Arrow", look.arrowPointsLeft ? "arrow_left" : "arrow_right", {70, 70},
