@@ -38,26 +38,26 @@ struct ScreenLook {
 // Where things stand on the table template (see table/scene).
 constexpr Vec2 kSlot9{153, -321}, kSlot14{663, -321}, kSlot22{-153, -459};
 constexpr Vec2 kWestPile{-560, -95}, kSouthPile{560, -95}, kDeck{0, 95};
-constexpr Vec2 kTakeBack{-390, -110}, kOpenRuns{-130, -110}, kOpenPairs{130, -110}, kAutoAdd{390, -110};
+constexpr Vec2 kTakeBack{-290, -110}, kOpenRuns{-70, -110}, kOpenPairs{150, -110}, kAutoAdd{370, -110};
 constexpr Vec2 kSortRuns{430, -205};
-constexpr float kButtonHalf = 115;
+constexpr float kButtonHalf = 105;
 
 constexpr ScreenLook kLooks[] = {
     {1, true, false, false, {}, false, {}, {}},
     {2, true, false, false, {}, false, {}, {}},
-    {3, false, true, true, {kWestPile.x + 120, kWestPile.y}, true, kWestPile, kSlot9},
-    {4, false, true, false, {kTakeBack.x - kButtonHalf - 50, kTakeBack.y}, false, {}, {}},
+    {3, false, true, true, {kWestPile.x + 105, kWestPile.y}, true, kWestPile, kSlot9},
+    {4, false, true, false, {kTakeBack.x - kButtonHalf + 5, kTakeBack.y + 48}, false, {}, {}},
     {5, false, true, true, {kDeck.x + 110, kDeck.y}, true, kDeck, kSlot14},
-    {6, false, true, false, {kOpenRuns.x - kButtonHalf - 50, kOpenRuns.y}, false, {}, {}},
+    {6, false, true, false, {kOpenRuns.x - kButtonHalf + 5, kOpenRuns.y + 48}, false, {}, {}},
     {7, false, true, false, {kSouthPile.x - 120, kSouthPile.y}, false, {}, {}},
     {8, false, false, false, {}, false, {}, {}},
     {9, true, false, false, {}, false, {}, {}},
     {10, false, true, true, {kDeck.x + 110, kDeck.y}, true, kDeck, kSlot22},
-    {11, false, true, false, {kOpenRuns.x - kButtonHalf - 50, kOpenRuns.y}, false, {}, {}},
-    {12, false, true, true, {kOpenPairs.x + kButtonHalf + 50, kOpenPairs.y}, false, {}, {}},
-    {13, false, true, true, {kAutoAdd.x + kButtonHalf + 50, kAutoAdd.y}, false, {}, {}},
+    {11, false, true, false, {kOpenRuns.x - kButtonHalf + 5, kOpenRuns.y + 48}, false, {}, {}},
+    {12, false, true, true, {kOpenPairs.x + kButtonHalf - 5, kOpenPairs.y + 48}, false, {}, {}},
+    {13, false, true, true, {kAutoAdd.x + kButtonHalf - 5, kAutoAdd.y + 48}, false, {}, {}},
     {14, false, true, true, {kSortRuns.x + kButtonHalf + 45, kSortRuns.y}, false, {}, {}},
-    {15, false, true, false, {kOpenRuns.x - kButtonHalf - 50, kOpenRuns.y}, false, {}, {}},
+    {15, false, true, false, {kOpenRuns.x - kButtonHalf + 5, kOpenRuns.y + 48}, false, {}, {}},
     {16, false, true, false, {kSouthPile.x - 120, kSouthPile.y}, false, {}, {}},
 };
 
@@ -121,7 +121,7 @@ void BuildScreen(engine::SceneObject& machine, const ScreenLook& look) {
         steps.arrow = arrow.HandleAs<engine::Graphic>();
     }
     if (look.hand) {
-        auto& hand = ui::CreateImage(screen, "Hand", "glow", {90, 90}, look.handFrom, Color(1, 1, 1, 0.9f));
+        auto& hand = ui::CreateImage(screen, "Hand", "glow", {110, 110}, look.handFrom, kGold);
         hand.raycastTarget = false;
         steps.hand = hand.HandleAs<engine::Graphic>();
         steps.handAnim = true;
