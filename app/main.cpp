@@ -30,6 +30,7 @@
 #include "engine/audio/audio_output.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/io/http_client.hpp"
+#include "engine/io/resources.hpp"
 #include "engine/log/log.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/sdl/sdl_app.hpp"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     int frames = -1;
     int scene = 0;
     std::string config;
+    std::string assets;
     std::string screenshot;
     std::vector<std::string> pressTexts;
     std::vector<std::pair<std::string, std::string>> dragTexts;
@@ -156,6 +158,7 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", scene, "start this scene (0 login, 1 main menu, 2 rooms, 3 table, 4 tutorial)")
         ->check(CLI::Range(0, 4));
     cli.add_option("--config", config, "configuration file (REST base address, signing salt)")->check(CLI::ExistingFile);
+    cli.add_option("--assets", assets, "assets folder (texts, configuration defaults)")->check(CLI::ExistingDirectory);
     cli.add_option("--screenshot", screenshot, "write the last frame as PNG (drawn offscreen)");
     cli.add_option("--press", pressTexts, "press the button object NAME[@SECONDS] once the first scene has started");
     cli.add_option("--drag", dragTexts, "drag the tile of object FROM to object TO[@SECONDS]");
@@ -186,6 +189,8 @@ int main(int argc, char** argv) {
         d.delay = target.delay;
         drags.push_back(d);
     }
+
+    if (!assets.empty()) engine::Resources::SetAssetsRoot(assets);
 
     Client::StartOptions options;
     options.configPath = config;

@@ -1,8 +1,14 @@
-// Throughput of frame reassembly, and the cost of reading and posting the two
-// heaviest table messages (a START_GAME hand, a 50-table list).
+// Throughput of frame reassembly, the cost of reading and posting the two
+// heaviest table messages (a START_GAME hand, a 50-table list), and the
+// memory a hostile server can make the client hold: a flood of frames of the
+// longest length while nothing is delivered, and one message of a huge list.
+// The memory figures are counters (MiB), not times.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <random>
 
 #include <spdlog/spdlog.h>
@@ -11,6 +17,7 @@
 #include "core/net/dispatcher.hpp"
 #include "core/net/frame.hpp"
 #include "core/net/records/records.hpp"
+#include "core/net/socket_connection.hpp"
 #include "engine/scene/world.hpp"
 
 namespace {
@@ -141,5 +148,71 @@ void BM_FilteredTables50ParseAndPost(benchmark::State& state) {
     RunDispatch(state, Commands::GET_FILTERED_TABLES, TablesBody(50));
 }
 BENCHMARK(BM_FilteredTables50ParseAndPost)->Unit(benchmark::kMicrosecond);
+
+// Resident memory of the process now, in MiB.
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// 40 frames of the longest length reach a connection whose delivery is held
+// back: the queue stops at its budget and the connection is dropped.
+void BM_FloodOfLongestFrames(benchmark::State& state) {
+    spdlog::set_level(spdlog::level::off);
+    ServerFrame f;
+    f.cmd = static_cast<int>(Commands::CCU);
+    f.body.assign(static_cast<size_t>(kMaxFrameLength - kServerHeaderLength), 'x');
+    const Bytes frame = EncodeServerFrame(f);
+    double peakQueued = 0, peakGrowth = 0;
+    for (auto _ : state) {
+        const double before = ResidentMiB();
+        SocketConnection::Options o;
+        o.startDeliveryThread = false;
+        auto conn = SocketConnection::createConnection("127.0.0.1", 1, true, o);
+        int disconnects = 0;
+        conn->SetOnDisconnect([&](SocketConnection&) { ++disconnects; });
+        for (int i = 0; i < 40 && disconnects == 0; ++i) {
+            for (size_t pos = 0; pos < frame.size(); pos += MAX_PACKET_LENGTH)
+                conn->HandleReceived(std::span<const uint8_t>(frame.data() + pos, std::min(MAX_PACKET_LENGTH, frame.size() - pos)));
+            peakQueued = std::max(peakQueued, static_cast<double>(conn->QueuedBytes()) / (1024.0 * 1024.0));
+            peakGrowth = std::max(peakGrowth, ResidentMiB() - before);
+        }
+        if (disconnects != 1) state.SkipWithError("the flood did not drop the connection");
+    }
+    state.counters["budget_MiB"] = static_cast<double>(kMaxQueuedBytes) / (1024.0 * 1024.0);
+    state.counters["peak_queued_MiB"] = peakQueued;
+    state.counters["peak_rss_growth_MiB"] = peakGrowth;
+}
+BENCHMARK(BM_FloodOfLongestFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One 7.5 MB message of two and a half million empty records: refused at
+// the list-member bound instead of being read into records.
+void BM_HugeListMessage(benchmark::State& state) {
+    spdlog::set_level(spdlog::level::off);
+    std::string body = "[";
+    for (int i = 0; i < 2'500'000; ++i) body += i ? ",{}" : "{}";
+    body += "]";
+    Response r;
+    r.cmd = Commands::GET_ROOM_TABLES;
+    r.isSuccess = true;
+    r.data = body;
+    Dispatcher dispatcher([] {
+        DispatchSinks s;
+        s.post = [](std::string_view, Observer::EventData) {};
+        s.toast = [](const std::string&, bool) {};
+        return s;
+    }());
+    double peakGrowth = 0;
+    for (auto _ : state) {
+        const double before = ResidentMiB();
+        const bool kept = dispatcher.HandleResponse(r);
+        peakGrowth = std::max(peakGrowth, ResidentMiB() - before);
+        if (kept) state.SkipWithError("the message was not refused");
+    }
+    state.counters["rss_growth_MiB"] = peakGrowth;
+}
+BENCHMARK(BM_HugeListMessage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

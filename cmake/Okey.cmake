@@ -5,8 +5,13 @@ target_compile_options(okey_options INTERFACE -Wall -Wextra)
 if(OKEY_WERROR)
   target_compile_options(okey_options INTERFACE -Werror)
 endif()
+include(GNUInstallDirs)
+# Where `cmake --install` puts the assets (app/CMakeLists.txt), compiled in
+# as one of the places the client looks for them.
+set(OKEY_INSTALL_ASSETS_DIR "${CMAKE_INSTALL_FULL_DATADIR}/okey101/assets")
 target_compile_definitions(okey_options INTERFACE
-  OKEY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  OKEY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  OKEY_INSTALL_ASSETS_DIR="${OKEY_INSTALL_ASSETS_DIR}")
 
 if(OKEY_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -80,9 +80,11 @@ std::string LoadOrCreateDeviceId(const fs::path& file) {
     std::string id = NewId();
     std::error_code ec;
     const fs::path dir = file.parent_path();
-    if (!dir.empty()) {
-        fs::create_directories(dir, ec);
-        ::chmod(dir.c_str(), 0700);
+    // Only a folder made here gets the owner-only mode: an existing one (a
+    // shared folder with its sticky bit, the current folder of a relative
+    // settings name) is the user's and keeps its own.
+    if (!dir.empty() && !fs::exists(dir, ec)) {
+        if (fs::create_directories(dir, ec) && !ec) ::chmod(dir.c_str(), 0700);
     }
     // Written under a temporary name with mode 0600 from the start, then
     // moved over the old file, so the id is never readable by others.

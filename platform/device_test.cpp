@@ -56,6 +56,36 @@ TEST_F(DeviceIdTest, DamagedFileIsReplacedAndLoosePermissionsTightened) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(DeviceIdTest, AFolderThatAlreadyExistedKeepsItsMode) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool relative;  // the file named relative to the current folder
+    };
+    const Case cases[] = {
+        {"a shared folder with its sticky bit", 01777, false},
+        {"an ordinary folder", 0755, false},
+        {"the current folder of a relative name", 0755, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir_ / (c.relative ? "cwd" : "shared");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        const fs::path previous = fs::current_path();
+        if (c.relative) fs::current_path(folder);
+        const std::string id = LoadOrCreateDeviceId(c.relative ? fs::path(".") / "device_id" : folder / "device_id");
+        if (c.relative) fs::current_path(previous);
+        EXPECT_EQ(id.size(), 32u);
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        ASSERT_EQ(::stat((folder / "device_id").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);  // the id itself stays owner-only
+    }
+}
+
 TEST_F(DeviceIdTest, TwoDevicesDiffer) {
     EXPECT_NE(LoadOrCreateDeviceId(dir_ / "a" / "id"), LoadOrCreateDeviceId(dir_ / "b" / "id"));
 }

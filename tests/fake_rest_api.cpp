@@ -71,7 +71,11 @@ FakeRestApi::FakeRestApi() : server_(std::make_unique<httplib::Server>()) {
     server_->Get(R"(/.*)", serve);
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    for (int i = 0; i < 100000 && !server_->is_running(); ++i) std::this_thread::yield();
+    // The server must be running before anyone can stop it: a stop that
+    // comes first is a no-op and the listening thread would never end.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeRestApi::~FakeRestApi() {

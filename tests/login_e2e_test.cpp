@@ -1,25 +1,31 @@
 // The login end to end on loopback: a REST fake answers /api/auth/ with a
 // connection record that points at the scripted game server; the client,
 // headless, logs in as a guest, connects, authorises and reaches the main
-// menu. Variants cover the refused login, a REST time-out, an answer that is
-// not JSON, a game server that refuses the connection and one that closes
-// after the login.
+// menu. Variants cover every way the road can fail (a refused or unreadable
+// connection record, a REST API that errs, stalls or is not there, a game
+// server that refuses, never answers, answers badly or closes) and the drops
+// after the login: each ends with one dialog and a usable login screen.
 //
 // The world and the connection's delivery thread share one manual clock
 // that the test moves 16 ms per frame; waits are bounded by real time.
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "app/client.hpp"
+#include "core/app/application_controller.hpp"
 #include "core/app/constants.hpp"
 #include "core/app/scene_loader.hpp"
 #include "core/app/player_preferences.hpp"
 #include "core/app/variables.hpp"
+#include "core/events/custom_events.hpp"
+#include "core/events/observer_center.hpp"
 #include "core/net/records/records.hpp"
 #include "core/net/socket_controller.hpp"
 #include "core/session/game_state.hpp"
@@ -90,9 +96,10 @@ protected:
     }
 
     // Writes the configuration file and starts the client in its login scene.
-    void StartClient() {
+    void StartClient(const std::string& restBase = "") {
         const fs::path config = dir_ / "client.json";
-        std::ofstream(config) << R"({"BASE_DOMAIN": ")" << rest_.BaseUrl() << R"(", "SECRET_KEY": ")" << kSalt
+        std::ofstream(config) << R"({"BASE_DOMAIN": ")" << (restBase.empty() ? rest_.BaseUrl() : restBase)
+                              << R"(", "SECRET_KEY": ")" << kSalt
                               << R"(", "APP_ID_IOS": "1", "APP_ID_ANDROID": "test", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
         Client::StartOptions options;
         options.configPath = config.string();
@@ -106,9 +113,9 @@ protected:
         Frame();
     }
 
-    void Frame() {
+    void Frame(int64_t advanceMs = 16) {
         world_->Step(1.f / 60.f);
-        clock_->Advance(16);
+        clock_->Advance(advanceMs);
     }
 
     // Runs frames until `done` holds or `seconds` of real time have passed.
@@ -120,6 +127,18 @@ protected:
             world_->Service<engine::HttpService>().Client().WaitForActivity(1);
         }
         return done();
+    }
+    // Waits (in real time, bounded) until the current connection's delivery
+    // thread sleeps towards a time still ahead, so that moving the clock in
+    // big steps never leaves it behind.
+    void WaitForDeliveryToSleep() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            auto c = Network::SocketController::getInstance().gameConnection();
+            if (!c || !c->IsRunning()) return;
+            if (auto d = clock_->EarliestDeadline(); d && *d > clock_->MonotonicMs()) return;
+            std::this_thread::yield();
+        }
     }
     // Runs `n` frames (for "nothing more happens" checks).
     void RunFrames(int n) {
@@ -141,6 +160,35 @@ protected:
         for (auto* d : world_->FindObjectsOfType<ConnectionLostDialog>(true))
             if (!d->IsDestroyed()) return true;
         return false;
+    }
+    // Dialogs of either kind that are up.
+    size_t DialogCount() const {
+        size_t n = 0;
+        for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true)) n += !d->IsDestroyed();
+        for (auto* d : world_->FindObjectsOfType<ConnectionLostDialog>(true)) n += !d->IsDestroyed();
+        return n;
+    }
+    bool OverlayShown() const {
+        auto* loader = SceneLoad::SceneLoaderManager::Get();
+        return loader && loader->loadingView;
+    }
+    // Presses OK on every OK dialog and waits until they are gone.
+    void DismissOkDialogs() {
+        for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true))
+            if (!d->IsDestroyed()) d->OkButton();
+        RunUntil([&] { return DialogCount() == 0; });
+    }
+    // After a failed attempt: one dialog saying `text`, no overlay over it,
+    // still on the login screen with nobody logged in; then the dialog is
+    // dismissed.
+    void ExpectOneDialogOnTheLoginScreen(const std::string& text) {
+        RunFrames(30);
+        EXPECT_EQ(DialogCount(), 1u);
+        EXPECT_EQ(OkDialogText(), text);
+        EXPECT_FALSE(OverlayShown());
+        EXPECT_EQ(Scene(), "_SCENE_LOGIN");
+        EXPECT_FALSE(Variables::Get().user);
+        DismissOkDialogs();
     }
 
     void AnswerGateway(int port, bool success = true, const std::string& error = "") {
@@ -252,99 +300,247 @@ TEST_F(LoginE2ETest, LanguageChosenBeforeTheConnectTravelsInAuthorize) {
     EXPECT_EQ(login->lang, 3);
 }
 
-TEST_F(LoginE2ETest, RefusedLoginShowsTheServerTextAndStays) {
-    AnswerGateway(0, false, "Bu cihaz engellendi");
-    StartClient();
-    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
-    ASSERT_TRUE(RunUntil([&] { return OkDialogText() == "Bu cihaz engellendi"; })) << OkDialogText();
-    RunFrames(30);
-    EXPECT_EQ(Scene(), "_SCENE_LOGIN");
-    EXPECT_EQ(game_.ClientCount(), 0u);
-    EXPECT_FALSE(Variables::Get().user);
-    auto gateway = Network::SocketController::getInstance().connectedGame();
-    ASSERT_TRUE(gateway);  // a refused record is kept, without a usable host
-    EXPECT_FALSE(gateway->success);
-}
+// The standard text of a failed attempt, in the phone's language (Turkish).
+constexpr const char* kConnectionFailed = "Sunucuya ulaşılamadı. Lütfen internet bağlantını kontrol edip tekrar dene.";
 
-TEST_F(LoginE2ETest, RestTimeoutIsATransportFailure) {
+TEST_F(LoginE2ETest, FailedConnectionDataEndsTheAttemptWithOneDialog) {
     restOptions_.totalTimeoutMs = 300;
     Utils::SetRestOptions(restOptions_);
-    rest_.Answer("/api/auth/", RestAnswer{200, "", "application/json", true});
+    auto gateway = [](bool success, const std::string& error, int port) {
+        Records::Gateway g;
+        g.success = success;
+        g.error = error;
+        if (success) {
+            g.token = "session-token-1";
+            g.host = "127.0.0.1";
+            g.port = port;
+        }
+        return Records::WriteRecord(g);
+    };
+    struct Case {
+        const char* name;
+        RestAnswer answer;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"a refusal with the server's text", {200, gateway(false, "Bu cihaz engellendi", 0)}, "Bu cihaz engellendi"},
+        {"an HTTP error", {500, "Internal Server Error", "text/html"}, kConnectionFailed},
+        {"an answer that is not JSON", {200, "<html>bakim</html>", "text/html"}, kConnectionFailed},
+        {"no answer in time", {200, "", "application/json", true}, kConnectionFailed},
+        // 65536 + N would otherwise connect to port N.
+        {"a port past 65535", {200, gateway(true, "", 65536 + game_.port())}, kConnectionFailed},
+        {"port 0", {200, gateway(true, "", 0)}, kConnectionFailed},
+    };
     StartClient();
-    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
-    ASSERT_TRUE(RunUntil([&] { return !OkDialogText().empty(); }));
-    // No record: connecting asks for the cannot-reconnect dialog.
-    EXPECT_TRUE(RunUntil([&] { return ConnectionLostShown(); }));
-    EXPECT_FALSE(Network::SocketController::getInstance().connectedGame());
-    EXPECT_EQ(Scene(), "_SCENE_LOGIN");
-    EXPECT_EQ(game_.ClientCount(), 0u);
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));  // the first attempt
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        rest_.Answer("/api/auth/", c.answer);
+        const auto connectionBefore = Network::SocketController::getInstance().gameConnection();
+        if (i > 0) {
+            ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+        }
+        ASSERT_TRUE(RunUntil([&] { return !OkDialogText().empty(); }));
+        RunFrames(30);
+        EXPECT_EQ(DialogCount(), 1u);
+        EXPECT_EQ(OkDialogText(), c.shown);
+        EXPECT_FALSE(OverlayShown());
+        EXPECT_EQ(Scene(), "_SCENE_LOGIN");
+        EXPECT_EQ(game_.ClientCount(), 0u);
+        EXPECT_EQ(Network::SocketController::getInstance().gameConnection(), connectionBefore);
+        EXPECT_FALSE(Variables::Get().user);
+        DismissOkDialogs();
+    }
+    EXPECT_EQ(rest_.RequestCount("/api/auth/"), cases.size());
 }
 
-TEST_F(LoginE2ETest, AnswerThatIsNotJsonIsATransportFailure) {
-    rest_.Answer("/api/auth/", RestAnswer{200, "<html>bakim</html>", "text/html"});
-    StartClient();
-    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
-    ASSERT_TRUE(RunUntil([&] { return ConnectionLostShown(); }));
-    EXPECT_FALSE(OkDialogText().empty());
-    EXPECT_NE(OkDialogText(), "<html>bakim</html>");
-    EXPECT_FALSE(Network::SocketController::getInstance().connectedGame());
-    EXPECT_EQ(Scene(), "_SCENE_LOGIN");
-}
-
-TEST_F(LoginE2ETest, GameServerRefusingTheConnectionLeavesTheLoginScreenUsable) {
-    // A port that was bound and released: connecting there is refused.
+TEST_F(LoginE2ETest, RestApiThatIsNotListeningIsATransportFailure) {
     int closedPort = 0;
     {
-        FakeGameServer gone;
+        FakeGameServer gone;  // a port that was bound and released
         closedPort = gone.port();
     }
-    AnswerGateway(closedPort);
-    StartClient();
+    StartClient("http://127.0.0.1:" + std::to_string(closedPort));
+    const auto connectionBefore = Network::SocketController::getInstance().gameConnection();
     ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
-    ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/auth/") == 1 &&
-                                      Network::SocketController::getInstance().gameConnection() != nullptr; }));
-    RunFrames(60);
-    EXPECT_FALSE(Network::SocketController::getInstance().IsConnected());
-    EXPECT_EQ(Scene(), "_SCENE_LOGIN");
-    // The overlay goes by itself; the buttons answer again.
-    RunFrames(300);
-    ASSERT_NE(SceneLoad::SceneLoaderManager::Get(), nullptr);
-    EXPECT_FALSE(SceneLoad::SceneLoaderManager::Get()->loadingView);
-    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
-    EXPECT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/auth/") == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return !OkDialogText().empty(); }));
+    RunFrames(30);
+    EXPECT_EQ(DialogCount(), 1u);
+    EXPECT_EQ(OkDialogText(), kConnectionFailed);
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_FALSE(Network::SocketController::getInstance().connectedGame());
+    EXPECT_EQ(Network::SocketController::getInstance().gameConnection(), connectionBefore);
 }
 
-TEST_F(LoginE2ETest, ServerClosingOnAuthorizeLeavesTheLoginScreenUsable) {
-    AnswerGateway(game_.port());
-    // The server takes AUTHORIZE and hangs up without an answer.
-    game_.SetFrameHandler([](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
-        if (!f.keepAlive && f.cmd == 0) server.CloseClient(client);
+TEST_F(LoginE2ETest, GameServerFailingTheLoginEndsTheAttemptWithOneDialog) {
+    enum class Server { Refuses, ClosesOnAuthorize, RefusesTheLogin, AnswersNotJson, AnswersWithoutAUser };
+    // Shared with the server's reader threads, which may outlive this body.
+    auto mode = std::make_shared<std::atomic<Server>>(Server::Refuses);
+    game_.SetFrameHandler([mode](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
+        if (f.keepAlive || f.cmd != 0) return;
+        using Network::Commands;
+        switch (mode->load()) {
+            case Server::ClosesOnAuthorize: server.CloseClient(client); break;
+            case Server::RefusesTheLogin:
+                server.SendFrame(client, FakeGameServer::Message(Commands::AUTHORIZE,
+                                                                 R"({"code":1,"msg":"Hesabın askıya alındı"})", false));
+                break;
+            case Server::AnswersNotJson:
+                server.SendFrame(client, FakeGameServer::Message(Commands::AUTHORIZE, "<html>"));
+                break;
+            case Server::AnswersWithoutAUser:
+                server.SendFrame(client, FakeGameServer::Message(Commands::AUTHORIZE, R"({"userCount":5})"));
+                break;
+            case Server::Refuses: break;
+        }
     });
+    int closedPort = 0;
+    {
+        FakeGameServer gone;  // a port that was bound and released: connecting is refused
+        closedPort = gone.port();
+    }
+    struct Case {
+        const char* name;
+        Server server;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"the connection is refused", Server::Refuses, kConnectionFailed},
+        {"the server closes on AUTHORIZE", Server::ClosesOnAuthorize, kConnectionFailed},
+        {"the server refuses the login", Server::RefusesTheLogin, "Hesabın askıya alındı"},
+        {"the answer is not JSON", Server::AnswersNotJson, kConnectionFailed},
+        {"the answer has no user", Server::AnswersWithoutAUser, kConnectionFailed},
+    };
+    StartClient();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        *mode = c.server;
+        AnswerGateway(c.server == Server::Refuses ? closedPort : game_.port());
+        const size_t clients = game_.ClientCount();
+        ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+        ASSERT_TRUE(RunUntil([&] { return !OkDialogText().empty(); }));
+        ExpectOneDialogOnTheLoginScreen(c.shown);
+        if (c.server != Server::Refuses) {
+            ASSERT_EQ(game_.ClientCount(), clients + 1);
+            EXPECT_TRUE(game_.WaitForClientClosed(clients));  // the attempt's socket is not left open
+        }
+        EXPECT_FALSE(Network::SocketController::getInstance().IsConnected());
+    }
+}
+
+TEST_F(LoginE2ETest, DropOfAnEarlierConnectionReadDuringALoginDoesNotEndIt) {
+    AnswerGateway(game_.port());  // the game server takes AUTHORIZE and waits
     StartClient();
     ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
     ASSERT_TRUE(RunUntil([&] { return game_.ClientCount() == 1; }));
     ASSERT_TRUE(game_.WaitForFrames(0, 1));
-    ASSERT_TRUE(game_.WaitForClientClosed(0));
-    ASSERT_TRUE(RunUntil([&] { return !Network::SocketController::getInstance().IsConnected(); }));
-    RunFrames(300);  // past the overlay's own time-out
+    // What a replaced connection reports after this attempt opened its own.
+    Observer::ObserverCenter::Get().PostMessage(Observer::CustomEvents::GAME_DISCONNECTED,
+                                                Observer::EventData::Text("null"));
+    RunFrames(30);
+    EXPECT_TRUE(OkDialogText().empty());
     EXPECT_EQ(Scene(), "_SCENE_LOGIN");
-    EXPECT_FALSE(Variables::Get().user);
-    EXPECT_FALSE(SceneLoad::SceneLoaderManager::Get()->loadingView);
+    game_.SendFrame(0, FakeGameServer::Message(Network::Commands::AUTHORIZE, AuthorizeAnswer()));
+    EXPECT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << "still in " << Scene();
+}
+
+TEST_F(LoginE2ETest, LoginNeverAnsweredEndsWithADialogWithinTheSilenceLimit) {
+    AnswerGateway(game_.port());  // the game server takes AUTHORIZE and says nothing
+    StartClient();
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    ASSERT_TRUE(RunUntil([&] { return game_.ClientCount() == 1; }));
+    ASSERT_TRUE(game_.WaitForFrames(0, 1));
+    const int64_t connectedBy = clock_->MonotonicMs();
+    // 100 ms of the manual clock per frame (each once the delivery thread
+    // sleeps, so that it keeps up), up to well past the limit.
+    bool shown = false;
+    while (!shown && clock_->MonotonicMs() < connectedBy + 60'000) {
+        WaitForDeliveryToSleep();
+        Frame(100);
+        world_->Service<engine::HttpService>().Client().WaitForActivity(1);
+        shown = !OkDialogText().empty();
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_LE(clock_->MonotonicMs() - connectedBy, Network::SocketConnection::kDropAfterMs + 300);
+    EXPECT_TRUE(game_.WaitForClientClosed(0));
+    ExpectOneDialogOnTheLoginScreen(kConnectionFailed);
     ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
     EXPECT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/auth/") == 2; }));
 }
 
-TEST_F(LoginE2ETest, ServerClosingAfterTheLoginKeepsTheClientRunning) {
+TEST_F(LoginE2ETest, DropAfterTheLoginShowsTheConnectionLostDialog) {
+    enum class After { Closes, SendsABrokenFrame, FallsSilent, AnswerThenCloseAtOnce };
+    // Shared with the server's reader threads, which may outlive this body.
+    auto mode = std::make_shared<std::atomic<After>>(After::Closes);
+    game_.SetFrameHandler([mode](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
+        if (f.keepAlive || f.cmd != 0) return;
+        server.SendFrame(client, FakeGameServer::Message(Network::Commands::AUTHORIZE, AuthorizeAnswer()));
+        // Received before the close: still delivered, so the login completes.
+        if (*mode == After::AnswerThenCloseAtOnce) server.CloseClient(client);
+    });
+    AnswerGateway(game_.port());
+    struct Case {
+        const char* name;
+        After after;
+    };
+    const std::vector<Case> cases = {
+        {"the server closes", After::Closes},
+        {"the server sends a broken frame", After::SendsABrokenFrame},
+        {"the server falls silent", After::FallsSilent},
+        {"the server answers the login and closes at once", After::AnswerThenCloseAtOnce},
+    };
+    StartClient();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        *mode = c.after;
+        const size_t client = game_.ClientCount();
+        ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << "still in " << Scene();
+        ASSERT_TRUE(Variables::Get().user);
+        if (c.after == After::Closes) game_.CloseClient(client);
+        if (c.after == After::SendsABrokenFrame) game_.SendRaw(client, Network::Bytes{0, 0, 0, 0});
+        const int64_t from = clock_->MonotonicMs();
+        bool shown = false;
+        while (!shown && clock_->MonotonicMs() < from + 60'000) {
+            WaitForDeliveryToSleep();
+            Frame(c.after == After::FallsSilent ? 100 : 16);
+            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
+            shown = ConnectionLostShown();
+        }
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(DialogCount(), 1u);
+        EXPECT_EQ(Scene(), "_SCENE_MAINMENU");
+        EXPECT_FALSE(Network::SocketController::getInstance().IsConnected());
+        // Its button leads back to the login screen, which logs in again.
+        for (auto* d : world_->FindObjectsOfType<ConnectionLostDialog>(true))
+            if (!d->IsDestroyed()) d->OkButton();
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_LOGIN" && DialogCount() == 0; })) << Scene();
+        RunFrames(5);
+    }
+}
+
+TEST_F(LoginE2ETest, DropInTheBackgroundIsMendedByTheReconnectWithoutADialog) {
     AnswerGateway(game_.port());
     ScriptLogin();
     StartClient();
     ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
     ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+    auto* app = ApplicationController::INSTANCE();
+    ASSERT_NE(app, nullptr);
+    app->OnApplicationPause(true);
     game_.CloseClient(0);
     ASSERT_TRUE(RunUntil([&] { return !Network::SocketController::getInstance().IsConnected(); }));
+    RunFrames(30);
+    EXPECT_FALSE(ConnectionLostShown());
+    // The return reconnects and authorises; the drop needs no word then.
+    app->OnApplicationPause(false);
+    ASSERT_TRUE(RunUntil([&] { return game_.ClientCount() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return Network::SocketController::getInstance().IsConnected(); }));
     RunFrames(60);
-    EXPECT_EQ(Scene(), "_SCENE_MAINMENU");  // no automatic reconnect, no scene change
-    ASSERT_TRUE(Variables::Get().user);
+    EXPECT_FALSE(ConnectionLostShown());
+    EXPECT_EQ(DialogCount(), 0u);
+    EXPECT_EQ(Scene(), "_SCENE_MAINMENU");
 }
 
 TEST_F(LoginE2ETest, SocialLoginsSayTheyAreNotAvailableHere) {

@@ -144,14 +144,131 @@ TEST_F(NetTest, KeepAliveFromThirtySecondsAndDropAtForty) {
     EXPECT_FALSE(controller->IsConnected());
 }
 
-TEST_F(NetTest, NoKeepAliveNorDropBeforeTheFirstDelivery) {
-    Login();
-    ASSERT_TRUE(PumpUntil([&] { return clock->MonotonicMs() >= 45'000; }, 500));
-    EXPECT_EQ(events.Count(Events::GAME_DISCONNECTED), 0u);
-    EXPECT_TRUE(controller->IsConnected());
-    const auto frames = FramesThroughSentinel(0);
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].cmd, static_cast<int>(Commands::AUTHORIZE));
+TEST_F(NetTest, LoginNeverAnsweredIsDroppedFortySecondsAfterTheConnect) {
+    // The server's own keep-alives are no answer: they do not hold off the drop.
+    struct Case {
+        const char* name;
+        bool serverKeepAliveAt20s;
+    };
+    for (const Case c : {Case{"silent server", false}, Case{"server sending only keep-alives", true}}) {
+        SCOPED_TRACE(c.name);
+        const size_t client = server.ClientCount();
+        const size_t before = events.Count(Events::GAME_DISCONNECTED);
+        const int64_t connectedAt = clock->MonotonicMs();
+        Login(client);
+        bool keepAliveSent = !c.serverKeepAliveAt20s;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                if (!keepAliveSent && clock->MonotonicMs() >= connectedAt + 20'000)
+                    keepAliveSent = server.SendKeepAlive(client);
+                return events.Count(Events::GAME_DISCONNECTED) > before;
+            },
+            500));
+        const int64_t droppedAt = events.Posts().back().atMs;
+        EXPECT_GE(droppedAt - connectedAt, 40'000);
+        EXPECT_LE(droppedAt - connectedAt, 40'200);
+        ASSERT_TRUE(server.WaitForClientClosed(client));
+        EXPECT_FALSE(controller->IsConnected());
+        // The client waited for the answer without keep-alives of its own.
+        const auto frames = server.Frames(client);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].cmd, static_cast<int>(Commands::AUTHORIZE));
+    }
+}
+
+TEST_F(NetTest, MessagesSentBeforeTheCloseAreDeliveredBeforeTheDrop) {
+    const Bytes authorize = EncodeServerFrame(FakeGameServer::Message(Commands::AUTHORIZE, R"({"user":{"id":"u1"}})", true, 1));
+    Bytes three;
+    AppendServerFrame(three, FakeGameServer::Message(Commands::CCU, R"({"ccu":1})", true, 1));
+    AppendServerFrame(three, FakeGameServer::Message(Commands::CCU, R"({"ccu":2})", true, 2));
+    AppendServerFrame(three, FakeGameServer::Message(Commands::ADD_BOT, "bot", true, 3));
+    Bytes withHalf = three;
+    const Bytes half = EncodeServerFrame(FakeGameServer::Message(Commands::CCU, R"({"ccu":9})", true, 4));
+    withHalf.insert(withHalf.end(), half.begin(), half.begin() + 12);
+    struct Case {
+        const char* name;
+        Bytes stream;
+        std::vector<std::string> keys;  // after GAME_CONNECTED
+    };
+    const std::vector<Case> cases = {
+        {"the login answer, then the close", authorize, {"AUTHORIZE", "GAME_DISCONNECTED"}},
+        {"three messages, then the close", three, {"CCU", "CCU", "ADD_BOT", "GAME_DISCONNECTED"}},
+        {"three messages and half of one, then the close", withHalf, {"CCU", "CCU", "ADD_BOT", "GAME_DISCONNECTED"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t start = events.Keys().size();
+        const size_t dropsBefore = events.Count(Events::GAME_DISCONNECTED);
+        const size_t client = server.ClientCount();
+        Login(client);
+        ASSERT_TRUE(events.WaitFor(Events::GAME_CONNECTED, client + 1));
+        ASSERT_TRUE(server.SendPartThenClose(client, c.stream, c.stream.size()));
+        ASSERT_TRUE(PumpUntil([&] { return events.Count(Events::GAME_DISCONNECTED) > dropsBefore; }));
+        ASSERT_TRUE(Conn().WaitStopped(5000));
+        auto keys = events.Keys();
+        keys.erase(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(start));
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(keys.front(), "GAME_CONNECTED");
+        keys.erase(keys.begin());
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(Conn().QueuedCount(), 0u);
+    }
+}
+
+TEST_F(NetTest, FloodPastTheQueueBudgetDropsTheConnection) {
+    // Nothing is delivered meanwhile (the test does not pump): what the
+    // server sends waits in the queue until the budget is spent.
+    Bytes bigFrames;
+    const std::string body(static_cast<size_t>(kMaxFrameLength - kServerHeaderLength), 'x');
+    for (int i = 0; i < 6; ++i) AppendServerFrame(bigFrames, FakeGameServer::Message(Commands::CCU, body, true, i + 1));
+    Bytes keepAlives;
+    const size_t keepAliveCount = kMaxQueuedBytes / SocketConnection::kQueuedMessageOverhead + 1000;
+    for (size_t i = 0; i < keepAliveCount; ++i) keepAlives.insert(keepAlives.end(), {0, 0, 0, 2, 0, 0});
+    struct Case {
+        const char* name;
+        const Bytes& stream;
+    };
+    for (const Case c : {Case{"frames of the longest length", bigFrames}, Case{"a flood of keep-alives", keepAlives}}) {
+        SCOPED_TRACE(c.name);
+        const size_t client = server.ClientCount();
+        const size_t before = events.Count(Events::GAME_DISCONNECTED);
+        Login(client);
+        server.SendRaw(client, c.stream);  // fails once the client has hung up
+        ASSERT_TRUE(events.WaitFor(Events::GAME_DISCONNECTED, before + 1, 20000));
+        EXPECT_TRUE(server.WaitForClientClosed(client));
+        EXPECT_LE(Conn().QueuedBytes(), kMaxQueuedBytes);
+        EXPECT_EQ(Conn().QueuedCount(), 0u);  // given up with the connection
+        EXPECT_EQ(events.Count(Events::CCU), 0u);
+    }
+}
+
+TEST_F(NetTest, MessageThatWouldMakeTooMuchDropsTheConnection) {
+    std::string emptyObjects = "[";  // 7.5 MB of "{}," : two and a half million records
+    for (int i = 0; i < 2'500'000; ++i) emptyObjects += i ? ",{}" : "{}";
+    emptyObjects += "]";
+    std::string rooms = R"({"user":{"id":"u1"},"rooms":[)";
+    for (int i = 0; i < 30'000; ++i) rooms += i ? ",{}" : "{}";
+    rooms += "]}";
+    struct Case {
+        const char* name;
+        Commands cmd;
+        const std::string& body;
+    };
+    for (const Case c : {Case{"a table list of empty records", Commands::GET_ROOM_TABLES, emptyObjects},
+                         Case{"a login answer with too many rooms", Commands::AUTHORIZE, rooms}}) {
+        SCOPED_TRACE(c.name);
+        const size_t client = server.ClientCount();
+        const size_t drops = events.Count(Events::GAME_DISCONNECTED);
+        const size_t key = events.Count(CommandName(c.cmd).value());
+        Login(client);
+        ASSERT_TRUE(server.SendFrame(client, FakeGameServer::Message(c.cmd, c.body, true, 1)));
+        ASSERT_TRUE(PumpUntil([&] { return events.Count(Events::GAME_DISCONNECTED) > drops; }));
+        EXPECT_TRUE(server.WaitForClientClosed(client));
+        // A login answer is refused (posted without a record); nothing else is posted.
+        const auto posts = events.Posts();
+        EXPECT_EQ(events.Count(CommandName(c.cmd).value()), key + (c.cmd == Commands::AUTHORIZE ? 1 : 0));
+        for (const auto& p : posts) EXPECT_FALSE(p.data.Is<AuthorizeResponse>());
+    }
 }
 
 TEST_F(NetTest, CloseInTheMiddleOfAFrameDisconnectsAndDeliversNothing) {
@@ -221,25 +338,19 @@ TEST_F(NetTest, CloseDuringConnectNeverFiresOnConnect) {
     }
 }
 
-TEST_F(NetTest, ReplacedConnectionIsIgnored) {
-    Login(0);
-    auto old = controller->gameConnection();
-    Login(1);
-    ASSERT_NE(old->Serial(), Conn().Serial());
-    EXPECT_EQ(server.Frames(1)[0].cmd, static_cast<int>(Commands::AUTHORIZE));
+TEST_F(NetTest, EachNewConnectionClosesThePreviousOne) {
+    // Four presses of a login button: four connections, one left open.
+    for (size_t i = 0; i < 4; ++i) Login(i);
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(server.WaitForClientClosed(i)) << "connection " << i;
+    EXPECT_FALSE(server.ClientClosed(3));
+    EXPECT_TRUE(controller->IsConnected());
 
-    // A message on the old connection is delivered by its thread and dropped.
-    ASSERT_TRUE(server.SendFrame(0, FakeGameServer::Message(Commands::CCU, R"({"ccu":1})", true, 1)));
-    ASSERT_TRUE(Pump(*clock, *old, [&] { return old->PassCount() > 3 && old->QueuedCount() == 0; }));
-    // Closing it raises nothing either.
-    server.CloseClient(0);
-    ASSERT_TRUE(old->WaitStopped(5000));
-
-    ASSERT_TRUE(server.SendFrame(1, FakeGameServer::Message(Commands::CCU, R"({"ccu":2})", true, 2)));
+    ASSERT_TRUE(server.SendFrame(3, FakeGameServer::Message(Commands::CCU, R"({"ccu":2})", true, 2)));
     ASSERT_TRUE(PumpUntil([&] { return events.Count(Events::CCU) == 1; }));
     EXPECT_EQ(events.Posts().back().data.As<CCUResponse>()->ccu, 2);
+    // The closed ones were no longer current: they reported nothing.
     EXPECT_EQ(events.Count(Events::GAME_DISCONNECTED), 0u);
-    EXPECT_EQ(events.Count(Events::GAME_CONNECTED), 2u);
+    EXPECT_EQ(events.Count(Events::GAME_CONNECTED), 4u);
 }
 
 TEST_F(NetTest, StaleConnectPostsGameConnectedButDoesNotAuthorize) {

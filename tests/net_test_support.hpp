@@ -86,7 +86,14 @@ inline bool Pump(engine::ManualClock& clock, const Network::SocketConnection& co
         if (done()) return true;
         if (!conn.IsRunning() && conn.WaitStopped(0)) return done();
         const uint64_t before = conn.PassCount();
-        if (!clock.WaitForSleepers(1, 2000)) return done();
+        // Wait for the thread to go to sleep; a pass that ends the connection
+        // does not sleep, so look at `done` and the thread meanwhile.
+        bool asleep = false;
+        for (int waited = 0; waited < 2000 && !asleep; waited += 10) {
+            asleep = clock.WaitForSleepers(1, 10);
+            if (!asleep && (done() || (!conn.IsRunning() && conn.WaitStopped(0)))) return done();
+        }
+        if (!asleep) return done();
         // Frames written by the test server reach the client's I/O thread in
         // real time: with nothing queued yet, give them a moment, so that a
         // loaded machine does not run out of passes before its input arrives.

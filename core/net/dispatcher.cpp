@@ -37,13 +37,18 @@ std::optional<std::string_view> Dispatcher::EventKey(Commands cmd) {
 void Dispatcher::Post(std::string_view key, EventData data) const { sinks_.post(key, std::move(data)); }
 void Dispatcher::Toast(const std::string& text, bool penalty) const { sinks_.toast(text, penalty); }
 
-void Dispatcher::HandleResponse(const Response& response) const {
+bool Dispatcher::HandleResponse(const Response& response) const {
     try {
         Handle(response);
+    } catch (const RecordLimitError& e) {
+        const auto name = CommandName(response.cmd);
+        spdlog::error("{} ({}) refused: {}", name ? *name : "command", static_cast<int>(response.cmd), e.what());
+        return false;
     } catch (const std::exception& e) {
         const auto name = CommandName(response.cmd);
         spdlog::error("could not handle {} ({}): {}", name ? *name : "command", static_cast<int>(response.cmd), e.what());
     }
+    return true;
 }
 
 void Dispatcher::Handle(const Response& response) const {
@@ -81,16 +86,27 @@ void Dispatcher::Handle(const Response& response) const {
                 postFailure();
                 break;
             }
-            fast::Document doc;
-            const bool present = ParseBody(body, doc);
-            const fast::Node* user = present ? doc.Find(doc.Root(), "user") : nullptr;
-            if (!user || user->kind == fast::Node::Kind::Null) {
-                spdlog::error("AUTHORIZE answer without a user");
-                return;
+            // An answer that cannot be read is a refusal without a text: the
+            // login must not wait for an answer that has come.
+            std::optional<AuthorizeResponse> r;
+            try {
+                fast::Document doc;
+                const bool present = ParseBody(body, doc);
+                const fast::Node* user = present ? doc.Find(doc.Root(), "user") : nullptr;
+                if (!user || user->kind == fast::Node::Kind::Null) {
+                    spdlog::error("AUTHORIZE answer without a user: taken as a refusal");
+                } else {
+                    r.emplace();
+                    FastRead(doc, doc.Root(), *r);
+                }
+            } catch (const RecordLimitError&) {
+                Post(key, EventData{});
+                throw;
+            } catch (const std::exception& e) {
+                spdlog::error("AUTHORIZE answer could not be read ({}): taken as a refusal", e.what());
+                r.reset();
             }
-            AuthorizeResponse r;
-            FastRead(doc, doc.Root(), r);
-            Post(key, EventData::Of(std::move(r)));
+            Post(key, r ? EventData::Of(std::move(*r)) : EventData{});
             break;
         }
 

@@ -37,8 +37,11 @@ public:
     // Handles one message: posts its record under its command's name (or
     // nothing, see the command table) and queues its toast. A body that cannot
     // be read is logged (never quoted: bodies carry the session token) and the
-    // message is dropped without event or toast.
-    void HandleResponse(const Response& response) const;
+    // message is dropped without event or toast; an AUTHORIZE answer that
+    // cannot be read is posted as a refusal without a record. False when the
+    // body would make more than a message may (RecordLimitError): the
+    // connection that sent it is not to be trusted further.
+    bool HandleResponse(const Response& response) const;
 
     // The event key of a command: its name, except that GET_FILTERED_TABLES
     // answers are posted as GET_ROOM_TABLES. Nothing for a code without a name.

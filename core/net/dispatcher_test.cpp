@@ -106,8 +106,11 @@ TEST(Dispatcher, CommandTable) {
         {Commands::LEVEL_UP, false, "seviye yok", std::nullopt, kNone, "seviye yok"},
         {Commands::AUTHORIZE, true, R"({"user":{"id":"me"},"userCount":10})", "AUTHORIZE", typeid(AuthorizeResponse),
          std::nullopt},
-        {Commands::AUTHORIZE, true, R"({"userCount":10})", std::nullopt, kNone, std::nullopt},
-        {Commands::AUTHORIZE, true, "", std::nullopt, kNone, std::nullopt},
+        // An answer without a user, or unreadable, is posted as a refusal.
+        {Commands::AUTHORIZE, true, R"({"userCount":10})", "AUTHORIZE", kNone, std::nullopt},
+        {Commands::AUTHORIZE, true, "", "AUTHORIZE", kNone, std::nullopt},
+        {Commands::AUTHORIZE, true, "{not json", "AUTHORIZE", kNone, std::nullopt},
+        {Commands::AUTHORIZE, true, R"({"user":{"id":7}})", "AUTHORIZE", kNone, std::nullopt},
         {Commands::AUTHORIZE, false, kFail, "AUTHORIZE", typeid(FailedResponse), "Sıra sende değil"},
         // Unnamed codes: no event, but a refusal still shows its text.
         {static_cast<Commands>(43), true, "x", std::nullopt, kNone, std::nullopt},

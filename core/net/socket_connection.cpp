@@ -43,6 +43,7 @@ SocketConnection::SocketConnection(std::string host, int port, bool isDNS, Optio
       isDNS_(isDNS),
       clock_(options.clock ? std::move(options.clock) : engine::MakeRealClock()),
       isAppPaused_(std::move(options.isAppPaused)),
+      maxQueuedBytes_(options.maxQueuedBytes),
       buffer_(std::make_unique<std::array<uint8_t, MAX_PACKET_LENGTH>>()),
       assembler_(options.maxFrameLength) {}
 
@@ -162,6 +163,13 @@ void SocketConnection::OnConnected(const asio::error_code& ec) {
     asio::error_code epError;
     const auto ep = socket_.remote_endpoint(epError);
     if (!epError) remote_ = ep.address().to_string() + ":" + std::to_string(ep.port());
+    {
+        // The silence rule counts from here: a login that is never answered
+        // ends like any other silence.
+        std::lock_guard queueLock(lockObj_);
+        lastMessageProcessTime_ = static_cast<double>(clock_->MonotonicMs());
+        silenceArmed_ = true;
+    }
     connected_ = true;
     spdlog::info("Socket connected to {}", remote_);
     StartReceive();
@@ -172,7 +180,7 @@ void SocketConnection::StartReceive() {
     socket_.async_read_some(asio::buffer(*buffer_), [this](const asio::error_code& ec, size_t n) {
         if (ec == asio::error::eof || (!ec && n == 0)) {
             spdlog::info("Client {}, disconnected", remote_);
-            Disconnect();
+            OnEndOfStream();
             return;
         }
         if (ec) {
@@ -181,20 +189,62 @@ void SocketConnection::StartReceive() {
             return;
         }
         HandleReceived(std::span<const uint8_t>(buffer_->data(), n));
-        if (assembler_.error() != FrameAssembler::Error::None) return;
+        if (assembler_.error() != FrameAssembler::Error::None || overflowed_) return;
         StartReceive();
     });
 }
 
+size_t SocketConnection::QueuedCost(const SocketMessage& m) {
+    return kQueuedMessageOverhead + (m.data ? m.data->size() : 0);
+}
+
 void SocketConnection::HandleReceived(std::span<const uint8_t> bytes) {
+    if (overflowed_) return;
     const bool ok = assembler_.Feed(bytes, clock_->UtcMs(), [this](SocketMessage&& m) {
+        if (overflowed_) return;
+        const size_t cost = QueuedCost(m);
         std::lock_guard lock(lockObj_);
+        if (cost > maxQueuedBytes_ || queuedBytes_ > maxQueuedBytes_ - cost) {
+            overflowed_ = true;
+            return;
+        }
+        queuedBytes_ += cost;
         messageQueue_.Enqueue(std::move(m));
     });
+    if (overflowed_) {
+        spdlog::error("the game server sends faster than the client can take: more than {} bytes wait for delivery; "
+                      "dropping the connection",
+                      maxQueuedBytes_);
+        {
+            // What waits is given up with the connection.
+            std::lock_guard lock(lockObj_);
+            messageQueue_.Clear();
+            queuedBytes_ = 0;
+        }
+        Disconnect();
+        return;
+    }
     if (!ok) {
         spdlog::error("broken frame stream from the game server: {}", assembler_.ErrorText());
         Disconnect();
     }
+}
+
+void SocketConnection::OnEndOfStream() {
+    // Nothing more can be written or read; what was received before the close
+    // still goes out, and the drop is reported after the last of it.
+    connected_ = false;
+    CloseSocket();
+    bool reportNow = false;
+    {
+        std::lock_guard lock(lockObj_);
+        endOfStream_ = true;
+        if (messageQueue_.Count() == 0 && !inFlight_ && !dropReported_) reportNow = dropReported_ = true;
+    }
+    if (reportNow)
+        Disconnect();
+    else
+        clock_->WakeAll();
 }
 
 void SocketConnection::Send(const Request& request) {
@@ -246,10 +296,13 @@ void SocketConnection::CloseSocket() {
 }
 
 void SocketConnection::Disconnect() {
+    dropped_ = true;
     ConnectionCallback cb;
     {
+        // One drop, one report, whichever thread notices it first.
         std::lock_guard lock(callbackMutex_);
-        cb = onDisconnect_;
+        if (!disconnectReported_) cb = onDisconnect_;
+        disconnectReported_ = true;
     }
     if (cb) cb(*this);
     connected_ = false;
@@ -280,12 +333,14 @@ void SocketConnection::DeliveryStep() {
     passes_.fetch_add(1);
     int64_t wait = kDeliveryWaitMs;
     std::optional<SocketMessage> message;
-    enum class Silence { None, KeepAlive, Drop } silence = Silence::None;
+    enum class Silence { None, KeepAlive, Drop, NoAnswer } silence = Silence::None;
     {
         std::lock_guard lock(lockObj_);
         const bool paused = isAppPaused_ && isAppPaused_();
         if (messageQueue_.Count() > 0 && !paused) {
             message = messageQueue_.Dequeue();
+            queuedBytes_ -= std::min(queuedBytes_, QueuedCost(*message));
+            inFlight_ = true;
             const double now = static_cast<double>(clock_->MonotonicMs());
             if (lastMessageTimestamp_ > 0) {
                 // In doubles: a hostile timestamp must not overflow the subtraction.
@@ -316,26 +371,40 @@ void SocketConnection::DeliveryStep() {
         }
         std::lock_guard lock(lockObj_);
         lastMessageTimestamp_ = message->timestamp;
-        lastMessageProcessTime_ = static_cast<double>(clock_->MonotonicMs());
-        delivered_ = true;
+        inFlight_ = false;
+        // Before the first answer, the server's keep-alives do not stand in
+        // for one: a server that only echoes keep-alives is still dropped.
+        const bool keepAlive = message->command == static_cast<int>(Commands::CLIENT_PING);
+        if (answered_ || !keepAlive || !silenceArmed_) {
+            lastMessageProcessTime_ = static_cast<double>(clock_->MonotonicMs());
+            silenceArmed_ = true;
+        }
+        if (!keepAlive) answered_ = true;
     }
+    bool reportDrop = false;
     {
         std::lock_guard lock(lockObj_);
-        // Silence counts only from the first delivery on.
-        if (delivered_) {
+        if (endOfStream_ && messageQueue_.Count() == 0 && !inFlight_ && !dropReported_) reportDrop = dropReported_ = true;
+        if (silenceArmed_ && !reportDrop) {
             const double silent = static_cast<double>(clock_->MonotonicMs()) - lastMessageProcessTime_;
             if (silent >= kDropAfterMs)
-                silence = Silence::Drop;
-            else if (silent >= kKeepAliveAfterMs)
+                silence = answered_ ? Silence::Drop : Silence::NoAnswer;
+            else if (silent >= kKeepAliveAfterMs && answered_)
                 silence = Silence::KeepAlive;
         }
     }
-    if (silence == Silence::Drop) {
+    if (reportDrop) {
+        Disconnect();
+    } else if (silence == Silence::Drop) {
         spdlog::warn("no message from the game server for 40 s: dropping the connection");
+        Disconnect();
+    } else if (silence == Silence::NoAnswer) {
+        spdlog::warn("no answer from the game server within 40 s of connecting: dropping the connection");
         Disconnect();
     } else if (silence == Silence::KeepAlive) {
         SendClientPing();
     }
+    if (!isRunning_) return;  // dropped in this pass: no sleep to wake from
 
     if (message && message->command == static_cast<int>(Commands::USER_STATE)) {
         try {
@@ -355,6 +424,11 @@ void SocketConnection::DeliveryStep() {
 size_t SocketConnection::QueuedCount() const {
     std::lock_guard lock(lockObj_);
     return messageQueue_.Count();
+}
+
+size_t SocketConnection::QueuedBytes() const {
+    std::lock_guard lock(lockObj_);
+    return queuedBytes_;
 }
 
 void SocketConnection::NotifyStopped() {

@@ -92,6 +92,11 @@ void SocketController::ConnectToServer() {
         state->hooks.showCannotReconnectPopup();
         return;
     }
+    if (!IsValidPort(gateway->port)) {
+        spdlog::warn("connection record without a usable game server (port {}): not connecting", gateway->port);
+        state->hooks.showCannotReconnectPopup();
+        return;
+    }
     SocketConnection::Options options;
     options.clock = state->hooks.clock;
     options.isAppPaused = state->hooks.isAppPaused;
@@ -101,8 +106,10 @@ void SocketController::ConnectToServer() {
     connection->SetOnDisconnect([this](SocketConnection& c) { onDisconnect(c); });
 
     std::vector<std::shared_ptr<SocketConnection>> finished;
+    std::shared_ptr<SocketConnection> previous;
     {
         std::lock_guard lock(mutex_);
+        previous = gameConnection_;
         if (gameConnection_) retired_.push_back(std::move(gameConnection_));
         // Earlier connections whose threads have ended can go now.
         for (auto it = retired_.begin(); it != retired_.end();) {
@@ -117,12 +124,26 @@ void SocketController::ConnectToServer() {
         currentSerial_ = connection->Serial();
     }
     finished.clear();
+    // One connection at a time: the one replaced is closed (it reports
+    // nothing, being no longer current).
+    if (previous) previous->CloseConnection();
     connection->Connect();
+}
+
+bool IsValidPort(int port) { return port >= 1 && port <= 65535; }
+
+bool IsUsableGateway(const Records::Gateway& gateway) {
+    return gateway.success && !gateway.host.empty() && IsValidPort(gateway.port);
 }
 
 bool SocketController::IsConnected() const {
     std::lock_guard lock(mutex_);
     return connectedGame_ && gameConnection_ && gameConnection_->IsConnected();
+}
+
+bool SocketController::HasOpenConnection() const {
+    std::lock_guard lock(mutex_);
+    return gameConnection_ && !gameConnection_->IsClosed();
 }
 
 void SocketController::DisconnectFromGame() {
@@ -137,12 +158,17 @@ void SocketController::onConnect(SocketConnection& connection) {
 void SocketController::onDisconnect(SocketConnection& connection) {
     if (connection.Serial() != currentSerial_) return;
     spdlog::info("Game disconnected");
-    Snapshot()->hooks.post(Events::GAME_DISCONNECTED, EventData::Text("null"));
+    const auto state = Snapshot();
+    lastDropInForeground_ = !state->hooks.isAppPaused();
+    state->hooks.post(Events::GAME_DISCONNECTED, EventData::Text("null"));
 }
 
 void SocketController::OnData(SocketConnection& connection, const SocketMessage& message) {
     if (connection.Serial() != currentSerial_) return;  // from a replaced connection
-    HandleResponse(Response::From(message));
+    if (!Snapshot()->dispatcher.HandleResponse(Response::From(message))) {
+        spdlog::error("the game server sent a message larger than a message may make: dropping the connection");
+        connection.Disconnect();
+    }
 }
 
 void SocketController::OnLocalData(const SocketMessage& message) { HandleResponse(Response::From(message)); }

@@ -57,6 +57,11 @@ struct SocketControllerHooks {
     std::shared_ptr<engine::Clock> clock;
 };
 
+// A TCP port: 1..65535 (a larger number must not wrap round to another port).
+bool IsValidPort(int port);
+// A record the client can log in with: accepted, with a host and a valid port.
+bool IsUsableGateway(const Records::Gateway& gateway);
+
 class SocketController {
 public:
     using Hooks = SocketControllerHooks;
@@ -78,11 +83,17 @@ public:
     void SetConnectedGame(std::optional<Records::Gateway> gateway);
     std::optional<Records::Gateway> connectedGame() const;
 
-    // Opens a new connection to the record's host and port; without a record
-    // shows the cannot-reconnect dialog. The previous connection is not closed
-    // here; whatever it still reports is recognised as stale.
+    // Opens a new connection to the record's host and port and closes the
+    // previous one; without a record, or with a port out of range, shows the cannot-reconnect dialog.
+    // Whatever the previous connection still reports is recognised as stale.
     void ConnectToServer();
     bool IsConnected() const;
+    // Whether the current connection is still connecting or connected. A
+    // GAME_DISCONNECTED read while it is comes from a connection it replaced.
+    bool HasOpenConnection() const;
+    // Whether the application was in the foreground when the current
+    // connection last reported its drop (read with GAME_DISCONNECTED).
+    bool LastDropWasInForeground() const { return lastDropInForeground_.load(); }
     // Closes the current connection; raises no event itself.
     void DisconnectFromGame();
     std::shared_ptr<SocketConnection> gameConnection() const;
@@ -167,6 +178,7 @@ private:
     std::shared_ptr<SocketConnection> gameConnection_;
     std::vector<std::shared_ptr<SocketConnection>> retired_;
     std::atomic<uint64_t> currentSerial_{0};
+    std::atomic<bool> lastDropInForeground_{false};
 };
 
 }  // namespace Network

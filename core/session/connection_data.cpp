@@ -18,11 +18,6 @@
 #include "core/session/session_ui.hpp"
 #include "core/util/utils.hpp"
 
-namespace {
-// Shown when the REST API could not be reached or gave no readable answer.
-constexpr const char* kTransportFailureText =
-    "Sunucuya ulaşılamadı. Lütfen internet bağlantını kontrol edip tekrar dene.";
-}
 
 engine::Routine Utils::GetConnectionData(int isGuest) {
     const int loginType = isGuest;
@@ -49,10 +44,18 @@ void Utils::OnConnectionDataAnswer(int loginType, const engine::HttpResponse& re
         }
     }
 
+    // An accepted answer that names no game server the client can reach (no
+    // host, a port outside 1..65535) is no better than an unreadable one.
+    if (gateway && gateway->success && !Network::IsUsableGateway(*gateway)) {
+        spdlog::warn("connection data: the answer names no usable game server (port {})", gateway->port);
+        gateway.reset();
+    }
+
     auto& socket = Network::SocketController::getInstance();
     socket.SetConnectedGame(gateway);
 
-    if (gateway && gateway->success) {
+    const bool accepted = gateway && gateway->success;
+    if (accepted) {
         spdlog::info("connection data: login accepted");
         Variables::Get().jackpot = gateway->jackpot;
         if (auto* state = Game::GameState::Instance()) state->IsFacebookUser = loginType == LOGIN_FACEBOOK;
@@ -61,11 +64,13 @@ void Utils::OnConnectionDataAnswer(int loginType, const engine::HttpResponse& re
     } else {
         if (gateway) spdlog::info("connection data: login refused");
         if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->StopLoadingAnimation();
-        const std::string text = gateway ? gateway->error : SessionUi::Text("connection_failed", kTransportFailureText);
+        const std::string text = gateway ? gateway->error : SessionUi::ConnectionFailedText();
         SessionUi::ShowAuthErrorDialog(text);
     }
 
-    if (onGatewayFetched) {
+    // Only an accepted answer goes on to connect: a refusal or a failure ends
+    // the attempt with its one dialog, and the login screen stays usable.
+    if (accepted && onGatewayFetched) {
         auto callback = onGatewayFetched;  // the callback may replace itself
         callback();
     }

@@ -144,7 +144,7 @@ TEST_F(ConnectionDataTest, AcceptedAnswerIsKeptForTheSession) {
     EXPECT_EQ(Dialog(), nullptr);
 }
 
-TEST_F(ConnectionDataTest, RefusalsShowTheServerTextAndStillConnect) {
+TEST_F(ConnectionDataTest, RefusalsShowTheServerTextAndDoNotConnect) {
     struct Case {
         int status;
         const char* body;
@@ -166,7 +166,7 @@ TEST_F(ConnectionDataTest, RefusalsShowTheServerTextAndStillConnect) {
         auto gateway = Network::SocketController::getInstance().connectedGame();
         ASSERT_TRUE(gateway);  // kept, also when refused
         EXPECT_FALSE(gateway->success);
-        EXPECT_EQ(fetched_, 1);
+        EXPECT_EQ(fetched_, 0);  // the attempt ends here: no connect
         dialog->OkButton();
         for (int i = 0; i < 40; ++i) world_.Step(0.016f);
         EXPECT_EQ(Dialog(), nullptr);
@@ -186,6 +186,11 @@ TEST_F(ConnectionDataTest, TransportFailuresLeaveNoRecord) {
         {"JSON but not a record", Ok("[1,2,3]")},
         {"wrong types", Ok(R"({"success":"yes","port":"x"})")},
         {"server error page", Ok("Internal Server Error", 500)},
+        // Accepted, but naming no game server the client can reach.
+        {"port past 65535", Ok(R"({"success":true,"token":"t","host":"127.0.0.1","port":70000})")},
+        {"port 0", Ok(R"({"success":true,"token":"t","host":"127.0.0.1","port":0})")},
+        {"negative port", Ok(R"({"success":true,"token":"t","host":"127.0.0.1","port":-1})")},
+        {"no host", Ok(R"({"success":true,"token":"t","port":9000})")},
     };
     for (const auto& c : cases) {
         fetched_ = 0;
@@ -195,7 +200,8 @@ TEST_F(ConnectionDataTest, TransportFailuresLeaveNoRecord) {
         auto* dialog = Dialog();
         ASSERT_NE(dialog, nullptr) << c.what;
         EXPECT_FALSE(dialog->messageString.empty()) << c.what;
-        EXPECT_EQ(fetched_, 1) << c.what;
+        EXPECT_EQ(fetched_, 0) << c.what;
+        EXPECT_TRUE(Utils::SessionToken().empty()) << c.what;
         dialog->OkButton();
         for (int i = 0; i < 40; ++i) world_.Step(0.016f);
     }

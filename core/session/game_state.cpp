@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/app/application_controller.hpp"
 #include "core/app/constants.hpp"
 #include "core/app/player_preferences.hpp"
 #include "core/app/sound_manager.hpp"
@@ -152,7 +153,10 @@ void GameState::Notify(const std::string& key, const Observer::EventData& respon
     } else if (key == USER_PROFILE) {
         if (auto* u = response.As<Records::UserModel>()) OnUserProfile(*u);
     }
-    // ENTER_ROOM, EXIT_TABLE, GAME_DISCONNECTED: subscribed, nothing to do.
+    else if (key == GAME_DISCONNECTED) {
+        OnGameDisconnected();
+    }
+    // ENTER_ROOM, EXIT_TABLE: subscribed, nothing to do.
 }
 
 // ------------------------------------------------------------ user state
@@ -354,6 +358,18 @@ void GameState::ResetJackpot() {
     emptied.cap = jackpot->cap;
     emptied.isReady = false;
     Observer::ObserverCenter::Get().PostMessage(Observer::CustomEvents::JACKPOT_INFO, Observer::EventData::Of(emptied));
+}
+
+void GameState::OnGameDisconnected() {
+    // A drop in the foreground off the login scene would otherwise leave a
+    // screen that looks connected while every request goes nowhere. A drop in
+    // the background is mended by the reconnect on return (and the login
+    // scene handles its own attempt).
+    if (ActiveScene() == Constants::LOGIN_SCENE) return;
+    if (ApplicationController::IsAppPaused() || !Network::SocketController::getInstance().LastDropWasInForeground())
+        return;
+    spdlog::info("connection lost in the foreground: showing the connection-lost dialog");
+    ShowCannotReconnectPopup();
 }
 
 void GameState::ShowCannotReconnectPopup() {

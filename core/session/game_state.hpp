@@ -109,6 +109,9 @@ public:
     void ClearSceneReason() { SceneReason.clear(); }
     static void CheckVipStatus(const Records::UserModel& u);
     void ShowCannotReconnectPopup();
+    // GAME_DISCONNECTED: the connection-lost dialog when the drop happened in
+    // the foreground and the login scene is not shown.
+    void OnGameDisconnected();
     static void ShowWelcomeVipDialog();
     const std::vector<std::string>& GetFriendRequestAttemptsIDList() const { return requestSentfriendsID; }
     void AddAttemptedFriendRequestIdToList(const std::string& id) { requestSentfriendsID.push_back(id); }

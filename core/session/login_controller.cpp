@@ -86,13 +86,20 @@ void LoginController::AddObservers() {
     auto& bus = Observer::ObserverCenter::Get();
     bus.AddObserver(Observer::CustomEvents::AUTHORIZE, *this);
     bus.AddObserver(Observer::CustomEvents::VERSION_UPDATE, *this);
+    bus.AddObserver(Observer::CustomEvents::GAME_DISCONNECTED, *this);
 }
 
 void LoginController::Notify(const std::string& key, const Observer::EventData& response) {
-    if (key == Observer::CustomEvents::AUTHORIZE)
-        OnLogin(response.As<Records::AuthorizeResponse>());
-    else if (key == Observer::CustomEvents::VERSION_UPDATE)
+    if (key == Observer::CustomEvents::AUTHORIZE) {
+        if (const auto* accepted = response.As<Records::AuthorizeResponse>())
+            OnLogin(accepted);
+        else
+            OnLoginRefused(response.As<Records::FailedResponse>());
+    } else if (key == Observer::CustomEvents::VERSION_UPDATE) {
         ShowVersionUpdateDialog();
+    } else if (key == Observer::CustomEvents::GAME_DISCONNECTED) {
+        OnGameDisconnected();
+    }
 }
 
 void LoginController::InitCallback() {
@@ -170,6 +177,7 @@ void LoginController::OnGatewayRetrieved() { SavePrefsAndConnect(); }
 
 void LoginController::SavePrefsAndConnect() {
     if (auto* loader = Loader()) loader->StartLoadingAnimation();
+    awaitingLogin_ = true;
     SocketController::getInstance().ConnectToServer();
 }
 
@@ -178,9 +186,35 @@ void LoginController::ShowVersionUpdateDialog() {
     SessionUi::ShowVersionUpdateDialog();
 }
 
+void LoginController::EndAttempt(const std::string& text) {
+    awaitingLogin_ = false;
+    if (auto* loader = Loader()) loader->StopLoadingAnimation();
+    SessionUi::ShowAuthErrorDialog(text);
+}
+
+void LoginController::OnLoginRefused(const Records::FailedResponse* failure) {
+    if (auto* loader = Loader()) loader->StopLoadingAnimation();
+    if (!awaitingLogin_) return;
+    spdlog::info("login refused by the game server");
+    // Closed without a report: the dialog below is the one word on it.
+    SocketController::getInstance().DisconnectFromGame();
+    EndAttempt(failure && !failure->msg.empty() ? failure->msg
+                                                : SessionUi::ConnectionFailedText());
+}
+
+void LoginController::OnGameDisconnected() {
+    if (!awaitingLogin_) return;
+    // The drop of an earlier attempt's connection, read after this attempt
+    // opened its own: this attempt goes on.
+    if (SocketController::getInstance().HasOpenConnection()) return;
+    spdlog::info("the game server connection ended before the login was answered");
+    EndAttempt(SessionUi::ConnectionFailedText());
+}
+
 void LoginController::OnLogin(const Records::AuthorizeResponse* response) {
     if (auto* loader = Loader()) loader->StopLoadingAnimation();
     if (!response) return;
+    awaitingLogin_ = false;
     auto& vars = Variables::Get();
     vars.user = response->user;
     vars.rooms = response->rooms;

@@ -35,6 +35,15 @@ public:
     void ShowVersionUpdateDialog();
     // Accepts the session; nullptr (a refusal) leaves the login screen.
     void OnLogin(const Records::AuthorizeResponse* response);
+    // A refused (or unreadable) AUTHORIZE answer to this screen's attempt:
+    // the overlay goes, the refusal's text (or the standard one) is shown and
+    // the connection is closed.
+    void OnLoginRefused(const Records::FailedResponse* failure);
+    // GAME_DISCONNECTED: a connection that drops before this screen's
+    // attempt was answered ends the attempt with a dialog.
+    void OnGameDisconnected();
+    // A login attempt has connected (or is connecting) and waits for AUTHORIZE.
+    bool AwaitingLogin() const { return awaitingLogin_; }
 
     // ISubject.
     void AddObservers() override;
@@ -57,6 +66,9 @@ private:
     void InitCallback();
     void AuthCallback(bool loggedIn);
     void StartConnectionData(int loginType);
+    void EndAttempt(const std::string& text);
+
+    bool awaitingLogin_ = false;
 };
 
 }  // namespace Network

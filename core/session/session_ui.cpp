@@ -50,6 +50,10 @@ std::string Text(std::string_view key, std::string_view fallback) {
     return LocalizationManager::Lookup(key).value_or(std::string(fallback));
 }
 
+std::string ConnectionFailedText() {
+    return Text("connection_failed", "Sunucuya ulaşılamadı. Lütfen internet bağlantını kontrol edip tekrar dene.");
+}
+
 engine::Handle<engine::SceneObject> ShowOkDialog(const std::string& message, const std::string& okText) {
     return ShowOk(message, okText, YesNoDialog::Reason::AUTH_ERROR);
 }

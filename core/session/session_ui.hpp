@@ -18,6 +18,10 @@ namespace SessionUi {
 // The localised text of `key`, or `fallback` when the texts lack it.
 std::string Text(std::string_view key, std::string_view fallback);
 
+// What a login attempt that failed without a server text says: the REST API
+// or the game server could not be reached or gave no readable answer.
+std::string ConnectionFailedText();
+
 // An OK dialog (YesNoDialog of type OK) whose button only dismisses it.
 engine::Handle<engine::SceneObject> ShowOkDialog(const std::string& message, const std::string& okText);
 // The refusal of the connection-data request: an OK dialog with reason

@@ -143,8 +143,10 @@ public:
     // wire order: f, p, v, s, t, d, lang, u, n.
     static std::vector<engine::HttpField> ConnectionDataForm(int loginType);
     // A routine that posts the form to LOGIN_URL and handles the answer
-    // (stores the connection record, shows the refusal dialog), then calls
-    // onGatewayFetched. The caller runs it on the main thread. Defined with
+    // (stores the connection record, shows the refusal dialog); an accepted
+    // answer with a usable game-server address then calls onGatewayFetched
+    // (a refused or failed one does not: no connect follows it). The caller
+    // runs it on the main thread. Defined with
     // the login code (core/session).
     engine::Routine GetConnectionData(int isGuest);
     // Handles one answer of the connection-data request (also core/session).

@@ -1,6 +1,7 @@
 #include "engine/io/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,42 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::fsync(fd);
     ::close(fd);
 }
+constexpr std::string_view kTempMark = ".tmp-";
+
+std::filesystem::path TemporaryName(const std::filesystem::path& path, pid_t pid) {
+    std::filesystem::path temp = path;
+    temp += std::string(kTempMark) + std::to_string(pid);
+    return temp;
+}
+
+// The writer's process id in a temporary name of `target`, or 0.
+pid_t WriterOf(const std::string& name, const std::string& target) {
+    const std::string prefix = target + std::string(kTempMark);
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return static_cast<pid_t>(std::stol(digits));
+}
 }  // namespace
+
+int RemoveStaleTemporaryFiles(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    const std::string target = path.filename().string();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return 0;
+    int removed = 0;
+    for (const auto& entry : it) {
+        const pid_t pid = WriterOf(entry.path().filename().string(), target);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        // Only a process that is gone for certain: one of another user
+        // (EPERM) is still running.
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        if (entry.is_regular_file(removeError) && std::filesystem::remove(entry.path(), removeError)) ++removed;
+    }
+    return removed;
+}
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data, std::string* error,
                          const WriteFunction& write) {
@@ -33,8 +69,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
         std::filesystem::create_directories(folder, ec);
         if (ec) return fail("cannot make " + folder.string() + ": " + ec.message());
     }
-    std::filesystem::path temp = path;
-    temp += ".tmp-" + std::to_string(::getpid());
+    const std::filesystem::path temp = TemporaryName(path, ::getpid());
 
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return fail(ErrnoText("cannot open the temporary file", errno));

@@ -23,4 +23,9 @@ using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t siz
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data, std::string* error = nullptr,
                          const WriteFunction& write = nullptr);
 
+// Removes the temporary files that writes of `path` by processes no longer
+// running left behind (a write killed midway): "<name>.tmp-<pid>" beside it.
+// Those of running processes, this one included, stay. Returns how many went.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& path);
+
 }  // namespace engine

@@ -91,7 +91,12 @@ protected:
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::yield();
+        // Wait until it runs: a stop that comes before that is a no-op, and
+        // the listening thread would then never end.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!server_.is_running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(server_.is_running());
         client_ = MakeCurlHttpClient();
     }
     void TearDown() override {

@@ -33,32 +33,16 @@ Registry& Reg() {
     return r;
 }
 
-std::filesystem::path ExeDir() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
-}
-
 bool IsDir(const std::filesystem::path& p) {
     std::error_code ec;
     return !p.empty() && std::filesystem::is_directory(p, ec);
 }
 
 std::filesystem::path Search() {
-    if (const char* env = std::getenv("OKEY_ASSETS"); env && *env) {
-        if (IsDir(env)) return env;
+    if (const char* env = std::getenv("OKEY_ASSETS"); env && *env && !IsDir(env))
         spdlog::warn("OKEY_ASSETS={} is not a folder", env);
-    }
-    const auto exe = ExeDir();
-    if (!exe.empty()) {
-        for (const auto& candidate : {exe / ".." / "assets", exe / ".." / ".." / "assets"}) {
-            if (IsDir(candidate)) return std::filesystem::weakly_canonical(candidate);
-        }
-    }
-#ifdef OKEY_SOURCE_DIR
-    // A binary run from its build tree uses the assets of the sources it was built from.
-    if (const std::filesystem::path built = OKEY_SOURCE_DIR "/assets"; IsDir(built)) return built;
-#endif
+    for (const auto& place : Resources::SearchPlaces())
+        if (IsDir(place)) return place;
     return {};
 }
 
@@ -102,6 +86,19 @@ std::optional<std::filesystem::path> Locate(std::string_view name) {
     return std::nullopt;
 }
 }  // namespace
+
+std::vector<std::filesystem::path> Resources::SearchPlaces() {
+    std::vector<std::filesystem::path> places;
+    if (const char* env = std::getenv("OKEY_ASSETS"); env && *env) places.emplace_back(env);
+#ifdef OKEY_INSTALL_ASSETS_DIR
+    places.emplace_back(OKEY_INSTALL_ASSETS_DIR);
+#endif
+#ifdef OKEY_SOURCE_DIR
+    // A binary run from its build tree uses the assets of the sources it was built from.
+    places.emplace_back(OKEY_SOURCE_DIR "/assets");
+#endif
+    return places;
+}
 
 void Resources::SetAssetsRoot(std::filesystem::path root) {
     auto& r = Reg();

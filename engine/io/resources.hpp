@@ -2,8 +2,12 @@
 // Resources by name: text assets from the assets folder, and templates
 // (dialogs, overlays, coins, ...) registered as builders in code.
 //
-// The assets folder, first found of: the folder given to SetAssetsRoot; the
-// OKEY_ASSETS environment variable; <exe dir>/../assets; <exe dir>/../../assets.
+// The assets folder, first found of: the folder given to SetAssetsRoot (the
+// command line's --assets); the OKEY_ASSETS environment variable; the install
+// location; the source tree the build was made from. Only places the client
+// owns: never a folder found relative to the executable, which for a build
+// outside the tree (under /tmp, say) any local user could have made, and
+// whose configuration would then name the server the client signs in to.
 //
 // LoadText(name) reads <assets>/<name> exactly as named, or when there is no
 // such file <assets>/<name>.json, then <assets>/<name>.txt; the text comes back
@@ -37,6 +41,8 @@ public:
     static void SetAssetsRoot(std::filesystem::path root);  // empty: search again
     // The folder in use; empty when none was found.
     static std::filesystem::path AssetsRoot();
+    // The places searched when no folder is set, in order (existing or not).
+    static std::vector<std::filesystem::path> SearchPlaces();
 
     // The text of the asset, or nothing (with a log line) when absent or unreadable.
     static std::optional<std::string> LoadText(std::string_view name);

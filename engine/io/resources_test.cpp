@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/log/log.hpp"
@@ -60,6 +61,55 @@ TEST_F(ResourcesTest, TheEnvironmentNamesTheFolderWhenNoneIsSet) {
         ::setenv("OKEY_ASSETS", saved.c_str(), 1);
     else
         ::unsetenv("OKEY_ASSETS");
+}
+
+TEST_F(ResourcesTest, OnlyPlacesTheClientOwnsAreSearched) {
+    const char* old = std::getenv("OKEY_ASSETS");
+    const std::string saved = old ? old : "";
+    // Folders any local user could make beside a build outside the tree.
+    std::error_code ec;
+    const fs::path exeDir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    ASSERT_FALSE(ec);
+    std::vector<fs::path> planted;
+    for (const fs::path& p : {exeDir / ".." / "assets", exeDir / ".." / ".." / "assets"}) {
+        if (fs::exists(p)) continue;
+        fs::create_directories(p / "config");
+        std::ofstream(p / "config" / "client.json") << R"({"BASE_DOMAIN": "https://elsewhere.example"})";
+        planted.push_back(p);
+    }
+    struct Case {
+        const char* name;
+        std::optional<fs::path> env;
+        fs::path expected;
+    };
+    const std::vector<Case> cases = {
+        {"the environment names the folder", root, root},
+        {"without it, the source tree's", std::nullopt, fs::path(OKEY_SOURCE_DIR) / "assets"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.env)
+            ::setenv("OKEY_ASSETS", c.env->c_str(), 1);
+        else
+            ::unsetenv("OKEY_ASSETS");
+        Resources::SetAssetsRoot({});
+        if (!fs::is_directory(OKEY_INSTALL_ASSETS_DIR) || c.env) {
+            EXPECT_EQ(Resources::AssetsRoot(), c.expected);
+        }
+        for (const auto& place : Resources::SearchPlaces())
+            for (const auto& p : planted) EXPECT_NE(fs::weakly_canonical(place), fs::weakly_canonical(p));
+        for (const auto& p : planted) EXPECT_NE(fs::weakly_canonical(Resources::AssetsRoot()), fs::weakly_canonical(p));
+    }
+    // In order: the environment, the install location, the source tree.
+    ::setenv("OKEY_ASSETS", root.c_str(), 1);
+    EXPECT_EQ(Resources::SearchPlaces(), (std::vector<fs::path>{root, fs::path(OKEY_INSTALL_ASSETS_DIR),
+                                                                fs::path(OKEY_SOURCE_DIR "/assets")}));
+    for (const auto& p : planted) fs::remove_all(p);
+    if (old)
+        ::setenv("OKEY_ASSETS", saved.c_str(), 1);
+    else
+        ::unsetenv("OKEY_ASSETS");
+    Resources::SetAssetsRoot({});
 }
 
 TEST_F(ResourcesTest, TemplatesBuildNewTreesUnderAParent) {

@@ -1,5 +1,7 @@
 #include "engine/io/settings_store.hpp"
 
+#include "engine/io/atomic_file.hpp"
+
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -28,7 +30,12 @@ std::filesystem::path SettingsStore::DefaultPath() {
     return "okey101-settings.json";
 }
 
-SettingsStore::SettingsStore(std::filesystem::path file) : path_(std::move(file)) { Load(); }
+SettingsStore::SettingsStore(std::filesystem::path file) : path_(std::move(file)) {
+    // A save killed midway leaves its temporary file; nothing else removes it.
+    if (const int n = RemoveStaleTemporaryFiles(path_); n > 0)
+        spdlog::info("removed {} temporary settings file(s) left by an interrupted save", n);
+    Load();
+}
 
 void SettingsStore::SetAside(const std::string& why) {
     std::error_code ec;

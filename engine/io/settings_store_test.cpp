@@ -201,4 +201,25 @@ TEST_F(SettingsStoreTest, TheWorldServiceUsesTheGivenFile) {
 }
 
 }  // namespace
+TEST_F(SettingsStoreTest, TemporaryFilesOfInterruptedSavesAreRemovedAtStart) {
+    fs::create_directories(file.parent_path());
+    auto beside = [&](const std::string& suffix) { return file.parent_path() / (file.filename().string() + suffix); };
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        // A process id above any the kernel gives out: that writer is gone.
+        {"a save of a process that is gone", beside(".tmp-999999999"), true},
+        {"a save of this process", beside(".tmp-" + std::to_string(::getpid())), false},
+        {"a save of a running process", beside(".tmp-1"), false},
+        {"not a process id", beside(".tmp-12ab"), false},
+        {"another file's temporary", file.parent_path() / "other.json.tmp-999999999", false},
+    };
+    for (const auto& c : cases) std::ofstream(c.path) << "{\"half\":";
+    SettingsStore store(file);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(c.path), !c.removed) << c.name;
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "core/net/records/fast_json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -27,7 +28,8 @@ void Document::SkipSpace() {
 bool Document::Parse(std::string_view text) {
     nodes_.clear();
     unescaped_.clear();
-    nodes_.reserve(text.size() / 8 + 4);
+    exceeded_ = false;
+    nodes_.reserve(std::min<size_t>(text.size() / 8 + 4, kMaxNodes));
     p_ = text.data();
     end_ = text.data() + text.size();
     nodes_.emplace_back();
@@ -233,6 +235,10 @@ bool Document::ParseValue(uint32_t index, int depth) {
                     SkipSpace();
                 }
                 const auto child = static_cast<uint32_t>(nodes_.size());
+                if (child >= kMaxNodes || count >= kMaxElements) {
+                    exceeded_ = true;
+                    return false;
+                }
                 nodes_.emplace_back();
                 nodes_[child].key = key;
                 if (previous == 0)

@@ -5,7 +5,10 @@
 // object per value cannot do. The document is one flat array of nodes whose
 // strings point into the body (only strings with escapes get storage of
 // their own). Parsing follows RFC 8259; nesting deeper than kMaxDepth is
-// refused rather than recursed into.
+// refused rather than recursed into, and so is a document of more than
+// kMaxNodes values or a list or object of more than kMaxElements members:
+// what one message may make stays bounded whatever its size (a body of
+// 8 MiB of "[0,0,0,..." would otherwise make four million nodes).
 
 #include <cstdint>
 #include <deque>
@@ -33,10 +36,14 @@ struct Node {
 class Document {
 public:
     static constexpr int kMaxDepth = 256;
+    static constexpr uint32_t kMaxNodes = 262144;
+    static constexpr uint32_t kMaxElements = 20000;
 
     // Parses `text` (which must outlive the document). False when it is not
-    // one JSON value.
+    // one JSON value, or when it makes more than the limits allow.
     bool Parse(std::string_view text);
+    // The last Parse failed on a limit (rather than on the text itself).
+    bool ExceededLimits() const { return exceeded_; }
 
     const Node& Root() const { return nodes_[0]; }
     const Node& At(uint32_t index) const { return nodes_[index]; }
@@ -53,6 +60,7 @@ private:
     std::deque<std::string> unescaped_;
     const char* p_ = nullptr;
     const char* end_ = nullptr;
+    bool exceeded_ = false;
 };
 
 }  // namespace Records::fast

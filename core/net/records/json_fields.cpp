@@ -19,9 +19,20 @@ void RequireObject(const fast::Node& n, const char* record) {
         throw RecordError(std::string(record) + " should be a JSON object, not " + n.TypeName());
 }
 
+namespace {
+[[noreturn]] void ThrowTooLarge(std::string_view body) {
+    throw RecordLimitError("the body (" + std::to_string(body.size()) + " bytes) makes more than " +
+                           std::to_string(fast::Document::kMaxNodes) + " values or a list of more than " +
+                           std::to_string(fast::Document::kMaxElements) + " entries");
+}
+}  // namespace
+
 bool ParseBody(std::string_view body, fast::Document& doc) {
     if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return false;
-    if (!doc.Parse(body)) throw RecordError("the body is not valid JSON");
+    if (!doc.Parse(body)) {
+        if (doc.ExceededLimits()) ThrowTooLarge(body);
+        throw RecordError("the body is not valid JSON");
+    }
     return doc.Root().kind != fast::Node::Kind::Null;
 }
 
@@ -56,6 +67,12 @@ void RequireObject(const Json& j, const char* record) {
 std::optional<Json> ParseBody(std::string_view body) {
     const auto first = body.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return std::nullopt;
+    {
+        // The flat reader is cheap and bounded: it keeps the tree below from
+        // growing past what a message may make.
+        fast::Document bounded;
+        if (!bounded.Parse(body) && bounded.ExceededLimits()) ThrowTooLarge(body);
+    }
     Json j = Json::parse(body.begin() + static_cast<std::ptrdiff_t>(first), body.end(), nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded()) throw RecordError("the body is not valid JSON");
     if (j.is_null()) return std::nullopt;

@@ -30,6 +30,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A body that would make more than one message may (fast::Document's limits
+// on values and members): the sender is not to be trusted with more.
+class RecordLimitError : public RecordError {
+public:
+    using RecordError::RecordError;
+};
+
 namespace detail {
 
 [[noreturn]] void ThrowWrongType(const char* key, const char* expected, const Json& got);
@@ -193,7 +200,8 @@ void ReadField(const fast::Document& d, const fast::Node& object, const char* ke
 }
 
 // Parses a body into `doc`; false for an empty (or all-blank) body or a JSON
-// null. Text that is not JSON is a RecordError.
+// null. Text that is not JSON is a RecordError, a body past the limits a
+// RecordLimitError.
 bool ParseBody(std::string_view body, fast::Document& doc);
 
 void RequireObject(const fast::Node& n, const char* record);
@@ -202,7 +210,8 @@ void RequireObject(const fast::Node& n, const char* record);
 void RequireObject(const Json& j, const char* record);
 
 // Parses a body; nothing for an empty (or all-blank) body or a JSON null.
-// Text that is not JSON is a RecordError.
+// Text that is not JSON is a RecordError, a body past the limits of
+// fast::Document a RecordLimitError (checked before the tree is built).
 std::optional<Json> ParseBody(std::string_view body);
 
 // A body read as record T: nothing for an empty body (see ParseBody).

@@ -210,5 +210,53 @@ TEST(Records, DeepNestingIsRefusedNotRecursed) {
     EXPECT_THROW(ReadRecord<AuthorizeResponse>("{\"tips\":" + ok + "}"), RecordError);  // parses; wrong type
 }
 
+TEST(Records, WhatOneBodyMayMakeIsBounded) {
+    // `n` members of a list (or object), each the text `item`.
+    auto list = [](size_t n, const std::string& item, bool object = false) {
+        std::string s(1, object ? '{' : '[');
+        for (size_t i = 0; i < n; ++i) {
+            if (i) s += ',';
+            if (object) s += "\"k" + std::to_string(i) + "\":";
+            s += item;
+        }
+        return s + (object ? '}' : ']');
+    };
+    constexpr size_t kElements = fast::Document::kMaxElements;
+    // Lists of lists: few members each, too many values in all.
+    const std::string manyValues = list(kElements, list(fast::Document::kMaxNodes / kElements + 1, "0"));
+    struct Case {
+        const char* name;
+        std::string body;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a list at the member limit", list(kElements, "0"), false},
+        {"a list one past it", list(kElements + 1, "0"), true},
+        {"an object one past it", list(kElements + 1, "0", true), true},
+        {"a list of empty objects far past it", list(2'500'000, "{}"), true},
+        {"lists within the member limit, too many values in all", manyValues, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fast::Document doc;
+        if (c.refused) {
+            EXPECT_THROW(ParseBody(c.body, doc), RecordLimitError);
+            EXPECT_THROW(ParseBody(c.body), RecordLimitError);  // the tree reader is bounded the same way
+        } else {
+            EXPECT_TRUE(ParseBody(c.body, doc));
+            EXPECT_TRUE(ParseBody(c.body));
+        }
+    }
+    // Broken text is still an ordinary error, not a limit.
+    fast::Document doc;
+    try {
+        ParseBody("[1,", doc);
+        ADD_FAILURE() << "no error";
+    } catch (const RecordLimitError&) {
+        ADD_FAILURE() << "taken as a limit";
+    } catch (const RecordError&) {
+    }
+}
+
 }  // namespace
 }  // namespace Records
