@@ -19,6 +19,7 @@
 #include "core/net/socket_controller.hpp"
 #include "core/services/store_services.hpp"
 #include "core/session/game_state.hpp"
+#include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/io/settings_store.hpp"
 #include "engine/scene/state_machine.hpp"
@@ -28,6 +29,7 @@
 #include "table/drag/slot_draggable.hpp"
 #include "table/game_controller.hpp"
 #include "table/rack/hand.hpp"
+#include "table/seats/player.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "tutorial/server/local_game_server.hpp"
 #include "tutorial/table/game_manager_tutorial.hpp"
@@ -137,6 +139,21 @@ protected:
         Frames(2);
     }
     void DragTile(Game::TileObject& tile, const char* target) { Drag(CentreOf(tile.sceneObject()), CentreOf(Named(target))); }
+    // Steps 1 to 4 the shortest way.
+    bool PlayToStepFive() {
+        Seconds(1.2);
+        Tap("ContinueButton");
+        if (!WaitForStep(2, 4)) return false;
+        Seconds(0.6);
+        Tap("ContinueButton");
+        if (!WaitForStep(3, 3)) return false;
+        Game::TileObject* yellow5 = TopOf("westPlayerTilePlaceArea");
+        if (!yellow5) return false;
+        DragTile(*yellow5, "Slot (9)");
+        if (!WaitForStep(4, 3)) return false;
+        Tap("TakeBackButton");
+        return WaitForStep(5, 3);
+    }
     // The rack's tile of that face, or nullptr.
     Game::TileObject* RackTile(TileType type, int number) {
         for (int i = 0; i < Game::Hand::NUM_OF_SLOTS; ++i)
@@ -152,7 +169,9 @@ protected:
     }
     int MeldsOn(const char* board) {
         int n = 0;
-        for (const auto& c : Named(board).children())
+        engine::SceneObject* o = world_->Find(board, true);
+        if (!o) return -1;
+        for (const auto& c : o->children())
             if (c->GetComponent<Game::PerScript>()) ++n;
         return n;
     }
@@ -179,7 +198,7 @@ protected:
     Game::Hand* hand_ = nullptr;
 };
 
-TEST_P(TutorialPlayTest, StepsOneToTenArePlayedByPointerWithWrongMovesRefused) {
+TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin) {
     EXPECT_EQ(analytics_->starts, 1);
     ASSERT_EQ(Step(), 1);
     Seconds(1.2);  // the first screen's controls are bound after 0.5 s; the fade ends at 1 s
@@ -275,8 +294,65 @@ TEST_P(TutorialPlayTest, StepsOneToTenArePlayedByPointerWithWrongMovesRefused) {
     Seconds(1.1);
     Shot(10);
 
-    // Steps 1 to 10 sent one step event each, in order.
-    EXPECT_EQ(analytics_->steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // A wrong move at step 10: the deck's tile onto another empty slot.
+    DragTile(*controller_->PlayerDeckTile(), "Slot (23)");
+    Seconds(0.5);
+    EXPECT_EQ(InSlot(23), "_");
+    EXPECT_EQ(Step(), 10);
+    // Step 10: the deck's tile onto "Slot (22)" ends the run in 20 and 21.
+    DragTile(*controller_->PlayerDeckTile(), "Slot (22)");
+    ASSERT_TRUE(WaitForStep(11, 3));
+    EXPECT_NE(InSlot(22), "_");
+    EXPECT_TRUE(InRunOf(22, 3));
+    Seconds(1.1);
+    Shot(11);
+    Tap("OpenSerialButton");
+    ASSERT_TRUE(WaitForStep(12, 3));
+    EXPECT_EQ(MeldsOn("HandOutArea_South"), 5);
+    Seconds(1.1);
+    Shot(12);
+    // The pairs go onto the pairs board already open: north's.
+    const int northPairs = MeldsOn("DoublesHandOutArea_North");
+    Tap("OpenDoubleButton");
+    ASSERT_TRUE(WaitForStep(13, 3));
+    EXPECT_EQ(MeldsOn("DoublesHandOutArea_North"), northPairs + 1);
+    Seconds(1.1);
+    Shot(13);
+    Tap("AutoAddButton");
+    ASSERT_TRUE(WaitForStep(14, 5));
+    Seconds(1.1);
+    Shot(14);
+    Tap("PlaceSerialButton");
+    ASSERT_TRUE(WaitForStep(15, 3));
+    Seconds(1.1);
+    Shot(15);
+    Tap("OpenSerialButton");
+    ASSERT_TRUE(WaitForStep(16, 3));
+    Seconds(1.1);
+    Shot(16);
+
+    // Step 16: the red 7 ends the hand; the game-over dialog follows.
+    EXPECT_EQ(hand_->TilesInHand().size(), 1u);
+    Game::TileObject* red7 = RackTile(TileType::RED, 7);
+    ASSERT_NE(red7, nullptr);
+    DragTile(*red7, "southPlayerTilePlaceArea");
+    auto* dialog = Tutorial::GameOverDialogTutorial::instance();
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 600 && !dialog->IsShown(); ++i) Frames(1);
+    ASSERT_TRUE(dialog->IsShown());
+    EXPECT_TRUE(dialog->isPlayerFirstPlace);
+    Seconds(1.1);
+    Shot(17);
+    std::vector<int> expected;
+    for (int s = 1; s <= 16; ++s) expected.push_back(s);
+    EXPECT_EQ(analytics_->steps, expected);
+
+    // Continue: the tutorial is complete, the login scene follows.
+    Tap("GameOverContinueButton");
+    Seconds(1);
+    EXPECT_EQ(analytics_->completes, 1);
+    EXPECT_EQ(PlayerPreferences::Get().GetTutorial(), 1);
+    EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
 }
 
 // The skip control at step 5: the skip event names the step, the tutorial
@@ -285,18 +361,7 @@ TEST_P(TutorialPlayTest, StepsOneToTenArePlayedByPointerWithWrongMovesRefused) {
 using TutorialSkipTest = TutorialPlayTest;
 
 TEST_P(TutorialSkipTest, SkippingAtStepFiveLeadsToTheLoginScene) {
-    Seconds(1.2);
-    Tap("ContinueButton");
-    ASSERT_TRUE(WaitForStep(2, 4));
-    Seconds(0.6);
-    Tap("ContinueButton");
-    ASSERT_TRUE(WaitForStep(3, 3));
-    Game::TileObject* yellow5 = TopOf("westPlayerTilePlaceArea");
-    ASSERT_NE(yellow5, nullptr);
-    DragTile(*yellow5, "Slot (9)");
-    ASSERT_TRUE(WaitForStep(4, 3));
-    Tap("TakeBackButton");
-    ASSERT_TRUE(WaitForStep(5, 3));
+    ASSERT_TRUE(PlayToStepFive());
     EXPECT_EQ(PlayerPreferences::Get().GetTutorial(), 0);
     Tap("SkipTutorialButton");
     Seconds(1);
@@ -305,6 +370,52 @@ TEST_P(TutorialSkipTest, SkippingAtStepFiveLeadsToTheLoginScene) {
     EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
     EXPECT_EQ(Tutorial::TutorialManager::instance(), nullptr);
     EXPECT_FALSE(Network::SocketController::getInstance().IsConnected());
+}
+
+// A robot's draw while it is the player's turn is the robot's: the script
+// does not take it for the player's draw, and the rack gets nothing.
+TEST_P(TutorialSkipTest, ARobotsDrawIsNeverThePlayersOwn) {
+    ASSERT_TRUE(PlayToStepFive());
+    ASSERT_TRUE(controller_->IsPlayersTurnNow());
+    Records::PullCardFromDeckResponse robot;
+    robot.card = Tile(12, 1, TileType::RED);
+    robot.side = 2;
+    controller_->OnPullCardFromDeck(robot);
+    Seconds(1);
+    EXPECT_EQ(Step(), 5);
+    EXPECT_EQ(hand_->TilesInHand().size(), 21u);
+    EXPECT_FALSE(controller_->GetPickedUpTileFromDeck());
+}
+
+// Emptying the robots' seats with a table users record that names no
+// penalties reads none past the list's end.
+TEST_P(TutorialSkipTest, RemovingTheRobotsWithoutPenaltiesKeepsThePlayer) {
+    ASSERT_TRUE(controller_->tableUsers.has_value());
+    controller_->tableUsers->punishments.clear();
+    controller_->RemoveBots();
+    const auto seats = controller_->GetPlayers();
+    ASSERT_EQ(seats.size(), 4u);
+    ASSERT_TRUE(seats[0]->playerData.has_value());
+    EXPECT_EQ(seats[0]->playerData->id, Tutorial::LocalGameServer::kPlayerId);
+    for (size_t i = 1; i < 4; ++i) EXPECT_FALSE(seats[i]->playerData.has_value()) << i;
+    EXPECT_EQ(controller_->tableUsers->punishments, (std::vector<int32_t>{0, 0, 0, 0}));
+}
+
+// The leave dialog during the hand: its leave button leaves the tutorial by
+// the skip road.
+TEST_P(TutorialSkipTest, TheLeaveDialogsLeaveButtonLeaves) {
+    ASSERT_TRUE(PlayToStepFive());
+    controller_->ExitTableButton();
+    controller_->ExitTableButton();  // one dialog only
+    Seconds(0.6);
+    auto dialogs = world_->FindObjectsOfType<YesNoDialog>();
+    ASSERT_EQ(dialogs.size(), 1u);
+    engine::SceneObject* leave = dialogs[0]->noButtonText->sceneObject().parent();
+    ASSERT_NE(leave, nullptr);
+    engine::InputInjector(*world_).Tap(CentreOf(*leave));
+    Seconds(1);
+    EXPECT_EQ(analytics_->skips, (std::vector<std::string>{"STEP_5"}));
+    EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
 }
 
 INSTANTIATE_TEST_SUITE_P(Turkish, TutorialSkipTest, ::testing::Values(1));
