@@ -391,6 +391,11 @@ TEST_P(TutorialSkipTest, ARobotsDrawIsNeverThePlayersOwn) {
 // penalties reads none past the list's end.
 TEST_P(TutorialSkipTest, RemovingTheRobotsWithoutPenaltiesKeepsThePlayer) {
     ASSERT_TRUE(controller_->tableUsers.has_value());
+    // (The local server seats its robots as players; a record marking them
+    // as robots, as a game server would.)
+    auto& players = controller_->tableUsers->players;
+    ASSERT_EQ(players.size(), 4u);
+    for (size_t i = 1; i < 4; ++i) players[i].isBot = true;
     controller_->tableUsers->punishments.clear();
     controller_->RemoveBots();
     const auto seats = controller_->GetPlayers();
