@@ -14,6 +14,7 @@
 #include "core/app/scene_loader.hpp"
 #include "core/app/sound_manager.hpp"
 #include "core/app/variables.hpp"
+#include "core/services/store_services.hpp"
 #include "core/session/game_state.hpp"
 #include "core/session/login_controller.hpp"
 #include "core/session/session_wiring.hpp"
@@ -27,7 +28,11 @@
 #include "core/util/utils.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/io/resources.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "lobby/lobby_scenes.hpp"
+#include "lobby/lobby_services.hpp"
+#include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
 #include "table/game_controller.hpp"
 #include "table/scene/table_scene.hpp"
@@ -37,6 +42,8 @@
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
+#include "store/shop.hpp"
+#include "store/store.hpp"
 #include "tutorial/server/local_game_server.hpp"
 #include "tutorial/server/tutorial_socket_controller.hpp"
 
@@ -149,10 +156,6 @@ bool g_devTableDeal = false;
 // common base, which answers the facade for the layout.
 void BuildTableScene(engine::World& world) {
     const bool devDeal = std::exchange(g_devTableDeal, false);
-    if (devDeal && !Game::GameState::Instance()) {
-        CreateApplicationObjects(world);
-        if (auto* texts = LocalizationManager::Get()) texts->ApplyStartupLanguage();
-    }
     auto& object = world.CreateObject("GameManager");
     auto& controller = object.AddComponent<Game::TableControllerBase>(Game::GameMode::Classic);
     Game::BuildTableLayout(world, controller);
@@ -161,31 +164,31 @@ void BuildTableScene(engine::World& world) {
 }
 
 // The tutorial: the table with the tutorial's controller, the script's step
-// screens and its game-over dialog. Started directly (--scene 4) it first
-// makes the application objects that the login scene would have made.
+// screens and its game-over dialog.
 void BuildTutorialScene(engine::World& world) {
-    if (!Game::GameState::Instance()) {
-        CreateApplicationObjects(world);
-        if (auto* texts = LocalizationManager::Get()) texts->ApplyStartupLanguage();
-    }
     Tutorial::BuildTutorialScene(world);
     CreateDialogCanvas(world);
 }
 
-void BuildMainMenuScene(engine::World& world) {
-    BuildPlainScene(world, "Ana Menü");
-    // Who is logged in, so that the menu shows the login worked; the lobby
-    // fills the rest of this scene.
-    if (auto* root = world.Find("SceneCanvas")) {
-        const auto& user = Variables::Get().user;
-        if (user) {
-            engine::ui::CreateImage(*root, "UserPanel", LoginArt::kPanel, {820, 200}, {0, 60});
-            engine::ui::CreateLabel(*root, "UserName", user->name.empty() ? user->id : user->name, 54, {760, 80},
-                                    {0, 100});
-            engine::ui::CreateLabel(*root, "UserMoney", Utils::FormatMoney(user->money), 50, {760, 70}, {0, 15},
-                                    engine::Color::FromRgba8(255, 214, 92));
-        }
-    }
+// The lobby's calls into the store and social screens: its shop button is
+// the store's (sound, analytics, toggle); its VIP buttons open the VIP tab.
+void InstallLobby() {
+    Lobby::Ui::RegisterLobbyTemplates();
+    Lobby::TableBoardsDisplayer::SetInstance(std::make_shared<Lobby::Ui::TableSlotsService>());
+    Lobby::Ui::LobbyServices services;
+    services.openShop = [] {
+        if (auto* toggle = Store::TogglePurchasePanel::instance()) toggle->TogglePanel();
+    };
+    services.openVipShop = [] { Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Vip); };
+    Lobby::Ui::SetServices(std::move(services));
+}
+
+// The screen size in pixels of the running world (scale factors, wide screens).
+engine::Vec2 ScreenSize() {
+    auto* w = engine::World::Current();
+    if (!w) return engine::kReferenceResolution;
+    const auto& screen = engine::ScreenOf(*w);
+    return {static_cast<float>(screen.width()), static_cast<float>(screen.height())};
 }
 
 // The one place where the features that are built are wired to the core:
@@ -208,6 +211,35 @@ void InstallFeatures() {
     // The script: the table's step reader and the server's step hook.
     Tutorial::InstallScript();
     Tips::Tutorial::RegisterTemplates();
+    InstallLobby();
+    Store::InstallStore();
+}
+
+// Set when the client was started in a scene other than the login (a
+// development aid): that scene's first build makes the application objects
+// the login scene would have made, and loads the texts.
+bool g_devStartScene = false;
+
+engine::World::SceneBuilder WithDevStart(engine::World::SceneBuilder build) {
+    return [build = std::move(build)](engine::World& world) {
+        if (std::exchange(g_devStartScene, false) && !Game::GameState::Instance()) {
+            CreateApplicationObjects(world);
+            if (auto* texts = LocalizationManager::Get()) texts->ApplyStartupLanguage();
+        }
+        build(world);
+    };
+}
+
+// What the store adds to a scene: its persistent objects with the login
+// scene, the shop to the menu, room and table scenes, the in-game offer to
+// the table.
+engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilder build) {
+    return [buildIndex, build = std::move(build)](engine::World& world) {
+        build(world);
+        if (buildIndex == 0) Store::CreateStoreObjects(world);
+        if (buildIndex >= 1 && buildIndex <= 3) Store::AddShop(world);
+        if (buildIndex == 3) Store::AddIngameBanner(world);
+    };
 }
 
 }  // namespace
@@ -216,7 +248,11 @@ bool Initialize(const StartOptions& options) {
     if (!DataHolders::LoadConfiguration(options.configPath)) return false;
     Constants::SetAppBundleVersion(platform::Platform::Device().AppVersion());
     LocalizationManager::SetSystemLanguageSource([] { return std::string(LocaleOf(platform::Platform::Device().Language())); });
-    Utils::SetScreenSizeSource(nullptr);
+    Variables::SetScreenSizeSource(ScreenSize);
+    Utils::SetScreenSizeSource([] {
+        const engine::Vec2 size = ScreenSize();
+        return std::pair<float, float>{size.x, size.y};
+    });
     Session::InstallHooks(options.networkClock);
     Widgets::RegisterWidgetTemplates();
     Dialogs::RegisterDialogTemplates();
@@ -224,15 +260,18 @@ bool Initialize(const StartOptions& options) {
     Toasts::RegisterToastTemplates();
     LoginArt::Register();
     g_devTableDeal = options.startScene == 3;
+    g_devStartScene = options.startScene != 0;
     return true;
 }
 
 void RegisterScenes(engine::World& world) {
-    world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), BuildLoginScene);
-    world.RegisterScene(1, std::string(Constants::MAIN_SCENE), BuildMainMenuScene);
-    world.RegisterScene(2, std::string(Constants::ROOM_SCENE), [](engine::World& w) { BuildPlainScene(w, "Salonlar"); });
-    world.RegisterScene(3, std::string(Constants::GAME_SCENE), BuildTableScene);
-    world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE), BuildTutorialScene);
+    world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), WithStore(0, BuildLoginScene));
+    world.RegisterScene(1, std::string(Constants::MAIN_SCENE),
+                        WithStore(1, WithDevStart(Lobby::Ui::BuildMainMenuScene)));
+    world.RegisterScene(2, std::string(Constants::ROOM_SCENE), WithStore(2, WithDevStart(Lobby::Ui::BuildRoomScene)));
+    world.RegisterScene(3, std::string(Constants::GAME_SCENE), WithStore(3, WithDevStart(BuildTableScene)));
+    world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE),
+                        WithDevStart(BuildTutorialScene));
 }
 
 bool PressButton(engine::World& world, std::string_view name) {

@@ -13,6 +13,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <spdlog/spdlog.h>
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -122,5 +124,7 @@ std::string DesktopDeviceFacts::AppVersion() const { return "1.13.0"; }
 void DesktopDeviceFacts::OpenStorePage(std::string_view) {
     spdlog::info("store pages open only on phones; nothing to open on the desktop");
 }
+
+void DeviceFacts::OpenUrl(std::string_view) { spdlog::info("This device opens no web pages from the client"); }
 
 }  // namespace platform

@@ -28,6 +28,12 @@ public:
     virtual std::string AppVersion() const = 0;
     // Opens the app's page in the phone's store (market or App Store link).
     virtual void OpenStorePage(std::string_view url) = 0;
+    // Opens a web page in the device's browser. Default: nothing (the
+    // desktop writes that it has no browser to hand the page to).
+    virtual void OpenUrl(std::string_view url);
+    // The separator between groups of three digits in the device's number
+    // format ("1.250.000" in Turkish and German, "1,250,000" in English).
+    virtual std::string NumberGroupSeparator() const { return Language() == SystemLanguage::English ? "," : "."; }
 };
 
 // The language named by a locale text such as "tr_TR.UTF-8", "de", "en_GB".

@@ -129,3 +129,24 @@ TEST(SocialLogin, DesktopVersionsSayTheyAreMissingAndMakeNoToken) {
 
 }  // namespace
 }  // namespace platform
+
+namespace {
+class LanguageOnly final : public platform::DeviceFacts {
+public:
+    explicit LanguageOnly(platform::SystemLanguage l) : lang_(l) {}
+    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Desktop; }
+    std::string DeviceUniqueIdentifier() override { return ""; }
+    platform::SystemLanguage Language() const override { return lang_; }
+    std::string AppVersion() const override { return ""; }
+    void OpenStorePage(std::string_view) override {}
+
+private:
+    platform::SystemLanguage lang_;
+};
+}  // namespace
+
+TEST(NumberFormat, GroupSeparatorFollowsTheDevicesLanguage) {
+    using L = platform::SystemLanguage;
+    const std::pair<L, const char*> cases[] = {{L::Turkish, "."}, {L::German, "."}, {L::English, ","}, {L::Other, "."}};
+    for (const auto& [lang, sep] : cases) EXPECT_EQ(LanguageOnly(lang).NumberGroupSeparator(), sep);
+}

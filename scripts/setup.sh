@@ -10,6 +10,7 @@ PACKAGES=(
   libspdlog-dev libcli11-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
+  libnotify-dev
 )
 
 missing=()

@@ -81,6 +81,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         platform::Platform::SetDevice(std::make_shared<FakeDevice>());
+        platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
         Utils::Reset();
         Variables::Reset();
         Utils::SetRestOptions(restOptions_);
@@ -149,6 +150,13 @@ protected:
     }
 
     std::string Scene() const { return world_->activeScene().name; }
+
+    std::vector<okeytest::RestRequest> AuthRequests() const {
+        std::vector<okeytest::RestRequest> out;
+        for (auto& r : rest_.Requests())
+            if (r.path == "/api/auth/") out.push_back(r);
+        return out;
+    }
 
     // The message of the OK dialog on the login screen, or "" when none.
     std::string OkDialogText() const {
@@ -236,7 +244,8 @@ TEST_F(LoginE2ETest, GuestLogsInConnectsAuthorisesAndReachesTheMainMenu) {
     ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << "still in " << Scene();
 
     // The REST request: fields in order, form-encoded, signed.
-    auto requests = rest_.Requests();
+    // The connection-data request (the store's catalogue requests go out too).
+    auto requests = AuthRequests();
     ASSERT_EQ(requests.size(), 1u);
     const auto& r = requests[0];
     EXPECT_EQ(r.method, "POST");
@@ -294,7 +303,7 @@ TEST_F(LoginE2ETest, LanguageChosenBeforeTheConnectTravelsInAuthorize) {
     PlayerPreferences::Get().SaveLang(3);  // switched to German on the login screen
     ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
     ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
-    EXPECT_EQ(rest_.Requests()[0].Field("lang"), "3");
+    EXPECT_EQ(AuthRequests().at(0).Field("lang"), "3");
     auto login = Records::ReadRecord<Records::LoginRequest>(game_.Frames(0)[0].body);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->lang, 3);

@@ -22,6 +22,7 @@
 #include "engine/io/settings_store.hpp"
 #include "engine/log/log.hpp"
 #include "engine/time/clock.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 
@@ -52,6 +53,7 @@ protected:
         dir_ = fs::temp_directory_path() / ("okey_text_keys_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
         clock_ = std::make_shared<engine::ManualClock>();
         Client::StartOptions options;
         options.networkClock = clock_;
@@ -64,6 +66,7 @@ protected:
     }
     void TearDown() override {
         world_.reset();
+        platform::Platform::Reset();
         fs::remove_all(dir_);
     }
     void Frames(int n) {

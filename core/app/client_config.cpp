@@ -52,13 +52,16 @@ std::optional<ClientConfig> ClientConfig::FromJson(std::string_view text, std::s
     }
 
     ClientConfig config;
-    const std::array<std::pair<const char*, std::string*>, 5> members = {{
+    const std::array<std::pair<const char*, std::string*>, 7> members = {{
         {"BASE_DOMAIN", &config.baseDomain},
         {"SECRET_KEY", &config.secretKey},
         {"APP_ID_IOS", &config.appIdIos},
         {"APP_ID_ANDROID", &config.appIdAndroid},
         {"PRIVACY_POLICY", &config.privacyPolicy},
+        {"ATTRIBUTION_APP_TOKEN", &config.attributionAppToken},
+        {"PUSH_APP_ID", &config.pushAppId},
     }};
+    constexpr const char* kEventTokens = "ATTRIBUTION_EVENT_TOKENS";
     for (const auto& [name, field] : members) {
         const auto it = root.find(name);
         if (it == root.end()) {
@@ -69,8 +72,20 @@ std::optional<ClientConfig> ClientConfig::FromJson(std::string_view text, std::s
             *field = it->get<std::string>();
         }
     }
+    if (const auto it = root.find(kEventTokens); it == root.end()) {
+        Warn(warnings, std::string("\"") + kEventTokens + "\" is missing");
+    } else if (!it->is_object()) {
+        Warn(warnings, std::string("\"") + kEventTokens + "\" is not an object");
+    } else {
+        for (const auto& [name, token] : it->items()) {
+            if (token.is_string())
+                config.attributionEventTokens[name] = token.get<std::string>();
+            else
+                Warn(warnings, std::string("\"") + kEventTokens + "\" member \"" + name + "\" is not a text");
+        }
+    }
     for (const auto& [key, value] : root.items()) {
-        bool known = false;
+        bool known = key == kEventTokens;
         for (const auto& m : members) known = known || key == m.first;
         if (!known) Warn(warnings, "unknown member \"" + key + "\" ignored");
     }
@@ -79,6 +94,9 @@ std::optional<ClientConfig> ClientConfig::FromJson(std::string_view text, std::s
     if (!config.baseDomain.empty() && config.baseDomain.rfind("https://", 0) != 0 &&
         config.baseDomain.rfind("http://", 0) != 0) {
         Warn(warnings, "\"BASE_DOMAIN\" is not an http(s) address");
+    }
+    if (!config.pushAppId.empty() && !IsUuid(config.pushAppId)) {
+        Warn(warnings, "\"PUSH_APP_ID\" is not a 36-character UUID");
     }
     if (!config.secretKey.empty() && !IsUuid(config.secretKey)) {
         Warn(warnings, "\"SECRET_KEY\" is not a 36-character UUID; the server will refuse the signature");

@@ -11,10 +11,19 @@
 //   "APP_ID_IOS"      iOS store id (digits)
 //   "APP_ID_ANDROID"  Android store application identifier
 //   "PRIVACY_POLICY"  address of the privacy-policy page
+//   "ATTRIBUTION_APP_TOKEN"     the install-attribution app token (12
+//                               lowercase letters and digits)
+//   "ATTRIBUTION_EVENT_TOKENS"  object: event name -> its 6-character token
+//                               (GameStart, GameEnd, PurchaseComplete,
+//                               PurchaseCancelled, LevelAchieved, IAPScreen,
+//                               IAPPackageClick, LoginGuest, LoginFacebook,
+//                               TutorialStart, TutorialSkip, TutorialCompleted)
+//   "PUSH_APP_ID"     the push service's application id (36-character UUID)
 // A missing member reads as empty (with a warning); unknown members are
-// ignored with a warning. The salt's value never appears in a log line or
-// an error text.
+// ignored with a warning. The salt's, the tokens' and the ids' values never
+// appear in a log line or an error text.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +37,9 @@ struct ClientConfig {
     std::string appIdIos;
     std::string appIdAndroid;
     std::string privacyPolicy;
+    std::string attributionAppToken;
+    std::map<std::string, std::string> attributionEventTokens;
+    std::string pushAppId;
 
     // Reads the configuration text. Problems that leave a usable
     // configuration (a missing or malformed member) go to `warnings`; a text

@@ -34,6 +34,28 @@ TEST(ClientConfig, ShippedDefaultsAreComplete) {
     EXPECT_FALSE(config->appIdIos.empty());
     EXPECT_FALSE(config->appIdAndroid.empty());
     EXPECT_FALSE(config->privacyPolicy.empty());
+    EXPECT_EQ(config->attributionAppToken.size(), 12u);
+    EXPECT_EQ(config->pushAppId.size(), 36u);
+    EXPECT_EQ(config->attributionEventTokens.size(), 12u);
+    for (const auto& [name, token] : config->attributionEventTokens) EXPECT_EQ(token.size(), 6u) << name;
+}
+
+TEST(ClientConfig, EventTokensAreReadByNameAndBadOnesWarnWithoutTheirValue) {
+    std::vector<std::string> warnings;
+    auto config = ClientConfig::FromJson(
+        R"({"ATTRIBUTION_EVENT_TOKENS": {"GameStart": "abc123", "GameEnd": 7}, "PUSH_APP_ID": "push-id-secret"})",
+        nullptr, &warnings);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->attributionEventTokens, (std::map<std::string, std::string>{{"GameStart", "abc123"}}));
+    EXPECT_EQ(config->pushAppId, "push-id-secret");
+    bool sawGameEnd = false, sawPushForm = false;
+    for (const auto& w : warnings) {
+        EXPECT_EQ(w.find("push-id-secret"), std::string::npos) << w;
+        sawGameEnd = sawGameEnd || w.find("GameEnd") != std::string::npos;
+        sawPushForm = sawPushForm || w.find("PUSH_APP_ID") != std::string::npos;
+    }
+    EXPECT_TRUE(sawGameEnd);
+    EXPECT_TRUE(sawPushForm);
 }
 
 TEST(ClientConfig, MissingAndWrongMembersWarnAndReadEmpty) {
@@ -44,8 +66,8 @@ TEST(ClientConfig, MissingAndWrongMembersWarnAndReadEmpty) {
     EXPECT_EQ(config->baseDomain, "https://a.example");  // trailing "/" dropped
     EXPECT_EQ(config->secretKey, "");
     EXPECT_EQ(config->appIdIos, "");
-    // SECRET_KEY wrong type, three members missing, one unknown.
-    EXPECT_EQ(warnings.size(), 5u);
+    // SECRET_KEY wrong type, six members missing, one unknown.
+    EXPECT_EQ(warnings.size(), 8u);
 }
 
 TEST(ClientConfig, ErrorsNeverQuoteTheSalt) {

@@ -247,6 +247,12 @@ void Dispatcher::Handle(const Response& response) const {
         case Commands::ENTER_LOBBY:
         case Commands::LEAVE_LOBBY: Post(key, EventData::Of(ok)); break;
 
+        // A created table arrives as the usual seat messages; only a refusal
+        // is posted, so that the screen that asked can take its overlay down.
+        case Commands::CREATE_TABLE:
+            if (!ok) postFailure();
+            break;
+
         case Commands::PING: sinks_.sendPing(); break;
 
         case Commands::REGISTER_GLOBAL_CHAT:

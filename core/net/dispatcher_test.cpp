@@ -116,7 +116,9 @@ TEST(Dispatcher, CommandTable) {
         {static_cast<Commands>(43), true, "x", std::nullopt, kNone, std::nullopt},
         {static_cast<Commands>(200), false, kFail, std::nullopt, kNone, "Sıra sende değil"},
         {Commands::CLIENT_PING, true, std::nullopt, std::nullopt, kNone, std::nullopt},
-        {Commands::CREATE_TABLE, false, kFail, std::nullopt, kNone, "Sıra sende değil"},
+        // A refused table creation is posted so the room can take its overlay down.
+        {Commands::CREATE_TABLE, false, kFail, "CREATE_TABLE", typeid(FailedResponse), "Sıra sende değil"},
+        {Commands::CREATE_TABLE, true, "{}", std::nullopt, kNone, std::nullopt},
         // Bodies that cannot be read: logged, nothing posted, no toast.
         {Commands::TABLE_MODE, true, "{not json", std::nullopt, kNone, std::nullopt},
         {Commands::TABLE_USERS, true, R"({"players":"many"})", std::nullopt, kNone, std::nullopt},

@@ -1,15 +1,18 @@
 #pragma once
-// What the client core calls in the store, rewards and services subsystem:
-// the analytics reporter, the loyalty (daily-bonus) panel, the campaign
-// manager, the in-game offer banner and the jackpot-win dialog's component.
+// What the client core and the feature folders before the store call in the
+// store, rewards and services subsystem: the analytics reporter and the
+// tutorial's attribution events, push registration, the shop's tabs, the
+// loyalty (daily-bonus) panel, the campaign manager, the in-game offer
+// banner and the jackpot-win dialog's component.
 //
 // Each service is reached through its class-wide instance. Until the store
 // subsystem installs its own (SetInstance), the instance is the base class
 // itself, which does nothing and says once per operation in the log that the
 // store is not built, so the core runs the same with or without it.
-// The jackpot-win and welcome-VIP dialogs are templates the store registers
-// by name; the purchase panel listens for OPEN_PURCHASE_PANEL_EVENT and
-// CLOSE_PURCHASE_PANEL_EVENT on the event bus.
+// The jackpot-win, welcome-VIP and rate-us dialogs are templates the store
+// registers by name ("JackpotWinDialog", "WelcomeVipDialog",
+// "RateUsDialog"); the purchase panel listens for OPEN_PURCHASE_PANEL_EVENT
+// and CLOSE_PURCHASE_PANEL_EVENT on the event bus.
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +34,8 @@ inline void NotBuilt(std::string_view operation) { Services::NotBuilt(kFeature, 
 namespace Analytics {
 
 // Reports analytics, app and attribution events. Nothing returns anything or
-// fails visibly.
+// fails visibly. UpdateMoneyNotification may be called from any thread; the
+// rest on the main thread.
 class AnalyticsDataSender {
 public:
     virtual ~AnalyticsDataSender() = default;
@@ -41,6 +45,8 @@ public:
     }
 
     virtual void Login() { StoreServices::NotBuilt("AnalyticsDataSender.Login"); }
+    virtual void SignUp() { StoreServices::NotBuilt("AnalyticsDataSender.SignUp"); }
+    virtual void TutorialComplete() { StoreServices::NotBuilt("AnalyticsDataSender.TutorialComplete"); }
     // Non-zero: a social-network login; 0: a guest login.
     virtual void LoginTypeLogger(int) { StoreServices::NotBuilt("AnalyticsDataSender.LoginTypeLogger"); }
     virtual void LevelUp(const std::string&, int) { StoreServices::NotBuilt("AnalyticsDataSender.LevelUp"); }
@@ -67,34 +73,92 @@ public:
     virtual void JackpotCountByRoomLogger(const std::string&) {
         StoreServices::NotBuilt("AnalyticsDataSender.JackpotCountByRoomLogger");
     }
+    // The shop opened by its button (and, at the table, first
+    // GameplayMarketButtonPressedCount).
+    virtual void marketButtonClickLOGGER() { StoreServices::NotBuilt("AnalyticsDataSender.marketButtonClickLOGGER"); }
+    virtual void GameplayMarketButtonPressedCount() {
+        StoreServices::NotBuilt("AnalyticsDataSender.GameplayMarketButtonPressedCount");
+    }
+    virtual void PurchaseButtonClickCountLogger() {
+        StoreServices::NotBuilt("AnalyticsDataSender.PurchaseButtonClickCountLogger");
+    }
+    virtual void PurchaseSuccessCountLogger(const std::string&, int64_t, const std::string&) {
+        StoreServices::NotBuilt("AnalyticsDataSender.PurchaseSuccessCountLogger");
+    }
+    virtual void NumberOfFriendsCountLogger(int) {
+        StoreServices::NotBuilt("AnalyticsDataSender.NumberOfFriendsCountLogger");
+    }
+    virtual void ChatUsageCountLogger() { StoreServices::NotBuilt("AnalyticsDataSender.ChatUsageCountLogger"); }
+    virtual void WayPlayerJoinsGameLogger(const std::string&) {
+        StoreServices::NotBuilt("AnalyticsDataSender.WayPlayerJoinsGameLogger");
+    }
+    // For every UPDATE_MONEY: the balance before and after. Any thread.
+    virtual void UpdateMoneyNotification(double, double) {
+        StoreServices::NotBuilt("AnalyticsDataSender.UpdateMoneyNotification");
+    }
     // Records nothing, by design (also once the store is built).
     virtual void TimeSpentInPreviousSceneLogger(int, int64_t) {}
     // The tutorial's standard events: first interaction and tutorial start
     // (the scene starts), one step done (its number), skipped (the step's
-    // name, "STEP_5"), completed.
+    // name, "STEP_5").
     virtual void TutorialStart() { StoreServices::NotBuilt("AnalyticsDataSender.TutorialStart"); }
     virtual void TutorialStep(int) { StoreServices::NotBuilt("AnalyticsDataSender.TutorialStep"); }
     virtual void TutorialSkip(const std::string&) { StoreServices::NotBuilt("AnalyticsDataSender.TutorialSkip"); }
-    virtual void TutorialComplete() { StoreServices::NotBuilt("AnalyticsDataSender.TutorialComplete"); }
 
 protected:
     virtual void PlayedGamesCount() { StoreServices::NotBuilt("AnalyticsDataSender.PlayedGamesCountLogger"); }
 };
 
-// The install-attribution manager's tutorial events. `Exists()` is false
-// until the store installs its manager, and callers skip it then.
-class AdjustManager {
+// The install-attribution events the tutorial raises (the attribution
+// manager's other events come from the bus and the analytics reporter).
+class AttributionEvents {
 public:
-    virtual ~AdjustManager() = default;
-    static AdjustManager& instance() { return Services::ServiceSlot<AdjustManager>::Get(); }
-    static void SetInstance(std::shared_ptr<AdjustManager> s) { Services::ServiceSlot<AdjustManager>::Install(std::move(s)); }
-    virtual bool Exists() const { return false; }
-    virtual void OnTutorialStart() {}
-    virtual void OnTutorialSkip() {}
-    virtual void OnTutorialCompleted() {}
+    virtual ~AttributionEvents() = default;
+    static AttributionEvents& instance() { return Services::ServiceSlot<AttributionEvents>::Get(); }
+    static void SetInstance(std::shared_ptr<AttributionEvents> s) {
+        Services::ServiceSlot<AttributionEvents>::Install(std::move(s));
+    }
+    virtual void OnTutorialStart() { StoreServices::NotBuilt("AdjustManager.OnTutorialStart"); }
+    virtual void OnTutorialSkip() { StoreServices::NotBuilt("AdjustManager.OnTutorialSkip"); }
+    virtual void OnTutorialCompleted() { StoreServices::NotBuilt("AdjustManager.OnTutorialCompleted"); }
 };
 
 }  // namespace Analytics
+
+namespace Push {
+
+// Push registration, called by the main menu when it starts.
+class PushNotifications {
+public:
+    virtual ~PushNotifications() = default;
+    static PushNotifications& instance() { return Services::ServiceSlot<PushNotifications>::Get(); }
+    static void SetInstance(std::shared_ptr<PushNotifications> s) {
+        Services::ServiceSlot<PushNotifications>::Install(std::move(s));
+    }
+    virtual void PromptForPushNotifications() {
+        StoreServices::NotBuilt("PushNotificationController.PromptForPushNotifications");
+    }
+    virtual void SendUserIdTag() { StoreServices::NotBuilt("PushNotificationController.SendUserIdTag"); }
+};
+
+}  // namespace Push
+
+namespace Shop {
+
+enum class ShopTab { Chips, Vip };
+
+// Opens the scene's shop on a given tab (the create-table dialog's and the
+// profile's VIP buttons, campaigns). Opening without a tab goes through
+// OPEN_PURCHASE_PANEL_EVENT on the bus.
+class PurchasePanel {
+public:
+    virtual ~PurchasePanel() = default;
+    static PurchasePanel& instance() { return Services::ServiceSlot<PurchasePanel>::Get(); }
+    static void SetInstance(std::shared_ptr<PurchasePanel> s) { Services::ServiceSlot<PurchasePanel>::Install(std::move(s)); }
+    virtual void ShowOnTab(ShopTab) { StoreServices::NotBuilt("PurchaseCanvas.ShowOnTab"); }
+};
+
+}  // namespace Shop
 
 namespace Loyalty {
 

@@ -133,7 +133,13 @@ void GameState::Notify(const std::string& key, const Observer::EventData& respon
         if (auto* e = response.As<Records::ExperienceUpdateResponse>(); e && user) user->experience = e->experience;
     } else if (key == UPDATE_MONEY) {
         auto& user = Variables::Get().user;
-        if (auto* m = response.As<Records::MoneyResponse>(); m && user) user->money = m->money;
+        if (auto* m = response.As<Records::MoneyResponse>(); m && user) {
+            // Reported here, on the main thread, where the balance before the
+            // change can be read without racing its writers.
+            Analytics::AnalyticsDataSender::instance().UpdateMoneyNotification(static_cast<double>(user->money),
+                                                                               static_cast<double>(m->money));
+            user->money = m->money;
+        }
     } else if (key == LEVEL_UP) {
         if (auto* l = response.As<Records::LevelUpResponse>()) OnLevelUp(*l);
     } else if (key == VIP_STATUS_UPDATE) {

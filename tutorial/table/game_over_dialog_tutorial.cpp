@@ -321,7 +321,7 @@ void GameOverDialogTutorial::playCoinAnimation() {
 
 void GameOverDialogTutorial::continueGame() {
     Analytics::AnalyticsDataSender::instance().TutorialComplete();
-    if (auto& adjust = Analytics::AdjustManager::instance(); adjust.Exists()) adjust.OnTutorialCompleted();
+    Analytics::AttributionEvents::instance().OnTutorialCompleted();
     TutorialManager::LeaveTutorial();
 }
 

@@ -82,7 +82,7 @@ void TutorialManager::Awake() {
     slot.Claim(*this, engine::SingletonMode::IfFree);
     auto& analytics = Analytics::AnalyticsDataSender::instance();
     analytics.TutorialStart();
-    if (auto& adjust = Analytics::AdjustManager::instance(); adjust.Exists()) adjust.OnTutorialStart();
+    Analytics::AttributionEvents::instance().OnTutorialStart();
     step_ = static_cast<int>(TutorialStep::STEP_1);
 }
 
@@ -149,7 +149,7 @@ engine::Routine TutorialManager::WaitAndNextState(float seconds) {
 
 void TutorialManager::skipTutorial() {
     Analytics::AnalyticsDataSender::instance().TutorialSkip(StepName(step_));
-    if (auto& adjust = Analytics::AdjustManager::instance(); adjust.Exists()) adjust.OnTutorialSkip();
+    Analytics::AttributionEvents::instance().OnTutorialSkip();
     LeaveTutorial();
 }
 

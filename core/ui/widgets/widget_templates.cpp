@@ -368,6 +368,17 @@ SceneObject* BuildLoading(World& world, SceneObject* parent) {
     return &root;
 }
 
+// The spinner on one table card of the room selection while its room's
+// tables are on the way: the loading overlay fitted to the card, with the
+// same timeout so that a lost answer cannot leave it up.
+SceneObject* BuildTableLoading(World& world, SceneObject* parent) {
+    SceneObject* root = BuildLoading(world, parent);
+    root->SetName("TableLoading");
+    if (auto* rt = engine::RectTransform::Of(*root); rt && parent && engine::RectTransform::Of(*parent))
+        rt->StretchToParent();
+    return root;
+}
+
 // The settings switch: a tinted track, and a knob riding a two-page snapping
 // slider whose pages are as wide as the knob's travel (page 0 puts it at the
 // right end: on; page 1 at the left end: off).
@@ -423,6 +434,7 @@ void RegisterWidgetTemplates() {
     engine::Resources::RegisterTemplate(CoinSpawner::kCoinTemplate, BuildCoin);
     engine::Resources::RegisterTemplate(Tooltips::kTemplate, BuildTooltip);
     engine::Resources::RegisterTemplate(Loading::kTemplate, BuildLoading);
+    engine::Resources::RegisterTemplate("TableLoading", BuildTableLoading);
     engine::Resources::RegisterTemplate(OnOffSwitch::kTemplate, BuildSwitch);
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// The store subsystem as the client's start-up installs it: the templates
+// and pictures it registers, the core services it implements, the
+// persistent objects it keeps (purchase manager, attribution, push) and
+// what it adds to the scenes (the shop, the in-game offer banner).
+
+#include "engine/scene/world.hpp"
+
+namespace Store {
+
+// Registers the templates and installs the store's implementations of the
+// core's services. Once at start-up.
+void InstallStore();
+// The persistent purchase manager, attribution manager and push
+// controller (once per world; later calls keep the first).
+void CreateStoreObjects(engine::World& world);
+// The shop of a scene with one (main menu, rooms, table) and, at the
+// table, the in-game offer banner.
+void AddShop(engine::World& world);
+void AddIngameBanner(engine::World& world);
+
+}  // namespace Store

@@ -1,0 +1,628 @@
+// The lobby end to end on loopback: a guest logs in, the main menu shows the
+// header and chips from the server's records, the room scene enters a room,
+// the table list fills the three cards, and a sit (refused, then accepted)
+// leads to the table scene; watching, two-player matchmaking with its
+// cancel, creating a table with and without VIP, the language switch of the
+// options window, and the FAQ and complaint pages against the REST fake.
+//
+// The game server answers from a script: per request command, the frames it
+// sends back (LobbyScript below), so each test states its conversation as
+// data. Set OKEY_SCREENSHOT_DIR to keep a picture of every screen in each
+// language.
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/client.hpp"
+#include "core/app/localization_manager.hpp"
+#include "core/app/player_preferences.hpp"
+#include "core/app/scene_loader.hpp"
+#include "core/app/variables.hpp"
+#include "core/net/records/records.hpp"
+#include "core/net/socket_controller.hpp"
+#include "core/session/game_state.hpp"
+#include "core/ui/toasts/notify_message.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
+#include "core/ui/widgets/split_flap_display.hpp"
+#include "core/util/utils.hpp"
+#include "engine/io/http_client.hpp"
+#include "engine/io/settings_store.hpp"
+#include "engine/sdl/sdl_app.hpp"
+#include "engine/time/clock.hpp"
+#include "engine/ui/controls.hpp"
+#include "lobby/create_table_dialog.hpp"
+#include "lobby/lobby_scenes.hpp"
+#include "lobby/lobby_text.hpp"
+#include "lobby/matchmaking.hpp"
+#include "lobby/support_pages.hpp"
+#include "lobby/table_boards.hpp"
+#include "platform/platform.hpp"
+#include "tests/fake_game_server.hpp"
+#include "tests/fake_rest_api.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Network::Commands;
+using okeytest::ClientFrame;
+using okeytest::FakeGameServer;
+using okeytest::FakeRestApi;
+using okeytest::RestAnswer;
+
+class FakeDevice final : public platform::DeviceFacts {
+public:
+    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
+    std::string DeviceUniqueIdentifier() override { return "fedcba9876543210fedcba9876543210"; }
+    platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
+    std::string AppVersion() const override { return "1.13.0"; }
+    void OpenStorePage(std::string_view) override {}
+};
+
+// ------------------------------------------------------- server records
+
+Records::UserShortDataResponse Seated(std::string name, int badge = -1) {
+    Records::UserShortDataResponse u;
+    u.id = "id-" + name;
+    u.name = std::move(name);
+    u.badgeID = badge;
+    return u;
+}
+
+// Table i of a list: id 100 + i, bet 1000 × (i + 1), seat 1 free.
+Records::RoomTablesResponse Table(int i, int roomId = 1) {
+    Records::RoomTablesResponse t;
+    t.tableInfo.id = 100 + i;
+    t.tableInfo.pot = 5000 + i;
+    t.tableInfo.bet = 1000 * (i + 1);
+    t.tableInfo.paired = i % 2 == 0;
+    t.tableInfo.withHelp = true;
+    t.tableInfo.totalGameCount = 3;
+    t.bet = 1000 * (i + 1);
+    t.roomId = roomId;
+    t.players = {Seated("Ayşe" + std::to_string(i), 2), Seated(""), Seated("Mehmet"), Seated("")};
+    return t;
+}
+
+std::string Tables(int n) {
+    auto j = nlohmann::json::array();
+    for (int i = 0; i < n; ++i) j.push_back(nlohmann::json::parse(Records::WriteRecord(Table(i))));
+    return j.dump();
+}
+
+std::string Authorize(bool vip) {
+    Records::AuthorizeResponse a;
+    a.user.id = "user-42";
+    a.user.name = "Misafir 42";
+    a.user.level = 7;
+    a.user.money = 12'500'000'000LL;
+    a.user.experience = 40;
+    a.user.nextLevelExp = 100;
+    a.user.isVip = vip;
+    a.user.badgeID = vip ? 1 : -1;
+    a.userCount = 1234;
+    for (int i = 0; i < 3; ++i) {
+        Records::Room r;
+        r.id = i + 1;
+        r.name = std::vector<std::string>{"Acemi", "Usta", "Kral"}[static_cast<size_t>(i)];
+        r.minBet = i == 0 ? 100 : (i == 1 ? 10'000 : 1'000'000);
+        r.maxBet = r.minBet * 10;
+        r.minRounds = 1;
+        a.rooms.push_back(r);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Records::BetResponse b;
+        b.id = i;
+        b.bet = 1000 * (i + 1);
+        b.bet_name = std::to_string(i + 1) + "K";
+        b.name = "Masa " + std::to_string(i + 1);
+        b.bet_id = 50 + i;
+        a.bets.push_back(b);
+    }
+    a.vyrsoText = "İki kişilik hızlı oyun";
+    return Records::WriteRecord(a);
+}
+
+std::string Failed(Network::GameError code, const std::string& msg, const std::string& m = "") {
+    Records::FailedResponse f;
+    f.code = code;
+    f.msg = msg;
+    f.m = m;
+    return Records::WriteRecord(f);
+}
+
+// The server's answers by request command; each request takes the next
+// answer of its list (the last one repeats).
+class LobbyScript {
+public:
+    using Answer = std::vector<Network::ServerFrame>;
+    void On(Commands cmd, std::vector<Answer> answers) {
+        std::lock_guard lock(mutex_);
+        script_[static_cast<int>(cmd)] = {std::move(answers), 0};
+    }
+    void Install(FakeGameServer& server) {
+        server.SetFrameHandler([this](FakeGameServer& s, size_t client, const ClientFrame& f) {
+            if (f.keepAlive) {
+                s.SendKeepAlive(client);  // a live server answers the keep-alive
+                return;
+            }
+            Answer answer;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = script_.find(f.cmd);
+                if (it == script_.end() || it->second.first.empty()) return;
+                auto& [list, next] = it->second;
+                answer = list[std::min(next, list.size() - 1)];
+                ++next;
+            }
+            if (!answer.empty()) s.SendFrames(client, answer);
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<int, std::pair<std::vector<Answer>, size_t>> script_;
+};
+
+Network::ServerFrame Msg(Commands cmd, std::string body, bool ok = true) {
+    return FakeGameServer::Message(cmd, std::move(body), ok);
+}
+
+// ------------------------------------------------------------- fixture
+
+class LobbyE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("okey_lobby_e2e_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        platform::Platform::SetDevice(std::make_shared<FakeDevice>());
+        Utils::Reset();
+        Variables::Reset();
+        engine::HttpOptions o;
+        o.connectTimeoutMs = 2000;
+        o.totalTimeoutMs = 3000;
+        Utils::SetRestOptions(o);
+        Records::Gateway g;
+        g.success = true;
+        g.token = "session-token-7";
+        g.host = "127.0.0.1";
+        g.port = game_.port();
+        rest_.Answer("/api/auth/", RestAnswer{200, Records::WriteRecord(g)});
+        rest_.Answer("/api/messages/list", RestAnswer{200, R"({"list":[{"id":1,"read":false},{"id":2,"read":true}]})"});
+        script_.On(Commands::ENTER_ROOM, {{Msg(Commands::ENTER_ROOM, R"({"id":1})")}});
+        script_.On(Commands::GET_FILTERED_TABLES, {{Msg(Commands::GET_FILTERED_TABLES, Tables(5))}});
+        script_.Install(game_);
+        if (const char* shots = std::getenv("OKEY_SCREENSHOT_DIR")) shotDir_ = shots;
+    }
+    void TearDown() override {
+        world_.reset();
+        Network::SocketController::getInstance().DisconnectFromGame();
+        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
+        platform::Platform::Reset();
+        Utils::Reset();
+        Variables::Reset();
+        fs::remove_all(dir_);
+    }
+
+    // Logs in as a guest (VIP or not) and waits for the main menu.
+    void LogIn(bool vip = false) {
+        script_.On(Commands::AUTHORIZE, {{Msg(Commands::AUTHORIZE, Authorize(vip))}});
+        const fs::path config = dir_ / "client.json";
+        std::ofstream(config) << R"({"BASE_DOMAIN": ")" << rest_.BaseUrl()
+                              << R"(", "SECRET_KEY": "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c", "APP_ID_IOS": "1", "APP_ID_ANDROID": "t", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
+        Client::StartOptions options;
+        options.configPath = config.string();
+        options.networkClock = clock_;
+        ASSERT_TRUE(Client::Initialize(options));
+        world_ = std::make_unique<engine::World>(clock_);
+        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
+        Client::RegisterScenes(*world_);
+        world_->LoadScene(0);
+        Frames(2);
+        ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << Scene();
+    }
+
+    void Frame() {
+        world_->Step(1.f / 60.f);
+        clock_->Advance(16);
+    }
+    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            Frame();
+            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
+        }
+        return done();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    // Presses a button once it is there and usable.
+    bool Press(std::string_view name) {
+        if (!RunUntil([&] {
+                auto* o = world_->Find(name);
+                auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
+                return b && b->IsInteractable();
+            }))
+            return false;
+        return Client::PressButton(*world_, name);
+    }
+    std::string Scene() const { return world_->activeScene().name; }
+    // "Name/Child/..." from the first object called Name, wherever it is.
+    engine::SceneObject* FindPath(std::string_view path) const {
+        const auto slash = path.find('/');
+        auto* first = world_->Find(path.substr(0, slash));
+        if (!first || slash == std::string_view::npos) return first;
+        return first->Find(path.substr(slash + 1));
+    }
+    std::string LabelText(std::string_view path) const {
+        auto* o = FindPath(path);
+        auto* l = o ? o->GetComponent<engine::Label>() : nullptr;
+        return l ? l->text : "<none>";
+    }
+    std::string ButtonCaption(std::string_view name) const {
+        auto* o = world_->Find(name);
+        auto* t = o ? o->Find("Text") : nullptr;
+        auto* l = t ? t->GetComponent<engine::Label>() : nullptr;
+        return l ? l->text : "<none>";
+    }
+    // The client frames of one command, in order.
+    std::vector<ClientFrame> Sent(Commands cmd) const {
+        std::vector<ClientFrame> out;
+        for (auto& f : game_.Frames(0))
+            if (!f.keepAlive && f.cmd == static_cast<int>(cmd)) out.push_back(f);
+        return out;
+    }
+    bool WaitSent(Commands cmd, size_t count) {
+        return RunUntil([&] { return Sent(cmd).size() >= count; });
+    }
+    std::string Toast() const {
+        auto* t = NotifyMessage::Get();
+        auto* l = t ? t->msgText.Get() : nullptr;
+        return l ? l->text : "";
+    }
+    Lobby::Ui::TableBoardScript* Card(int i) const {
+        auto* d = Lobby::Ui::TableBoardsDisplayer::instance();
+        return d ? d->tableBoardScript[static_cast<size_t>(i)].Get() : nullptr;
+    }
+    void GoToRooms() {
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kRoomsButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
+        ASSERT_TRUE(RunUntil([&] { return Card(0) && Card(0)->tableInfo.has_value(); }));
+    }
+    // Keeps a picture of the screen when OKEY_SCREENSHOT_DIR is set.
+    void Shot(const std::string& name) {
+        if (shotDir_.empty()) return;
+        Frames(40);  // let tweens and counters settle
+        const int lang = LocalizationManager::Get() ? LocalizationManager::Get()->currentLanguage() : 1;
+        static const char* kLang[] = {"", "tr", "en", "de"};
+        engine::sdl::RenderToPng(*world_, (fs::path(shotDir_) / (name + "_" + kLang[lang] + ".png")).string());
+    }
+
+    fs::path dir_;
+    std::string shotDir_;
+    FakeRestApi rest_;
+    FakeGameServer game_;
+    LobbyScript script_;
+    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
+    std::unique_ptr<engine::World> world_;
+};
+
+TEST_F(LobbyE2ETest, GuestWalksFromTheLoginToASeat) {
+    script_.On(Commands::SIT_TABLE, {{Msg(Commands::SIT_TABLE, Failed(Network::GameError::NOT_ENOUGH_MONEY, "Masa dolu"), false)},
+                                     {Msg(Commands::SIT_TABLE, R"({"isSuccess":true,"color":2})")}});
+    script_.On(Commands::CCU, {{Msg(Commands::CCU, R"({"ccu":4321})")}});
+    LogIn();
+
+    // The header and chips come from the AUTHORIZE records.
+    ASSERT_TRUE(RunUntil([&] { return LabelText("User/Name") == "Misafir 42"; }));
+    EXPECT_EQ(LabelText("User/Level"), "7");
+    auto* chips = world_->FindObjectOfType<SplitFlapDisplay>();
+    ASSERT_NE(chips, nullptr);
+    EXPECT_EQ(chips->Shown(), "12 500 000 000");
+    EXPECT_TRUE(RunUntil([&] { return LabelText("OnlineCount") == "4.321 oyuncu çevrimiçi"; })) << LabelText("OnlineCount");
+    // One unread inbox message on the badge.
+    EXPECT_TRUE(RunUntil([&] { return LabelText("UnreadBadge/Image/Count") == "1"; }));
+    Shot("main_menu");
+
+    GoToRooms();
+    auto enters = Sent(Commands::ENTER_ROOM);
+    ASSERT_FALSE(enters.empty());
+    EXPECT_EQ(Records::ReadRecord<Records::EnterRoomRequest>(enters[0].body)->id, 0);
+    // No filter stored for a first session: pair and raise any, with help.
+    auto filter = Records::ReadRecord<Records::QuickPlayRequest>(Sent(Commands::GET_FILTERED_TABLES).at(0).body);
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->pair, -1);
+    EXPECT_EQ(filter->raise, -1);
+    EXPECT_EQ(filter->help, 1);
+    // Card 0 in the middle shows the first table, its neighbours 1 and the last.
+    auto* d = Lobby::Ui::TableBoardsDisplayer::instance();
+    EXPECT_EQ(d->TableIndexOnCard(0), 0);
+    EXPECT_EQ(d->TableIndexOnCard(1), 1);
+    EXPECT_EQ(d->TableIndexOnCard(2), 4);
+    EXPECT_EQ(LabelText("Card0/Body/Bet"), "1.000");
+    EXPECT_EQ(LabelText("Card0/Body/Players/Seat0/Player/Info/Name"), "Ayşe0");
+    EXPECT_EQ(LabelText("Card0/Body/Rounds"), "3  El");  // the text carries its own blank
+    Shot("rooms");
+
+    // A refused sit shows the server's reason and stays; the room is entered again.
+    ASSERT_TRUE(Press("Card0Sit1"));
+    ASSERT_TRUE(WaitSent(Commands::SIT_TABLE, 1));
+    auto sit = Records::ReadRecord<Records::SitTableRequest>(Sent(Commands::SIT_TABLE)[0].body);
+    EXPECT_EQ(sit->tableId, 100);
+    EXPECT_EQ(sit->side, 1);
+    EXPECT_EQ(sit->roomId, 1);
+    EXPECT_TRUE(RunUntil([&] { return Toast() == "Masa dolu"; })) << Toast();
+    EXPECT_TRUE(WaitSent(Commands::ENTER_ROOM, 2));
+    EXPECT_EQ(Scene(), "_SCENE_ROOM");
+
+    ASSERT_TRUE(Press("Card0Sit1"));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
+    EXPECT_EQ(Game::GameState::Instance()->theme, Records::Theme::PINK);
+}
+
+TEST_F(LobbyE2ETest, WatchingOpensTheTableOnlyWhenTheServerLetsIn) {
+    script_.On(Commands::ENTER_TABLE, {{Msg(Commands::ENTER_TABLE, Failed(Network::GameError::VALID, "İzleyici dolu"), false)},
+                                       {Msg(Commands::ENTER_TABLE, R"({"tableId":101,"roomId":1})")}});
+    LogIn();
+    GoToRooms();
+    ASSERT_TRUE(Press("Card1Watch"));
+    ASSERT_TRUE(WaitSent(Commands::ENTER_TABLE, 1));
+    auto watch = Records::ReadRecord<Records::EnterTableRequest>(Sent(Commands::ENTER_TABLE)[0].body);
+    EXPECT_EQ(watch->tableId, 101);
+    EXPECT_TRUE(RunUntil([&] { return Toast() == "İzleyici dolu"; }));
+    Frames(30);
+    EXPECT_EQ(Scene(), "_SCENE_ROOM");
+    ASSERT_TRUE(Press("Card1Watch"));
+    EXPECT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
+}
+
+TEST_F(LobbyE2ETest, TwoPlayerMatchmakingShowsTheWaitCancelsAndSeats) {
+    script_.On(Commands::QUICK_PLAY_1VS1, {{Msg(Commands::QUEUE_TIME, R"({"time":95})")},
+                                           {Msg(Commands::SIT_TABLE, R"({"isSuccess":true,"color":4})")}});
+    LogIn();
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kTwoPlayerButton));
+    ASSERT_TRUE(RunUntil([&] { return LabelText("BetItem2/Bet") == "3K"; })) << LabelText("BetItem2/Bet");
+    EXPECT_FALSE(world_->Find("Slot3"));  // three stakes: two slots stay hidden
+    Shot("bet_dialog");
+    ASSERT_TRUE(Press("BetItem1"));
+    ASSERT_TRUE(WaitSent(Commands::QUICK_PLAY_1VS1, 1));
+    EXPECT_EQ(Records::ReadRecord<Records::QuickPlayVyrsoRequest>(Sent(Commands::QUICK_PLAY_1VS1)[0].body)->bet_id, 51);
+    ASSERT_TRUE(RunUntil([&] { return LabelText("TimeLabel/Text").find("01:3") != std::string::npos; }))
+        << LabelText("TimeLabel/Text");
+    Shot("matchmaking");
+
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCancelMatchButton));
+    ASSERT_TRUE(WaitSent(Commands::QUICKPLAY_1VS1_MATCHMAKING_ABORT, 1));
+    EXPECT_TRUE(RunUntil([&] { return world_->FindObjectOfType<Lobby::Ui::MatchingCanvas>() == nullptr; }));
+
+    ASSERT_TRUE(Press("BetItem0"));
+    EXPECT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
+    EXPECT_EQ(Game::GameState::Instance()->theme, Records::Theme::GREEN);
+}
+
+TEST_F(LobbyE2ETest, NonVipPlayersSeeTheLockScreenInsteadOfTheCreateButton) {
+    LogIn(false);
+    GoToRooms();
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCreateTableButton));
+    ASSERT_TRUE(RunUntil([&] { return world_->Find("LockScreen") != nullptr; }));
+    EXPECT_EQ(world_->Find(Lobby::Ui::Names::kCreateButton), nullptr);
+    Shot("create_table_locked");
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kVipButton));
+    Frames(10);
+    EXPECT_EQ(world_->Find("LockScreen"), nullptr);  // the dialog made way for the shop
+    EXPECT_TRUE(Sent(Commands::CREATE_TABLE).empty());
+}
+
+TEST_F(LobbyE2ETest, VipCreatesATableInTheChosenRoomAndARefusalTakesTheOverlayDown) {
+    script_.On(Commands::CREATE_TABLE, {{Msg(Commands::CREATE_TABLE, Failed(Network::GameError::MIN_ROUND_1, "En az 3 el"), false)}});
+    LogIn(true);
+    GoToRooms();
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCreateTableButton));
+    ASSERT_TRUE(RunUntil([&] { return world_->Find(Lobby::Ui::Names::kCreateButton) != nullptr; }));
+    EXPECT_EQ(world_->Find("LockScreen"), nullptr);
+    Frames(5);
+    // 12.5 billion chips afford every step: the slider starts one room below
+    // the top, on the first step of the third room.
+    EXPECT_EQ(LabelText("BetSlider/RoomName"), "Kral");
+    EXPECT_EQ(LabelText("BetSlider/BetAmount"), "1.000.000");
+    ASSERT_TRUE(Press("Color2"));
+    Shot("create_table");
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCreateButton));
+    ASSERT_TRUE(WaitSent(Commands::CREATE_TABLE, 1));
+    auto r = Records::ReadRecord<Records::CreateTableRequest>(Sent(Commands::CREATE_TABLE)[0].body);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->roomId, 3);  // the room of the chosen step, not always 1
+    EXPECT_EQ(r->bet, 1'000'000);
+    EXPECT_TRUE(r->paired);
+    EXPECT_TRUE(r->raisable);
+    EXPECT_TRUE(r->withHelp);
+    EXPECT_FALSE(r->isPrivate);
+    EXPECT_TRUE(r->isVip);
+    EXPECT_EQ(r->color, Records::Theme::PINK);
+    EXPECT_EQ(r->totalGameCount, 1);
+    ASSERT_TRUE(RunUntil([&] { return Toast() == "En az 3 el"; }));
+    EXPECT_TRUE(RunUntil([&] { return !SceneLoad::SceneLoaderManager::Get()->loadingView; }));
+    EXPECT_EQ(Scene(), "_SCENE_ROOM");
+}
+
+TEST_F(LobbyE2ETest, ChangingTheLanguageChangesEveryLobbyTextAndIsKept) {
+    LogIn();
+    EXPECT_EQ(ButtonCaption(Lobby::Ui::Names::kRoomsButton), "SALONLAR");
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kOptionsButton));
+    ASSERT_TRUE(RunUntil([&] { return world_->Find(Lobby::Ui::Names::kNextLanguageButton) != nullptr; }));
+    Shot("options");
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kNextLanguageButton));
+    Frames(2);
+    EXPECT_EQ(ButtonCaption(Lobby::Ui::Names::kRoomsButton), "ROOMS");
+    EXPECT_EQ(ButtonCaption("SettingsTabButton"), "SETTINGS");
+    EXPECT_NE(LabelText("OnlineCount").find("players online"), std::string::npos) << LabelText("OnlineCount");
+    Shot("options");
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kNextLanguageButton));
+    Frames(2);
+    EXPECT_EQ(ButtonCaption(Lobby::Ui::Names::kRoomsButton), "RÄUME");
+    Shot("options");
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCloseOptionsButton));
+    // The room scene follows the choice too.
+    GoToRooms();
+    EXPECT_EQ(LabelText("Card0/Body/Rounds"), "3  Runde");
+    Shot("rooms");
+    // Stored in the settings file: a new run reads German.
+    world_.reset();
+    engine::World again(clock_);
+    auto& settings = again.EmplaceService<engine::Settings>(again, dir_ / "settings.json");
+    EXPECT_EQ(PlayerPreferences(&settings.store()).GetLanguage(), 3);
+}
+
+TEST_F(LobbyE2ETest, FaqListAndComplaintFormTalkToTheRestApi) {
+    rest_.Answer("/api/faq", RestAnswer{200, R"([{"id":1,"title":"Nasıl oynanır?","content":"..."},{"id":2,"title":"Çip nasıl alınır?"}])"});
+    rest_.Answer("/api/subjects", RestAnswer{200, R"([{"txt":"Hile"},{"other":1},{"txt":"Hakaret"}])"});
+    int answers = 0;
+    rest_.Answer("/api/complaint/add", [&answers](const okeytest::RestRequest&) {
+        return ++answers == 1 ? RestAnswer{200, R"({"status":false,"message":"Konu seçilmedi"})"}
+                              : RestAnswer{200, R"({"status":true,"message":"Şikayetin alındı"})"};
+    });
+    LogIn();
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kOptionsButton));
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kFaqTabButton));
+    ASSERT_TRUE(RunUntil([&] {
+        auto* f = world_->FindObjectOfType<Lobby::Ui::FaqController>();
+        return f && f->loaded;
+    }));
+    EXPECT_EQ(world_->FindObjectOfType<Lobby::Ui::FaqController>()->faqs.size(), 2u);
+    EXPECT_EQ(LabelText("FaqList/FaqRow/Text"), "Nasıl oynanır?");
+    auto* dropdown = world_->Find("Subjects")->GetComponent<engine::Dropdown>();
+    ASSERT_TRUE(RunUntil([&] { return dropdown->options.size() == 2; }));
+    EXPECT_EQ(dropdown->options[1].text, "Hakaret");
+
+    auto* input = world_->Find("ComplaintText")->GetComponent<engine::InputField>();
+    input->SetText("Rakip hile yapıyor");
+    dropdown->SetValue(1);
+    Frames(2);
+    Shot("faq");
+    // A double press sends once.
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kSendComplaintButton));
+    ASSERT_TRUE(Client::PressButton(*world_, Lobby::Ui::Names::kSendComplaintButton));
+    ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/complaint/add") >= 1; }));
+    // A refusal shows the server's text and starts no gap.
+    ASSERT_TRUE(RunUntil([&] { return Toast() == "Konu seçilmedi"; })) << Toast();
+    EXPECT_EQ(rest_.RequestCount("/api/complaint/add"), 1u);
+    const auto sent = rest_.Requests();
+    const auto& form = [&]() -> const okeytest::RestRequest& {
+        for (auto& r : sent)
+            if (r.path == "/api/complaint/add") return r;
+        return sent.front();
+    }();
+    EXPECT_EQ(form.Field("title_id"), "2");
+    EXPECT_EQ(form.Field("messages"), "Rakip hile yapıyor");
+    EXPECT_EQ(form.Field("client_id"), "user-42");
+    EXPECT_EQ(form.Field("user_name"), "Misafir 42");
+    EXPECT_EQ(form.Field("t"), "session-token-7");
+
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kSendComplaintButton));
+    ASSERT_TRUE(RunUntil([&] { return Toast() == "Şikayetin alındı"; })) << Toast();
+    EXPECT_EQ(input->text(), "");
+    // Within 15 s of a sent complaint the next one waits.
+    input->SetText("Bir daha");
+    Frames(2);
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kSendComplaintButton));
+    EXPECT_TRUE(RunUntil([&] { return Toast() == Lobby::Ui::Localize("notification_messageError"); })) << Toast();
+    EXPECT_EQ(rest_.RequestCount("/api/complaint/add"), 2u);
+}
+
+TEST_F(LobbyE2ETest, RateUsIsAskedOncePerRunAndTheRoomShowsTheWaitEstimate) {
+    rest_.Answer("/api/rate/check", RestAnswer{200, R"({"showPopup":false})"});
+    script_.On(Commands::QUICK_PLAY_1VS1, {{Msg(Commands::QUEUE_TIME, R"({"time":30})")}});
+    LogIn();
+    for (int visit = 0; visit < 2; ++visit) {
+        GoToRooms();
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kBackButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+        EXPECT_EQ(Sent(Commands::EXIT_ROOM).size(), static_cast<size_t>(visit + 1));
+    }
+    RunUntil([&] { return rest_.RequestCount("/api/rate/check") > 0; });
+    Frames(30);
+    EXPECT_EQ(rest_.RequestCount("/api/rate/check"), 1u);  // the second and third menu visits ask once
+
+    // Matchmaking from the room scene shows the server's estimate too.
+    GoToRooms();
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kTwoPlayerButton));
+    ASSERT_TRUE(RunUntil([&] { return LabelText("BetItem0/Bet") == "1K"; }));
+    ASSERT_TRUE(Press("BetItem0"));
+    EXPECT_TRUE(RunUntil([&] { return LabelText("TimeLabel/Text").find("00:") != std::string::npos; }))
+        << LabelText("TimeLabel/Text");
+}
+
+// Every label on a screen holds its text: one line within its width, or
+// wrapped within its height without breaking a word. Reports the labels
+// that do not.
+std::vector<std::string> Overflowing(engine::World& world) {
+    std::vector<std::string> out;
+    for (auto* l : world.FindObjectsOfType<engine::Label>()) {
+        if (l->text.empty() || !l->IsActiveAndEnabled()) continue;
+        const auto r = l->rectTransform().rect();
+        size_t words = 1;
+        for (char ch : l->text) words += ch == ' ' || ch == '\n';
+        const bool over = l->wrap ? l->PreferredHeightAt(r.width) > r.height + 1 ||
+                                        static_cast<size_t>(l->Measure(r.width).lineCount) > words
+                                  : l->preferredWidth() > r.width + 1;
+        if (over) out.push_back(l->sceneObject().name() + ": " + l->text);
+    }
+    return out;
+}
+
+TEST_F(LobbyE2ETest, EveryScreenFitsItsTextsInEachLanguage) {
+    engine::sdl::InstallFontsAndImages();  // the real font metrics
+    script_.On(Commands::QUICK_PLAY_1VS1, {{Msg(Commands::QUEUE_TIME, R"({"time":95})")}});
+    LogIn(true);
+    auto check = [&](const std::string& screen) {
+        Frames(3);
+        EXPECT_EQ(Overflowing(*world_), std::vector<std::string>{}) << screen;
+        Shot(screen);
+    };
+    for (int lang : {1, 2, 3}) {
+        SCOPED_TRACE("language " + std::to_string(lang));
+        LocalizationManager::Get()->ChangeLang(lang);
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+        check("main_menu");
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kOptionsButton));
+        for (const char* tab : {"MessagesTabButton", "TableFilterTabButton", "SettingsTabButton", "HelpTabButton",
+                                Lobby::Ui::Names::kFaqTabButton}) {
+            ASSERT_TRUE(Press(tab));
+            check(std::string("options_") + tab);
+        }
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kCloseOptionsButton));
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kTwoPlayerButton));
+        ASSERT_TRUE(RunUntil([&] { return LabelText("BetItem0/Bet") == "1K"; }));
+        check("bet_dialog");
+        ASSERT_TRUE(Press("BetItem0"));
+        ASSERT_TRUE(RunUntil([&] { return LabelText("TimeLabel/Text").find(':') != std::string::npos; }));
+        check("matchmaking");
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kCancelMatchButton));
+        ASSERT_TRUE(Press("CloseBetButton"));
+        GoToRooms();
+        check("rooms");
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kCreateTableButton));
+        ASSERT_TRUE(RunUntil([&] { return world_->Find(Lobby::Ui::Names::kCreateButton) != nullptr; }));
+        check("create_table");
+        Variables::Get().user->isVip = false;
+        world_->FindObjectOfType<Lobby::Ui::CreateTableDialog>()->Show();
+        check("create_table_locked");
+        Variables::Get().user->isVip = true;
+        ASSERT_TRUE(Press("CloseCreateTableButton"));
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kBackButton));
+    }
+}
+
+}  // namespace
