@@ -133,20 +133,6 @@ void BuildLoginScene(engine::World& world) {
     CreateDialogCanvas(world);
 }
 
-// The scenes that the lobby, table and tutorial fill later: the backdrop,
-// the scene's title and its dialog canvas.
-void BuildPlainScene(engine::World& world, const char* caption) {
-    auto& canvas = engine::ui::CreateCanvas(world, "SceneCanvas", 0);
-    auto& root = canvas.sceneObject();
-    auto& image = engine::ui::CreateImage(root, "Backdrop", LoginArt::kBackdrop, {1920, 1080});
-    image.rectTransform().SetAnchors({0, 0}, {1, 1});
-    image.rectTransform().SetSizeDelta({0, 0});
-    engine::ui::CreateLabel(root, "Title", "OKEY 101", 90, {900, 120}, {0, 440}, engine::Color::FromRgba8(255, 214, 92))
-        .bold = true;
-    engine::ui::CreateLabel(root, "Caption", caption, 56, {1200, 90}, {0, 330}, engine::Color::FromRgba8(235, 245, 235));
-    CreateDialogCanvas(world);
-}
-
 // Set when the client was started in the table scene: its first build gets
 // the development deal.
 bool g_devTableDeal = false;

@@ -29,6 +29,9 @@ struct StateMachineTest : ::testing::Test {
         machine = &root.AddComponent<StateMachine>();
         machine->initialState = std::move(initial);
         world.Step(0.016f);
+        // Count from here: the states' first enable and the machine's
+        // switching them off when it wakes are not the tests' business.
+        for (auto* p : probes) p->enables = p->disables = 0;
     }
     std::string Current() const { return machine->CurrentState() ? machine->CurrentState()->name() : "-"; }
     std::string Active() const {

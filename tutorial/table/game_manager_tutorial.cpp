@@ -95,11 +95,15 @@ void GameManagerTutorial::Start() {
     AddObservers();
     // The local server seats the table at once (SIT_TABLE, TABLE_USERS); the
     // hand starts with the script's first Continue.
-    TutorialSocketController::getInstance()->ConnectToServer(&sceneObject());
+    auto connection = TutorialSocketController::getInstance();
+    connection->ConnectToServer(&sceneObject());
+    server_ = connection->gameConnection();
 }
 
 void GameManagerTutorial::OnDestroy() {
     slot.Release(*this);
+    // The hand's server ends with its table.
+    if (auto server = server_.lock(); server && server == LocalGameServer::Current()) LocalGameServer::ResetInstance();
     Network::SocketController::getInstance().SendAppOnBackground();
 }
 

@@ -11,6 +11,7 @@
 // Seats: south 0 (the player), east 1, north 2, west 3. The player is the
 // fixed tutorial user (LocalGameServer::kPlayerId).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ class YesNoDialog;
 namespace Tutorial {
 
 class GameOverDialogTutorial;
+class LocalGameServer;
 
 }  // namespace Tutorial
 namespace Game {
@@ -138,6 +140,7 @@ private:
     void FlyToPile(Game::TileObject& tile, int seat);
     engine::Handle<YesNoDialog> leaveDialog_;
     int takeBackPresses_ = 0;
+    std::weak_ptr<LocalGameServer> server_;
     bool autoAddCooling_ = false;
 };
 
