@@ -44,6 +44,7 @@ void SetLabelText(engine::Label* l, const std::string& text) {
 constexpr float kBoardScale = 0.4f;
 constexpr float kTileStep = TileObject::TILE_WIDTH * kBoardScale + 2;
 constexpr float kRowStep = TileObject::TILE_HEIGHT * kBoardScale + 4;
+constexpr float kRowOffset = 28;
 
 std::vector<Per> Plain(const std::vector<Per>& pers) {
     std::vector<Per> out;
@@ -106,8 +107,10 @@ void GameManagerTutorial::LayOutMeld(Game::PerScript& view, int side) {
         }
     column = index % perRow;
     row = index / perRow;
+    // The first row sits a little below the board's top edge, clear of the
+    // step screens' bubble above the north board.
     view.sceneObject().SetLocalPosition({-size.x / 2 + kTileStep / 2 + column * kTileStep * 4,
-                                         size.y / 2 - kRowStep / 2 - row * kRowStep, 0});
+                                         size.y / 2 - kRowStep / 2 - kRowOffset - row * kRowStep, 0});
     int k = 0;
     for (const auto& card : view.per.cards) {
         TileObject* t = card ? TileOf(*card) : nullptr;
