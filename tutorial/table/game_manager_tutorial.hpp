@@ -99,8 +99,8 @@ public:
 
     // The rack's controls in tutorial mode, each acting only at its steps:
     // take-back (4), open runs (6, 11, 15: the rack's runs), open pairs
-    // (12: the rack's pairs), add what fits (13, 2 s cool-down; without a
-    // drawn tile a toast says so).
+    // (12: the rack's pairs), add what fits (13; without a drawn tile a
+    // toast says so). The last three cool down for 2 s after a press.
     void SendTakeBackRequest();
     void SendSerialPers();
     void SendDoublePers();
@@ -141,7 +141,10 @@ private:
     engine::Handle<YesNoDialog> leaveDialog_;
     int takeBackPresses_ = 0;
     std::weak_ptr<LocalGameServer> server_;
-    bool autoAddCooling_ = false;
+    // The rack controls' 2 s cool-downs.
+    bool autoAddCooling_ = false, serialCooling_ = false, doubleCooling_ = false;
+    // False while `cooling` is set; else sets it for 2 s.
+    bool CoolDown(bool& cooling);
 };
 
 }  // namespace Tutorial

@@ -109,8 +109,12 @@ void GameManagerTutorial::LayOutMeld(Game::PerScript& view, int side) {
     row = index / perRow;
     // The first row sits a little below the board's top edge, clear of the
     // step screens' bubble above the north board.
-    view.sceneObject().SetLocalPosition({-size.x / 2 + kTileStep / 2 + column * kTileStep * 4,
-                                         size.y / 2 - kRowStep / 2 - kRowOffset - row * kRowStep, 0});
+    // On a wide board the melds keep to both ends: the middle of the table
+    // (the deck) lies over the centre of the south board.
+    const float meldWidth = kTileStep * 4;
+    float x = -size.x / 2 + kTileStep / 2 + column * meldWidth;
+    if (perRow == 4 && column >= 2) x = size.x / 2 - kTileStep / 2 - (4 - column) * meldWidth + kTileStep / 2 + 8;
+    view.sceneObject().SetLocalPosition({x, size.y / 2 - kRowStep / 2 - kRowOffset - row * kRowStep, 0});
     int k = 0;
     for (const auto& card : view.per.cards) {
         TileObject* t = card ? TileOf(*card) : nullptr;
@@ -397,6 +401,7 @@ void GameManagerTutorial::SendSerialPers() {
     auto* hand = Rack();
     if (!hand) return;
     PlayButtonSound();
+    if (!CoolDown(serialCooling_)) return;
     hand->SetPersInHand();
     Records::AddPerRequest request;
     request.type = 1;
@@ -415,6 +420,7 @@ void GameManagerTutorial::SendDoublePers() {
     auto* hand = Rack();
     if (!hand) return;
     PlayButtonSound();
+    if (!CoolDown(doubleCooling_)) return;
     hand->SetPersInHand();
     Records::AddPerRequest request;
     request.type = 0;
@@ -425,18 +431,24 @@ void GameManagerTutorial::SendDoublePers() {
 }
 
 void GameManagerTutorial::AutoPlaceAdditionalsButton() {
-    if (CurrentStep() != 13 || autoAddCooling_) return;
-    autoAddCooling_ = true;
-    auto self = HandleAs<GameManagerTutorial>();
-    InvokeAfter(2.f, [self] {
-        if (auto* s = self.Get()) s->autoAddCooling_ = false;
-    });
+    if (CurrentStep() != 13 || !CoolDown(autoAddCooling_)) return;
     PlayButtonSound();
     if (!pickedUpTileFromDeck) {
         NotifyMessage::AddToQueue(LocalizationManager::Lookup("notification_pickedUpTileFromDeck").value_or(""), false);
         return;
     }
     Network::SocketController::getInstance().SendAutoPlaceAdditionalsRequest();
+}
+
+bool GameManagerTutorial::CoolDown(bool& cooling) {
+    if (cooling) return false;
+    cooling = true;
+    auto self = HandleAs<GameManagerTutorial>();
+    bool* flag = &cooling;
+    InvokeAfter(2.f, [self, flag] {
+        if (self.Get()) *flag = false;
+    });
+    return true;
 }
 
 void GameManagerTutorial::PlayButtonSound() {
