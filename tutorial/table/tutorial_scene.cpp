@@ -49,7 +49,7 @@ constexpr ScreenLook kLooks[] = {
     {4, false, true, false, {kTakeBack.x - kButtonHalf + 5, kTakeBack.y + 48}, false, {}, {}},
     {5, false, true, true, {kDeck.x + 110, kDeck.y}, true, kDeck, kSlot14},
     {6, false, true, false, {kOpenRuns.x - kButtonHalf + 5, kOpenRuns.y + 48}, false, {}, {}},
-    {7, false, true, false, {kSouthPile.x - 120, kSouthPile.y}, false, {}, {}},
+    {7, false, true, false, {kSouthPile.x - 105, kSouthPile.y + 70}, false, {}, {}},
     {8, false, false, false, {}, false, {}, {}},
     {9, true, false, false, {}, false, {}, {}},
     {10, false, true, true, {kDeck.x + 110, kDeck.y}, true, kDeck, kSlot22},
@@ -58,7 +58,7 @@ constexpr ScreenLook kLooks[] = {
     {13, false, true, true, {kAutoAdd.x + kButtonHalf - 5, kAutoAdd.y + 48}, false, {}, {}},
     {14, false, true, true, {kSortRuns.x + kButtonHalf + 45, kSortRuns.y}, false, {}, {}},
     {15, false, true, false, {kOpenRuns.x - kButtonHalf + 5, kOpenRuns.y + 48}, false, {}, {}},
-    {16, false, true, false, {kSouthPile.x - 120, kSouthPile.y}, false, {}, {}},
+    {16, false, true, false, {kSouthPile.x - 105, kSouthPile.y + 70}, false, {}, {}},
 };
 
 engine::Button& KeyedButton(engine::SceneObject& parent, const char* name, const char* key, const char* sprite,
