@@ -35,6 +35,7 @@
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
 #include "table/game_controller.hpp"
+#include "table/game_manager.hpp"
 #include "table/scene/table_scene.hpp"
 #include "tutorial/table/table_tips.hpp"
 #include "tutorial/table/tutorial_manager.hpp"
@@ -43,6 +44,8 @@
 #include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
 #include "store/shop.hpp"
+#include "social/social_ui.hpp"
+#include "social/table_chat.hpp"
 #include "store/store.hpp"
 #include "tutorial/server/local_game_server.hpp"
 #include "tutorial/server/tutorial_socket_controller.hpp"
@@ -137,16 +140,23 @@ void BuildLoginScene(engine::World& world) {
 // the development deal.
 bool g_devTableDeal = false;
 
-// The table scene: the table's layout and its controller. Until the online
-// table controller takes this place, the scene's controller is the table's
-// common base, which answers the facade for the layout.
+// The table scene: the table's layout and the online table controller,
+// which replays the session's stored table state when it starts.
 void BuildTableScene(engine::World& world) {
     const bool devDeal = std::exchange(g_devTableDeal, false);
+    if (devDeal)
+        if (auto* state = Game::GameState::Instance()) StoreDevTableState(*state);
     auto& object = world.CreateObject("GameManager");
-    auto& controller = object.AddComponent<Game::TableControllerBase>(Game::GameMode::Classic);
+    auto& controller = object.AddComponent<Game::GameManager>();
     Game::BuildTableLayout(world, controller);
-    if (devDeal) object.AddComponent<DevTableDeal>();
     CreateDialogCanvas(world);
+    // The table chat: the drawer (its game chat tab), the lines over the
+    // seats (just inside each seat's panel) and the chat button with its badge.
+    Chat::EnsureDrawer(world);
+    if (auto* canvas = world.Find("TableCanvas")) {
+        Chat::CreateSeatBubbles(*canvas, {{{-770, -95}, {810, 205}, {0, 345}, {-810, 205}}});
+        Chat::CreateTableChatButton(*canvas, {880, 460});
+    }
 }
 
 // The tutorial: the table with the tutorial's controller, the script's step
@@ -182,7 +192,7 @@ engine::Vec2 ScreenSize() {
 // the core's services (core/services/). A feature not yet built keeps the
 // service's default, which says so in the log.
 void InstallFeatures() {
-    Social::RegisterSocialDialogTemplates();
+    Chat::InstallSocialFeatures();
     Game::InstallTableServices();
     // The tutorial's local game server: its connection object, its refusal
     // toasts and its request for the table scene. Its answers go to the
@@ -216,6 +226,19 @@ engine::World::SceneBuilder WithDevStart(engine::World::SceneBuilder build) {
     };
 }
 
+// What the social features add to the lobby's scenes: the drawer
+// (persistent: made once, with the first scene after the login) and the
+// button that opens it, beside the menu's bottom row.
+engine::World::SceneBuilder WithSocial(int buildIndex, engine::World::SceneBuilder build) {
+    return [buildIndex, build = std::move(build)](engine::World& world) {
+        build(world);
+        Chat::EnsureDrawer(world);
+        // Beside the menu's bottom row; in the rooms between refresh and create.
+        const engine::Vec2 at = buildIndex == 2 ? engine::Vec2{-380, -440} : engine::Vec2{-130, -440};
+        if (auto* canvas = world.Find("SceneCanvas")) Chat::CreateChatButton(*canvas, at);
+    };
+}
+
 // What the store adds to a scene: its persistent objects with the login
 // scene, the shop to the menu, room and table scenes, the in-game offer to
 // the table.
@@ -223,7 +246,12 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
     return [buildIndex, build = std::move(build)](engine::World& world) {
         build(world);
         if (buildIndex == 0) Store::CreateStoreObjects(world);
-        if (buildIndex >= 1 && buildIndex <= 3) Store::AddShop(world);
+        if (buildIndex == 2)
+            Store::AddShop(world, {0.5f, 0}, {395, 70});  // the rooms: in the bottom row
+        else if (buildIndex == 3)
+            Store::AddShop(world, {1, 1}, {-300, -70});  // the table: left of its chat button
+        else if (buildIndex == 1)
+            Store::AddShop(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);
     };
 }
@@ -253,8 +281,9 @@ bool Initialize(const StartOptions& options) {
 void RegisterScenes(engine::World& world) {
     world.RegisterScene(0, std::string(Constants::LOGIN_SCENE), WithStore(0, BuildLoginScene));
     world.RegisterScene(1, std::string(Constants::MAIN_SCENE),
-                        WithStore(1, WithDevStart(Lobby::Ui::BuildMainMenuScene)));
-    world.RegisterScene(2, std::string(Constants::ROOM_SCENE), WithStore(2, WithDevStart(Lobby::Ui::BuildRoomScene)));
+                        WithStore(1, WithSocial(1, WithDevStart(Lobby::Ui::BuildMainMenuScene))));
+    world.RegisterScene(2, std::string(Constants::ROOM_SCENE),
+                        WithStore(2, WithSocial(2, WithDevStart(Lobby::Ui::BuildRoomScene))));
     world.RegisterScene(3, std::string(Constants::GAME_SCENE), WithStore(3, WithDevStart(BuildTableScene)));
     world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE),
                         WithDevStart(BuildTutorialScene));

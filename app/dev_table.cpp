@@ -6,93 +6,83 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/session/game_state.hpp"
-#include "core/util/utils.hpp"
-#include "engine/ui/label.hpp"
+#include "core/app/variables.hpp"
 #include "engine/util/random.hpp"
-#include "table/drag/slot_draggable.hpp"
-#include "table/seats/player.hpp"
-#include "table/tiles/tile_object.hpp"
-#include "table/tiles/tile_utils.hpp"
 
 namespace Client {
 
-void DevTableDeal::Start() {
-    auto* controller = GetComponent<Game::TableControllerBase>();
-    auto* facade = Game::GameController::instance();
-    if (!controller || !facade || !facade->TileUtils) return;
-    spdlog::info("table: development deal (seed {})", seed_);
-
-    if (auto* state = Game::GameState::Instance()) {
-        state->_State = Game::GameState::State::PLAYING;
-        Records::TableModeResponse mode;
-        mode.withHelp = false;
-        state->TableMode = mode;
+void StoreDevTableState(Game::GameState& state, uint32_t seed) {
+    spdlog::info("table: development table state (seed {})", seed);
+    // The 106 tiles, shuffled with the seed.
+    std::vector<Tile> tiles;
+    for (int bucket = 0; bucket < 2; ++bucket) {
+        tiles.emplace_back(Tile::FALSE_JOKER_NUMBER, bucket, TileType::FALSE_OKEY);
+        for (TileType colour : {TileType::BLACK, TileType::RED, TileType::YELLOW, TileType::BLUE})
+            for (int number = 1; number <= 13; ++number) tiles.emplace_back(number, bucket, colour);
     }
-    controller->playerSide = 0;
-    controller->hasSat = true;
-    controller->playersTurn = true;
-
-    // Shuffle the 106 identities with the seed.
-    std::vector<std::string> ids;
-    for (const auto& [id, tile] : controller->tileDictionary) ids.push_back(id);
-    engine::Random random(seed_);
-    for (size_t i = ids.size(); i > 1; --i) std::swap(ids[i - 1], ids[static_cast<size_t>(random.Range(0, static_cast<int>(i)))]);
-    auto tileOf = [&](const std::string& id) { return controller->tileDictionary[id].Get(); };
-
-    // The indicator: the first plain tile of the shuffle; the okey is one up.
+    engine::Random random(seed);
+    for (size_t i = tiles.size(); i > 1; --i)
+        std::swap(tiles[i - 1], tiles[static_cast<size_t>(random.Range(0, static_cast<int>(i)))]);
     size_t next = 0;
-    Records::StartGameResponse start;
-    for (; next < ids.size(); ++next) {
-        const Tile& t = *tileOf(ids[next])->tile;
-        if (t.type == TileType::FALSE_OKEY) continue;
-        start.okey = Tile(t.number == 13 ? 1 : t.number + 1, t.bucket, t.type);
-        break;
-    }
-    ids.erase(ids.begin() + static_cast<long>(next));
-    for (int k = 0; k < 21; ++k) start.hand.push_back(*tileOf(ids[static_cast<size_t>(k)])->tile);
-    ids.erase(ids.begin(), ids.begin() + 21);
-    start.remainingCardCount = 48;
-    controller->DealHand(start);
+    auto take = [&] { return tiles[next++]; };
 
-    // A few discards so the table looks played: the west pile's top can be taken.
-    const Game::TableObject piles[] = {Game::TableObject::westPlayerTilePlaceArea,
-                                       Game::TableObject::northPlayerTilePlaceArea,
-                                       Game::TableObject::eastPlayerTilePlaceArea};
-    size_t used = 0;
-    for (auto pile : piles) {
-        engine::SceneObject* area = controller->Object(pile);
-        engine::SceneObject* holder = area ? area->GetChild(2) : nullptr;
-        if (!holder) continue;
-        for (int k = 0; k < 2 && used < ids.size(); ++k, ++used) {
-            Game::TileObject* t = tileOf(ids[used]);
-            if (!t) continue;
-            engine::SceneObject& o = t->sceneObject();
-            o.SetParent(holder, false);
-            o.SetLocalPosition({k * 6.f, -k * 6.f, 0});
-            t->tile->updateOriginOfTile("LEFT_PLAYER_TILE");
-            facade->TileUtils->SetValueOfTilePulledFromDeckOrPlayer(*t->tile);
-            // Only the west pile's top is the user's to take.
-            if (auto* d = o.GetComponent<Game::SlotDraggable>())
-                d->SetEnabled(pile == Game::TableObject::westPlayerTilePlaceArea && k == 1);
-        }
+    auto& user = Variables::Get().user;
+    if (!user) {
+        Records::UserModel me;
+        me.id = "dev-0";
+        me.name = "Sen";
+        me.money = 250000;
+        user = me;
     }
-    controller->SetDeckOpen(true);
 
-    const char* names[] = {"Sen", "Doğu", "Kuzey", "Batı"};
-    int seat = 0;
-    for (Game::Player* p : controller->GetPlayers()) {
-        Records::PlayerResponse r;
-        r.id = "dev-" + std::to_string(seat);
-        r.name = names[seat % 4];
-        r.money = 250000 * (seat + 1);
-        p->playerData = r;
-        if (auto* label = p->sceneObject().Find("Name"))
-            if (auto* l = label->GetComponent<engine::Label>()) l->SetText(r.name);
-        if (auto* label = p->sceneObject().Find("Money"))
-            if (auto* l = label->GetComponent<engine::Label>()) l->SetText(Utils::FormatMoney(r.money));
-        ++seat;
+    Records::TableModeResponse mode;
+    mode.totalGameCount = 3;
+    mode.bet = 5000;
+    mode.pot = 1250000;
+    state.TableMode = mode;
+    state.Bet = mode.bet;
+
+    Records::TableUsersResponse users;
+    users.roomId = 1;
+    const char* names[] = {"", "Doğu", "Kuzey", "Batı"};
+    for (int side = 0; side < 4; ++side) {
+        Records::PlayerResponse p;
+        p.id = side == 0 ? user->id : "dev-" + std::to_string(side);
+        p.name = side == 0 ? user->name : names[side];
+        p.money = side == 0 ? user->money : 180000 * side;
+        p.vip = side == 2;
+        p.badgeID = -1;
+        users.players.push_back(p);
+        users.punishments.push_back(side == 3 ? 1 : 0);
     }
+    users.tableOwnerId = users.players[1].id;
+    state.TableUsers = users;
+
+    Records::TableCurrentData current;
+    Records::StartGameResponse& start = current.startGameResponse;
+    // The indicator: the first plain tile of the shuffle; the okey is one up.
+    auto it = std::find_if(tiles.begin(), tiles.end(), [](const Tile& t) { return t.type != TileType::FALSE_OKEY; });
+    const Tile indicator = *it;
+    tiles.erase(it);
+    start.okey = Tile(indicator.number == 13 ? 1 : indicator.number + 1, indicator.bucket, indicator.type);
+    for (int k = 0; k < 21; ++k) start.hand.push_back(take());
+    start.gameNumber = 1;
+    start.limits = {101, 5};
+    // Discards on every pile; each pile is named by the side that takes from it.
+    const int piles[][2] = {{0, 3}, {2, 2}, {3, 2}, {1, 1}};  // taker, tiles
+    for (const auto& pile : piles) {
+        Records::SideCardsResponse side;
+        side.side = pile[0];
+        for (int k = 0; k < pile[1]; ++k) side.cards.push_back(take());
+        current.sideCards.push_back(side);
+    }
+    start.remainingCardCount = static_cast<int>(tiles.size() - next) - 3 * 21;
+    current.currentSide = 0;
+    current.currentTime = 24;
+    current.totalTime = 30;
+    state.SetTableCurrentData(current);
+    state.TableId = 7;
+    state.RoomId = users.roomId;
 }
 
 }  // namespace Client

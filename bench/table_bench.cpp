@@ -1,5 +1,6 @@
-// Table costs: one rack change (meld scan of both rows, highlights and
-// labels) and one frame of the table scene with the 106 tiles of the pool,
+// Table costs: replaying a stored mid-hand table into a fresh table scene,
+// one opponent's throw from its dispatch to the start of its glide, one rack
+// change (meld scan of both rows, highlights and labels) and one frame of the table scene with the 106 tiles of the pool,
 // 22 tiles on the rack and one tile being dragged, headless and drawn in
 // software at 1920x1080.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,8 @@
 #include "engine/sdl/sdl_app.hpp"
 #include "engine/sdl/sdl_renderer.hpp"
 #include "engine/sdl/sdl_text.hpp"
+#include "core/session/game_state.hpp"
+#include "table/game_manager.hpp"
 #include "table/testing/table_fixture.hpp"
 
 namespace {
@@ -24,6 +27,83 @@ void DealRack(Table<>& t) {
     t.Lay("Y1 Y2 Y3 _ R10 K10 B10 Y10 _ R12 R13", 16);
     t.hand->prepareHand();
 }
+
+// A stored mid-hand table: four seats, the user's 21 tiles, 16 tiles on the
+// four piles, the user's turn.
+void StoreMidHand(Game::GameState& s) {
+    Records::TableModeResponse mode;
+    mode.totalGameCount = 3;
+    mode.bet = 5000;
+    s.TableMode = mode;
+    Records::TableUsersResponse users;
+    for (int side = 0; side < 4; ++side) {
+        Records::PlayerResponse p;
+        p.id = "p" + std::to_string(side);
+        p.name = "Oyuncu " + std::to_string(side);
+        p.money = 100000;
+        users.players.push_back(p);
+        users.punishments.push_back(side % 2);
+    }
+    s.TableUsers = users;
+    std::vector<Tile> tiles;
+    for (int bucket = 0; bucket < 2; ++bucket)
+        for (TileType colour : {TileType::BLACK, TileType::RED, TileType::YELLOW, TileType::BLUE})
+            for (int number = 1; number <= 13; ++number) tiles.emplace_back(number, bucket, colour);
+    Records::TableCurrentData d;
+    d.startGameResponse.okey = Tile(5, 1, TileType::BLUE);
+    d.startGameResponse.hand.assign(tiles.begin(), tiles.begin() + 21);
+    d.startGameResponse.remainingCardCount = 30;
+    d.startGameResponse.limits = {101, 5};
+    size_t next = 21;
+    for (int taker = 0; taker < 4; ++taker) {
+        Records::SideCardsResponse pile;
+        pile.side = taker;
+        for (int k = 0; k < 4; ++k) pile.cards.push_back(tiles[next++]);
+        d.sideCards.push_back(pile);
+    }
+    d.currentSide = 0;
+    d.currentTime = 20;
+    d.totalTime = 30;
+    s.TableCurrentData = d;
+    s.SideCards = d.sideCards;
+    s.StartGameData = d.startGameResponse;
+    s.CountDownForTurn = Records::CountDownForTurnResponse{20, 0, 0, 30, false};
+}
+
+void BM_TableReplay(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto t = std::make_unique<Table<Game::GameManager>>();
+        StoreMidHand(*Game::GameState::Instance());
+        t->controller->playerSide = 0;
+        state.ResumeTiming();
+        t->controller->LoadGameState();
+        t->Step();
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TableReplay)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_OpponentThrow(benchmark::State& state) {
+    Table<Game::GameManager> t;
+    StoreMidHand(*Game::GameState::Instance());
+    t.controller->playerSide = 0;
+    t.controller->LoadGameState();
+    t.Step();
+    Records::ThrowCardResponse r;
+    r.card = Tile(9, 1, TileType::RED);
+    r.side = 1;
+    r.nextSide = 2;
+    const auto message = Observer::EventData::Of(r);
+    const std::string key = "THROW_CARD";
+    for (auto _ : state) {
+        t.controller->Notify(key, message);
+        benchmark::DoNotOptimize(t.controller->lerpingTileRef[Game::GameManager::EAST]);
+    }
+}
+BENCHMARK(BM_OpponentThrow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_RackChange(benchmark::State& state) {
     Table<> t;

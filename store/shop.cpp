@@ -518,7 +518,7 @@ void WelcomeVipDialog::OkButton() {
 
 // ------------------------------------------------------------ scene
 
-void BuildShop(engine::World& world) {
+void BuildShop(engine::World& world, engine::Vec2 anchor, engine::Vec2 position) {
     // The toggle lives on an object that stays active, so that it hears the
     // bus while the shop is hidden.
     auto& toggleObject = world.CreateObject("TogglePurchasePanel");
@@ -532,8 +532,8 @@ void BuildShop(engine::World& world) {
         auto& shopButton = engine::ui::CreateButton(buttonCanvas.sceneObject(), kShopButton, "MAĞAZA", {260, 100},
                                                     "button_orange", {0, 0});
         auto& shopRt = *shopButton.sceneObject().GetComponent<engine::RectTransform>();
-        shopRt.SetAnchors({1, 1}, {1, 1});
-        shopRt.SetAnchoredPosition({-160, -70});
+        shopRt.SetAnchors(anchor, anchor);
+        shopRt.SetAnchoredPosition(position);
         if (auto* t = shopButton.sceneObject().Find("Text")) Dialogs::Localize(*t->GetComponent<engine::Label>(), "store");
         shopButton.onClick.Add([th] { if (auto* t = th.Get()) t->TogglePanel(); });
     }

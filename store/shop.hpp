@@ -209,9 +209,10 @@ inline constexpr const char* kCloseShopButton = "CloseShopButton";
 inline constexpr const char* kChipTab = "ChipTab";
 inline constexpr const char* kVipTab = "VipTab";
 
-// Adds the shop (hidden), its toggle and the shop button to the current
-// scene.
-void BuildShop(engine::World& world);
+// Adds the shop (hidden), its toggle and (when the scene has none of its
+// own) the shop button, at `position` from the screen point `anchor`, to
+// the current scene.
+void BuildShop(engine::World& world, engine::Vec2 anchor = {1, 1}, engine::Vec2 position = {-160, -70});
 
 // Registers the row, terms and welcome-VIP templates and the shop's
 // pictures. Call once at start-up.

@@ -29,7 +29,7 @@ void CreateStoreObjects(engine::World& world) {
         world.CreateObject(PushNotificationController::kObjectName).AddComponent<PushNotificationController>();
 }
 
-void AddShop(engine::World& world) { BuildShop(world); }
+void AddShop(engine::World& world, engine::Vec2 anchor, engine::Vec2 position) { BuildShop(world, anchor, position); }
 void AddIngameBanner(engine::World& world) { BuildIngameBanner(world); }
 
 }  // namespace Store

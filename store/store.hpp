@@ -4,6 +4,7 @@
 // persistent objects it keeps (purchase manager, attribution, push) and
 // what it adds to the scenes (the shop, the in-game offer banner).
 
+#include "engine/math/vec.hpp"
 #include "engine/scene/world.hpp"
 
 namespace Store {
@@ -15,8 +16,10 @@ void InstallStore();
 // controller (once per world; later calls keep the first).
 void CreateStoreObjects(engine::World& world);
 // The shop of a scene with one (main menu, rooms, table) and, at the
-// table, the in-game offer banner.
-void AddShop(engine::World& world);
+// table, the in-game offer banner. The shop button (when the scene has none
+// of its own) stands where the scene leaves room: `anchor` is a point of
+// the screen (0..1 on each axis), `position` the offset from it.
+void AddShop(engine::World& world, engine::Vec2 anchor = {1, 1}, engine::Vec2 position = {-160, -70});
 void AddIngameBanner(engine::World& world);
 
 }  // namespace Store

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -132,8 +134,18 @@ void TableControllerBase::DealHand(const Records::StartGameResponse& start, bool
     if (!hand || !handUtils || !utils) return;
     hand->OnGameOver();
     handUtils->ResetOkeysInDictionary();
-    handUtils->InitializeGostergeTile(start.okey.type, start.okey.number, start.okey.bucket);
-    handUtils->SetOkeysInDictionary(start.okey.type, start.okey.number);
+    // A deal without an okey (left out, or not a face of the pool) shows no
+    // indicator and marks no okeys.
+    const bool okeyGiven = start.okey.number >= 1 && start.okey.number <= 13 &&
+                           start.okey.type != TileType::FALSE_OKEY && start.okey.bucket >= 0 && start.okey.bucket <= 1;
+    if (okeyGiven) {
+        handUtils->InitializeGostergeTile(start.okey.type, start.okey.number, start.okey.bucket);
+        handUtils->SetOkeysInDictionary(start.okey.type, start.okey.number);
+    } else {
+        spdlog::warn("table: a deal without an okey");
+    }
+    if (start.hand.size() > static_cast<size_t>(Hand::NUM_OF_SLOTS))
+        spdlog::warn("table: a deal of {} tiles, only {} fit on the rack", start.hand.size(), Hand::NUM_OF_SLOTS);
     int slot = 0;
     std::vector<TileObject*> dealtTiles;
     for (const auto& dealt : start.hand) {

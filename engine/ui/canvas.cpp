@@ -1,7 +1,9 @@
 #include "engine/ui/canvas.hpp"
 
+
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace engine {
 
@@ -72,8 +74,12 @@ void WalkGroups(const SceneObject& object, Fn&& fn) {
     for (const SceneObject* o = &object; o; o = o->parent()) {
         bool stop = false;
         for (const auto& c : o->components()) {
-            auto* g = dynamic_cast<const CanvasGroup*>(c.get());
-            if (!g || !g->enabled() || g->IsDestroyed()) continue;
+            // The class is final: the exact type says it all, far cheaper
+            // than a dynamic cast for every button in every frame.
+            const Component& comp = *c;
+            if (typeid(comp) != typeid(CanvasGroup)) continue;
+            auto* g = static_cast<const CanvasGroup*>(c.get());
+            if (!g->enabled() || g->IsDestroyed()) continue;
             if (!fn(*g)) return;
             if (g->ignoreParentGroups) stop = true;
         }

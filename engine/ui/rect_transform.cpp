@@ -122,6 +122,9 @@ void RectTransform::SetAnchorMax(Vec2 v) { SetAnchors(anchorMin_, v); }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     Validate();
+    // Unchanged anchors leave the placement as it is; layout groups set the
+    // same anchors on every child in every pass, so this is worth skipping.
+    if (min == anchorMin_ && max == anchorMax_) return;
     const Rect parent = ParentRect();
     const Vec2 anchored = anchoredPosition();
     const Rect old = rect();

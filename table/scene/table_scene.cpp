@@ -10,6 +10,8 @@
 #include "table/game_controller.hpp"
 #include "table/rack/hand.hpp"
 #include "table/rack/hand_utils.hpp"
+#include "table/game_manager.hpp"
+#include "table/seats/count_down_timer.hpp"
 #include "table/seats/player.hpp"
 #include "table/table_controller_base.hpp"
 #include "table/tiles/tile_object.hpp"
@@ -56,13 +58,64 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     auto& panel = ui::CreatePanel(parent, std::string(kSeatNames[seat]) + "Player", "panel_dark", {300, 96},
                                   kSeatPanels[seat]);
     engine::SceneObject& o = panel.sceneObject();
-    const auto& avatars = engine::LoadSpriteSheet("avatars");
-    auto& avatar = ui::CreateImage(o, "Avatar", "", {76, 76}, {-100, 0});
-    if (!avatars.empty()) avatar.SetSprite(avatars[static_cast<size_t>(seat) % avatars.size()]);
-    Text(o, "Name", "", 30, {190, 40}, {40, 18}, kSoft, engine::TextAnchor::MiddleLeft).bold = true;
-    Text(o, "Money", "", 26, {190, 34}, {40, -20}, kGold, engine::TextAnchor::MiddleLeft);
     auto& player = o.AddComponent<Player>();
     player.side = seat;
+    // The player's block: picture, badges, name and chips (hidden on an empty seat).
+    engine::SceneObject& profile = ui::CreateRect(o, "Profile", {300, 96});
+    player.profileBlock = profile.GetHandle();
+    engine::SceneObject& frame = ui::CreateRect(profile, "AvatarFrame", {76, 76}, {-100, 0});
+    const auto& avatars = engine::LoadSpriteSheet("avatars");
+    auto& avatar = ui::CreateImage(frame, "Avatar", "", {76, 76});
+    if (!avatars.empty()) avatar.SetSprite(avatars[static_cast<size_t>(seat) % avatars.size()]);
+    player.profileImage = avatar.HandleAs<engine::Image>();
+    // The turn timer: a ring round the picture, or a bar under the user's seat.
+    CountDownTimerForTurn& timer = o.AddComponent<CountDownTimerForTurn>();
+    if (seat == 0) {
+        engine::SceneObject& line = ui::CreateRect(o, "countDownLine", {300, 10}, {0, 54});
+        auto& bar = ui::CreateImage(line, "TimerBar", "", {300, 10}, {0, 0}, CountDownTimerForTurn::green);
+        bar.raycastTarget = false;
+        line.SetActive(false);
+        player.countDownLine = line.GetHandle();
+        timer.type = CountDownTimerForTurn::TimerType::PLAYER;
+        timer.timerImage = bar.HandleAs<engine::Image>();
+    } else {
+        auto& ring = ui::CreateImage(frame, "TimerRing", "board_frame_highlight", {92, 92}, {0, 0},
+                                     CountDownTimerForTurn::greenTransparent);
+        ring.raycastTarget = false;
+        ring.type = engine::ImageType::Filled;
+        ring.fillAmount = CountDownTimerForTurn::kRingFull;
+        timer.type = CountDownTimerForTurn::TimerType::OPPONENT;
+        timer.timerImage = ring.HandleAs<engine::Image>();
+    }
+    player.timer = timer.HandleAs<CountDownTimerForTurn>();
+    auto& vip = ui::CreateImage(frame, "VipBadge", "", {40, 40}, {30, 30});
+    vip.raycastTarget = false;
+    vip.sceneObject().SetActive(false);
+    player.vipBadgeImage = vip.sceneObject().GetHandle();
+    auto& owner = ui::CreateImage(frame, "OwnerBadge", "", {28, 28}, {-30, 30}, kGold);
+    owner.raycastTarget = false;
+    owner.sceneObject().SetActive(false);
+    player.privateBadge = owner.HandleAs<engine::Image>();
+    auto& name = Text(profile, "Name", "", 30, {190, 40}, {40, 18}, kSoft, engine::TextAnchor::MiddleLeft);
+    name.bold = true;
+    player.name = name.HandleAs<engine::Label>();
+    player.moneyText = Text(profile, "Money", "", 26, {190, 34}, {40, -20}, kGold, engine::TextAnchor::MiddleLeft)
+                           .HandleAs<engine::Label>();
+    engine::SceneObject& penalty = ui::CreatePanel(o, "Penalty", "text_bg", {150, 34}, {0, 80}).sceneObject();
+    player.penaltyText =
+        Text(penalty, "penaltyText", "", 22, {150, 34}, {0, 0}, Color::FromRgba8(255, 150, 120)).HandleAs<engine::Label>();
+    penalty.SetActive(false);
+    player.perTotalText = Text(o, "perTotalText", "", 26, {80, 34}, {190, 0}, kGold).HandleAs<engine::Label>();
+    // The buttons of an empty seat.
+    auto& sit = ui::CreateButton(o, "SitButton_" + std::string(kSeatNames[seat]), "+", {90, 70}, "button_orange");
+    sit.onClick.Add([seat] {
+        if (auto* g = GameManager::instance()) g->SitButton(seat);
+    });
+    sit.sceneObject().SetActive(false);
+    player.sitButton = sit.sceneObject().GetHandle();
+    auto& invite = ui::CreateButton(o, "InviteButton_" + std::string(kSeatNames[seat]), "+", {90, 70}, "button_blue");
+    invite.sceneObject().SetActive(false);
+    player.inviteButton = invite.sceneObject().GetHandle();
     controller.players.push_back(player.HandleAs<Player>());
 }
 
@@ -221,6 +274,41 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         button.onClick.Add([handle, action = b.action] {
             if (auto* h = handle.Get()) (h->*action)();
         });
+    }
+
+    // The game's facts (top left) and the user's chips and the pot (right, under
+    // the shop's button).
+    auto& info = ui::CreatePanel(root, "gameInfoLeft", "panel_dark", {330, 170}, {-770, 440});
+    info.raycastTarget = false;
+    engine::SceneObject& io = info.sceneObject();
+    auto& room = Text(io, "roomName", "", 26, {310, 34}, {0, 62}, kGold);
+    room.bold = true;
+    auto& paired = Text(io, "pairedInfo", "", 22, {150, 30}, {-78, 26});
+    auto& raisable = Text(io, "raisableInfo", "", 22, {150, 30}, {78, 26});
+    auto& withHelp = Text(io, "withHelpInfo", "", 22, {150, 30}, {-78, -8});
+    auto& games = Text(io, "totalGameCountInfo", "", 22, {150, 30}, {78, -8});
+    auto& bet = Text(io, "coinAmountInfo", "", 24, {310, 34}, {0, -48}, kGold);
+    auto& purse = ui::CreatePanel(root, "MoneyPanel", "panel_dark", {320, 110}, {790, 345});
+    purse.raycastTarget = false;
+    auto& money = Text(purse.sceneObject(), "moneyText", "", 28, {310, 40}, {0, 24}, kGold);
+    money.bold = true;
+    auto& pot = ui::CreateRect(purse.sceneObject(), "Jackpot", {310, 40}, {0, -22});
+    auto& potText = Text(pot, "jackpotText", "", 24, {310, 36}, {0, 0}, kSoft);
+    auto& potSlider = ui::CreateImage(pot, "jackpotSlider", "", {300, 6}, {0, -22}, kGold);
+    potSlider.raycastTarget = false;
+    potSlider.type = engine::ImageType::Filled;
+    potSlider.fillAmount = 0;
+    if (auto* g = dynamic_cast<GameManager*>(&controller)) {
+        g->roomName = room.HandleAs<engine::Label>();
+        g->pairedInfo = paired.HandleAs<engine::Label>();
+        g->raisableInfo = raisable.HandleAs<engine::Label>();
+        g->withHelpInfo = withHelp.HandleAs<engine::Label>();
+        g->totalGameCountInfo = games.HandleAs<engine::Label>();
+        g->coinAmountInfo = bet.HandleAs<engine::Label>();
+        g->moneyText = money.HandleAs<engine::Label>();
+        g->jackpotText = potText.HandleAs<engine::Label>();
+        g->jackpotSlider = potSlider.HandleAs<engine::Image>();
+        g->middleTable = mid.GetHandle();
     }
 
     // Tiles not in play wait in the container, out of sight.

@@ -1,0 +1,79 @@
+#include "social/social_common.hpp"
+
+#include "core/app/localization_manager.hpp"
+#include "core/app/sound_manager.hpp"
+#include "core/app/variables.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/ui/scroll_view.hpp"
+#include "engine/ui/stack_list.hpp"
+
+namespace Chat {
+
+std::string Lookup(std::string_view key) {
+    auto* texts = LocalizationManager::Get();
+    return texts ? texts->GetLocalizedValue(key).value_or("") : "";
+}
+
+void PlayClick() {
+    if (auto* s = Sound::SoundManager::Instance()) s->PlayButtonClickSound();
+}
+void PlayClose() {
+    if (auto* s = Sound::SoundManager::Instance()) s->PlayCloseDialogSound();
+}
+void PlayIncoming() {
+    if (auto* s = Sound::SoundManager::Instance()) s->PlayIncomingMessageSound();
+}
+
+int OwnLevel() {
+    const auto& user = Variables::Get().user;
+    return user ? user->level : 0;
+}
+
+void DestroyChildren(engine::SceneObject& parent) {
+    for (int i = parent.ChildCount() - 1; i >= 0; --i) {
+        auto* c = parent.GetChild(i);
+        if (c && !c->IsDestroyed()) parent.world().Destroy(*c);
+    }
+}
+
+}  // namespace Chat
+
+namespace Chat {
+int LiveChildCount(const engine::SceneObject& parent) {
+    int n = 0;
+    for (const auto& c : parent.children())
+        if (!c->IsDestroyed()) ++n;
+    return n;
+}
+engine::SceneObject* FirstLiveChild(const engine::SceneObject& parent) {
+    for (const auto& c : parent.children())
+        if (!c->IsDestroyed()) return c.get();
+    return nullptr;
+}
+}  // namespace Chat
+
+namespace Chat {
+engine::StackList* ListOf(engine::SceneObject* itemsParent) {
+    auto* p = itemsParent ? itemsParent->parent() : nullptr;
+    return p ? p->GetComponent<engine::StackList>() : nullptr;
+}
+void AppendItem(engine::SceneObject* itemsParent, engine::SceneObject& item) {
+    if (auto* l = ListOf(itemsParent)) l->Append(item);
+}
+void DropOldestItem(engine::SceneObject* itemsParent) {
+    if (auto* l = ListOf(itemsParent)) {
+        l->DropOldest();
+    } else if (itemsParent) {
+        if (auto* first = FirstLiveChild(*itemsParent)) itemsParent->world().Destroy(*first);
+    }
+}
+void ClearItems(engine::SceneObject* itemsParent) {
+    if (auto* l = ListOf(itemsParent))
+        l->Clear();
+    else if (itemsParent)
+        DestroyChildren(*itemsParent);
+}
+engine::ScrollRect* ScrollOf(engine::SceneObject* itemsParent) {
+    return itemsParent ? itemsParent->GetComponentInParent<engine::ScrollRect>() : nullptr;
+}
+}  // namespace Chat

@@ -1,0 +1,171 @@
+#pragma once
+// The controller of the online table scene. One per scene (`instance`); the
+// table facade forwards the rack's, tiles' and boards' queries to it while
+// its mode is Classic. It is the table's only observer of table messages: it
+// subscribes 35 keys on the event bus and turns each delivery into changes
+// on screen. It owns the pool of the 106 tiles (keyed by identity), keeps
+// the turn flags that drag and drop reads, and rebuilds the whole table
+// from the session's stored snapshots when the scene starts and when the
+// connection authorises again while the table is open (LoadGameState).
+//
+// The handlers stand in files named by what they handle:
+//   game_manager_turn.cpp       turn start, draws, throws, discard piles
+//   game_manager_seats.cpp      table users, sitting, leaving
+//   game_manager_hand_start.cpp table mode, count-down, deal, money, pot
+//   game_manager_game_end.cpp   game over, clearing, score table
+//
+// Every index and count the server gives (sides, lists, hands) is checked
+// before use; a message that names a tile the pool does not hold is skipped.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/events/isubject.hpp"
+#include "core/net/records/records.hpp"
+#include "engine/tween/tween.hpp"
+#include "table/table_controller_base.hpp"
+
+namespace Game {
+
+class TileObject;
+
+class GameManager final : public TableControllerBase, public Observer::ISubject {
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    GameManager() : TableControllerBase(GameMode::Classic) {}
+    explicit GameManager(GameMode) : GameManager() {}
+
+    // The live controller, or nullptr.
+    static GameManager* instance();
+
+    // The 35 keys the table observes.
+    static const std::vector<std::string_view>& ObservedKeys();
+
+    // State (see the fields of the base for the seat and turn flags).
+    bool IsFirstOpen = false;
+    bool handOutTableExpanded = false;
+    int numberOfHandsToBePlayed = 0;
+    int handCurrentlyBeingPlayed = 1;
+    bool comingFromBackground = false;
+    bool backButtonPressedToLeaveTable = false;
+    float backgroundTimer = 0;
+    std::chrono::system_clock::time_point joinTableTime{};
+    // The wall clock (join time, analytics); tests set their own.
+    Clock now = [] { return std::chrono::system_clock::now(); };
+
+    // The discard glides in flight, by seat: east, north, west.
+    enum GlideSeat { EAST = 0, NORTH = 1, WEST = 2 };
+    std::array<bool, 3> isLerpingThrowCardTile{};
+    std::array<engine::Handle<engine::SceneObject>, 3> lerpingTileRef;
+
+    // Scene references beyond the base's.
+    engine::Handle<engine::Label> pairedInfo, raisableInfo, withHelpInfo, totalGameCountInfo, coinAmountInfo,
+        roomName, moneyText, jackpotText, doubleLimitText, serialSeperatorText, doubleSeperatorText;
+    engine::Handle<engine::Image> jackpotSlider;
+    engine::Handle<engine::SceneObject> jackpotParticles, sortButtonsParent, handOutButtonsParent, counterParent,
+        openPerButtonsParent, gameScoresDisplayer, optionsButton, scoreBoardButton, middleTable;
+    std::array<engine::Handle<engine::SceneObject>, 4> seatImages;  // the seat pictures around the middle table
+    engine::Handle<engine::SceneObject> leaveTableDialog;
+    float jackpotRatio = 0;  // the pot's value / cap shown on the slider
+
+    // ISubject.
+    void AddObservers() override;
+    void Notify(const std::string& key, const Observer::EventData& response) override;
+    engine::Handle<engine::SceneObject> GetSceneObject() override { return sceneObject().GetHandle(); }
+
+    // ITableController.
+    bool PlayerHasSat() const override { return hasSat; }
+    bool IsPlayersTurnNow() const override { return playersTurn; }
+    void OnTableMode(const Records::TableModeResponse& mode) override;
+    void OnTableUsers(const Records::TableUsersResponse& users) override;
+    void LeaveTable() override;
+    void ExitTableButton() override;
+    void LoadGameState() override;
+
+    // Start-up and shared controls.
+    void StartUp();
+    void ClearLimitsAndScores();
+    void ExpandMiddleTable();
+    void ResetGlobalVariables();
+
+    // Turn, draw and throw.
+    void OnCountDownForTurn(const Records::CountDownForTurnResponse& r);
+    void StartAnimationCycle(const Records::CountDownForTurnResponse& r);
+    void OnPullCardFromDeck(const Records::PullCardFromDeckResponse& r);
+    void OnPullCardFromDeckFailed();
+    void OnPullCardFromPlayer(const Records::PullCardFromDeckResponse& r);
+    void OnPullCardFromPlayerFailed();
+    void OnThrowCard(const Records::ThrowCardResponse& r);
+    void OnThrowCardFailed(const Records::ThrowCardErrorResponse& r);
+    void OnSideCards(const std::vector<Records::SideCardsResponse>& list);
+    void SetSideCards(engine::SceneObject* pile, const Records::SideCardsResponse& r);
+    void OnUsableCards(const Records::UsableCardsResponse& r);
+
+    // Seats and leaving.
+    void SetMySide(const std::vector<Records::PlayerResponse>& players);
+    void UpdatePlayers(const Records::TableUsersResponse& users);
+    void SetHandOutAreaSides();
+    void ManageButtonsForEmptySeat(Player& panel);
+    void SitButton(int side);
+    void OnSitTable(const Records::SitTableResponse& r);
+    void OnUserOutFromTable(const Records::UserOutFromTableResponse& r);
+    void OnUserExit();
+    void DismissAndLeave();
+    void DismissLeaveTableDialog();
+    void OnExitTable();
+    void OnEnterRoom(const Records::EnterRoomRequest& r);
+    void OnVipStatusUpdate(const Records::VipStatusUpdateResponse& r);
+
+    // Table mode, hand start, money and game end.
+    void OnCountDown(const Records::CountDownResponse& r);
+    void OnStartGame(const Records::StartGameResponse& r);
+    void OnSitInsteadBot(const Records::SitInsteadBotResponse& r);
+    void OnGameOver(const Records::GameOverResponse& r);
+    void ClearPlayerData();
+    void ClearTables();
+    void OnGetScoreBoard(const Records::GameOverResponse* r);
+    void OnMoney(const Records::MoneyResponse& r);
+    void OnJackpotInfo(const Records::JackpotInfoResponse& r);
+    void SetJackpot();
+
+    // Helpers shared by the handlers.
+    // The side shown at seat i: (i + playerSide) mod 4, or i while not seated.
+    int SideOfSeat(int seat) const;
+    // The seat showing `side` (0 south .. 3 west), or -1 for a side out of range.
+    int SeatOfSide(int side) const;
+    Player* PlayerBySide(int side) const;
+    // The tiles of a pile (its "Tiles" child), or the pile itself.
+    static engine::SceneObject* PileTiles(engine::SceneObject* pile);
+    // The pile a side takes from: seat of (side - 1) throws onto it.
+    engine::SceneObject* PileOfTaker(int side) const;
+    TileObject* PoolTile(const Records::Tile& tile) const;
+    void SetLights(bool deck, bool throwArea);
+    void DisableWestTopTile();
+    // A pending clear of the table after a game (cancelled by a new deal).
+    bool ClearPending() const { return clearPlayerDataCall_ != 0 || clearTablesCall_ != 0; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    void StartGlide(GlideSeat seat, TileObject& tile);
+    void CancelPendingClears();
+    bool live_ = false;
+    bool started_ = false;
+    uint64_t clearPlayerDataCall_ = 0, clearTablesCall_ = 0, turnRestoreCall_ = 0;
+    engine::Tween jackpotTween_;
+    engine::Sequence jackpotSequence_;
+    bool jackpotPulsing_ = false;
+};
+
+}  // namespace Game

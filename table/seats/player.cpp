@@ -1,0 +1,184 @@
+#include "table/seats/player.hpp"
+
+#include <string>
+
+#include "core/app/localization_manager.hpp"
+#include "core/util/utils.hpp"
+#include "core/session/game_state.hpp"
+#include "engine/ui/rich_text.hpp"
+#include "table/game_controller.hpp"
+#include "table/seats/count_down_timer.hpp"
+
+namespace Game {
+
+namespace {
+
+bool TablePlays() {
+    auto* s = GameState::Instance();
+    return s && s->_State == GameState::State::PLAYING;
+}
+
+bool UsersTurn() {
+    auto* f = GameController::instance();
+    return f && f->IsPlayersTurnNow();
+}
+
+void SetShown(const engine::Handle<engine::SceneObject>& h, bool shown) {
+    if (auto* o = h.Get()) o->SetActive(shown);
+}
+
+}  // namespace
+
+void Player::Start() {
+    // (penalty starts at 0 when made: the table may have set it from a
+    // replay before the seat's first frame.)
+    if (!timer.Get())
+        if (auto* t = GetComponent<CountDownTimerForTurn>()) timer = t->HandleAs<CountDownTimerForTurn>();
+}
+
+bool Player::IsOwnSide() const {
+    auto* f = GameController::instance();
+    return f && f->PlayerHasSat() && side == f->GetPlayerSide();
+}
+
+void Player::UpdatePlayerInfoUI() {
+    auto* label = name.Get();
+    if (!playerData || playerData->name.empty()) {
+        if (label) label->SetText("");
+        if (auto* m = moneyText.Get()) m->SetText("");
+        if (auto* img = profileImage.Get()) {
+            img->SetSprite(engine::SpritePtr{});
+            img->color = engine::Color::FromRgba8(45, 45, 45, 0);
+        }
+        SetShown(vipBadgeImage, false);
+        if (auto* b = privateBadge.Get()) b->sceneObject().SetActive(false);
+        return;
+    }
+    SetVipBadge(playerData->vip);
+    if (auto* b = privateBadge.Get()) b->sceneObject().SetActive(playerData->isOwner);
+    // Names are the players' own: shown as they are, never as markup.
+    if (label) label->SetText(engine::EscapeRichText(playerData->name));
+    if (auto* m = moneyText.Get()) m->SetText(Utils::FormatMoney(playerData->money));
+    if (auto* img = profileImage.Get()) img->color.a = 1;
+    UpdatePenalty();
+}
+
+void Player::SetVipBadge(bool isVip) {
+    engine::SceneObject* badge = vipBadgeImage.Get();
+    engine::SceneObject* frame = profileImage.Get() ? profileImage.Get()->sceneObject().parent() : nullptr;
+    if (!isVip) {
+        if (badge) badge->SetActive(false);
+        if (frame) frame->SetLocalScale({1, 1, 1});
+        return;
+    }
+    auto* state = GameState::Instance();
+    const int count = state ? static_cast<int>(state->badgeSprites.size()) : 0;
+    const int id = playerData ? playerData->badgeID : -1;
+    const bool plainVip = id == -1 || id == count - 1 || id < 0 || id >= count;
+    if (badge) {
+        badge->SetActive(true);
+        if (auto* img = badge->GetComponent<engine::Image>())
+            if (count > 0) img->SetSprite(state->badgeSprites[static_cast<size_t>(plainVip ? count - 1 : id)]);
+        badge->SetLocalScale(plainVip ? engine::Vec3{0.59f, 0.59f, 1} : engine::Vec3{0.5f, 0.5f, 1});
+    }
+    if (frame) frame->SetLocalScale(plainVip ? engine::Vec3{1, 1, 1} : engine::Vec3{0.85f, 0.85f, 0.85f});
+}
+
+void Player::AddPenalty() {
+    ++penalty;
+    UpdatePenalty();
+}
+
+void Player::UpdatePenalty() {
+    auto* label = penaltyText.Get();
+    engine::SceneObject* parent = label ? label->sceneObject().parent() : nullptr;
+    if (penalty > 0) {
+        if (parent) parent->SetActive(true);
+        if (label)
+            label->SetText(std::to_string(penalty) + " " +
+                           LocalizationManager::Lookup("penaltyText").value_or("penaltyText"));
+    } else if (parent) {
+        parent->SetActive(false);
+    }
+}
+
+void Player::ClearPenalty() {
+    penalty = 0;
+    if (auto* label = penaltyText.Get()) {
+        label->SetText("");
+        if (auto* parent = label->sceneObject().parent()) parent->SetActive(false);
+    }
+}
+
+void Player::SetPerTotal(int total) {
+    if (total == 0) return;
+    if (auto* l = perTotalText.Get()) l->SetText(std::to_string(total));
+}
+
+void Player::ClearScore() {
+    if (auto* l = perTotalText.Get()) l->SetText("");
+}
+
+void Player::OnGameOver() {
+    if (auto* t = timer.Get()) t->StopAnimation();
+    ClearScore();
+}
+
+void Player::StartAnimation(float remainingSeconds, float total) {
+    auto self = HandleAs<Player>();
+    // At the end of the frame, as the seat's routine would.
+    InvokeAfter(0, [self, remainingSeconds, total] {
+        Player* p = self.Get();
+        if (!p) return;
+        auto* t = p->timer.Get();
+        if (!t) return;
+        if (p->IsOwnSide()) SetShown(p->countDownLine, true);
+        if (t->GetAnimState() == CountDownTimerForTurn::State::PLAYING)
+            t->RefreshAnimation(remainingSeconds, total);
+        else
+            t->StartAnimation(remainingSeconds, total);
+    });
+}
+
+void Player::StopAnimation() {
+    if (auto* t = timer.Get()) t->StopAnimation();
+}
+
+void Player::HideSitButton(bool hide) {
+    if (hide) {
+        SetShown(sitButton, false);
+    } else if (!TablePlays() && !UsersTurn()) {
+        SetShown(sitButton, true);
+    }
+}
+
+void Player::HideInviteButton(bool hide) {
+    if (IsOwnSide()) return;
+    SetShown(inviteButton, !hide);
+}
+
+void Player::HideProfileData(bool hide) {
+    if (hide) {
+        SetShown(profileBlock, false);
+    } else if (!TablePlays() || !UsersTurn()) {
+        SetShown(profileBlock, true);
+    }
+}
+
+void Player::OnPause(std::chrono::system_clock::time_point now) { pauseTime = now; }
+
+void Player::OnResume(std::chrono::system_clock::time_point now) {
+    const auto away = std::chrono::duration_cast<std::chrono::seconds>(now - pauseTime).count();
+    const int seconds = away > 0 ? static_cast<int>(away) : 0;
+    if (auto* t = timer.Get()) t->ResumeAnimation(seconds);
+}
+
+void Player::OnApplicationPause(bool paused) {
+    const auto now = std::chrono::system_clock::now();
+    if (paused)
+        OnPause(now);
+    else
+        OnResume(now);
+}
+
+}  // namespace Game

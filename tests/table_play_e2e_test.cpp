@@ -1,0 +1,435 @@
+// The online table end to end: the client, headless, starts its application
+// objects with the login scene, loads the real table scene (layout and
+// online table controller) and connects its game connection to the
+// scripted loopback server. Only server messages (tests/table_scenarios.hpp)
+// and injected pointer input drive it; the requests are checked on the
+// server's frames.
+//
+// The world and the connection share one manual clock moved 16 ms a frame.
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/client.hpp"
+#include "core/app/constants.hpp"
+#include "core/app/variables.hpp"
+#include "core/events/observer_center.hpp"
+#include "core/net/socket_controller.hpp"
+#include "core/session/game_state.hpp"
+#include "core/ui/dialogs/yes_no_dialog.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/io/settings_store.hpp"
+#include "engine/time/clock.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "table/boards/hand_out_area.hpp"
+#include "rules/testing/notation.hpp"
+#include "table/drag/slot_draggable.hpp"
+#include "table/game_manager.hpp"
+#include "table/rack/hand.hpp"
+#include "table/seats/count_down_timer.hpp"
+#include "table/seats/player.hpp"
+#include "table/tiles/tile_object.hpp"
+#include "table/tiles/tile_utils.hpp"
+#include "tests/fake_game_server.hpp"
+#include "tests/table_scenarios.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tablescript;
+using okeytest::FakeGameServer;
+
+constexpr int kThrow = 7, kDraw = 8, kTake = 9, kSit = 25;
+const std::string kMe = "u-1";
+
+// Counts the deliveries of every table key; it subscribes after the table
+// controller, so a count reached means the controller has handled them.
+class DeliveryProbe final : public engine::Component, public Observer::ISubject {
+public:
+    int count = 0;
+    void AddObservers() override {
+        for (auto key : Game::GameManager::ObservedKeys()) Observer::ObserverCenter::Get().AddObserver(key, *this);
+        Observer::ObserverCenter::Get().AddObserver("AUTHORIZE", *this);
+    }
+    void Notify(const std::string& key, const Observer::EventData&) override {
+        if (key != "SIDE_CARDS") ++count;
+    }
+    engine::Handle<engine::SceneObject> GetSceneObject() override { return sceneObject().GetHandle(); }
+};
+
+class TablePlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("okey_table_play_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        Client::StartOptions options;
+        options.networkClock = clock_;
+        ASSERT_TRUE(Client::Initialize(options));
+        world_ = std::make_unique<engine::World>(clock_);
+        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
+        Client::RegisterScenes(*world_);
+        world_->LoadScene(0);
+        Frames(2);
+        Records::UserModel me;
+        me.id = kMe;
+        me.name = "Ben";
+        me.money = 500000;
+        Variables::Get().user = me;
+        EnterTable();
+
+        Records::Gateway g;
+        g.success = true;
+        g.token = "session-token";
+        g.host = server_.host();
+        g.port = server_.port();
+        auto& socket = Network::SocketController::getInstance();
+        socket.SetConnectedGame(g);
+        socket.ConnectToServer();
+        ASSERT_TRUE(server_.WaitForClients(1));
+        ASSERT_TRUE(server_.WaitForFrames(0, 1));  // AUTHORIZE
+    }
+    void TearDown() override {
+        world_.reset();
+        Network::SocketController::getInstance().DisconnectFromGame();
+        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
+        fs::remove_all(dir_);
+    }
+
+    // Loads the table scene (again) and finds its controller.
+    void EnterTable() {
+        world_->LoadScene(3);
+        Frames(2);
+        gm_ = Game::GameManager::instance();
+        ASSERT_NE(gm_, nullptr);
+        hand_ = Game::GameController::instance()->Hand.Get();
+        probe_ = &world_->CreateObject("Probe").AddComponent<DeliveryProbe>();
+        probe_->AddObservers();
+        delivered_ = 0;
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            world_->Step(1.f / 60.f);
+            clock_->Advance(16);
+        }
+    }
+    void Seconds(float s) { Frames(static_cast<int>(s * 60.f + 0.5f)); }
+
+    // Sends the messages one by one and steps frames until the table has
+    // handled each; then lets the glides land.
+    void Play(const Script& script) {
+        for (const auto& m : script) {
+            ASSERT_TRUE(server_.SendFrame(0, FakeGameServer::Message(m.cmd, m.body, m.ok)));
+            ++delivered_;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (probe_->count < delivered_ && std::chrono::steady_clock::now() < end) {
+                Frames(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            ASSERT_EQ(probe_->count, delivered_) << "not delivered: " << static_cast<int>(m.cmd);
+        }
+        Frames(40);
+    }
+
+    engine::Vec2 CentreOf(engine::SceneObject& o) {
+        return engine::InputInjector(*world_).CenterOf(*engine::RectTransform::Of(o));
+    }
+    engine::Vec2 SlotPoint(int slot) { return CentreOf(hand_->Slot(slot)->sceneObject()); }
+    void Drag(engine::Vec2 from, engine::Vec2 to) {
+        engine::InputInjector input(*world_);
+        input.Press(from);
+        Frames(1);
+        for (int k = 1; k <= 4; ++k) {
+            input.Move(from + (to - from) * (k / 4.f));
+            Frames(1);
+        }
+        input.Release(to);
+        Frames(30);
+    }
+    void Tap(const std::string& name) {
+        auto* o = world_->Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        engine::InputInjector(*world_).Tap(CentreOf(*o));
+        Frames(2);
+    }
+
+    std::vector<okeytest::ClientFrame> Sent(int cmd) {
+        std::vector<okeytest::ClientFrame> out;
+        for (const auto& f : server_.Frames(0))
+            if (!f.keepAlive && f.cmd == cmd) out.push_back(f);
+        return out;
+    }
+    bool WaitForSent(int cmd, size_t count = 1) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Sent(cmd).size() >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    Game::TileObject* Pool(std::string_view text) {
+        const Tile t = T(text);
+        return Game::GameController::instance()->TileUtils->GetTileFromDictionary(t);
+    }
+    engine::SceneObject* Pile(const char* name) { return Game::GameManager::PileTiles(world_->Find(name)); }
+    // The tiles of a pile as text, bottom first.
+    std::string PileText(const char* name) {
+        std::string out;
+        engine::SceneObject* pile = Pile(name);
+        for (int i = 0; pile && i < pile->ChildCount(); ++i)
+            if (auto* t = pile->GetChild(i)->GetComponent<Game::TileObject>())
+                out += (out.empty() ? "" : " ") + notation::Name(t->tile->type, t->tile->number);
+        return out;
+    }
+    std::string Seat(int seat) {
+        auto players = gm_->GetPlayers();
+        auto* p = players.at(static_cast<size_t>(seat));
+        return std::to_string(p->side) + ":" + (p->playerData ? p->playerData->name : "");
+    }
+    std::string Deck() { return gm_->Text(Game::TableLabel::numberOfTilesLeftOnDeckCount)->text; }
+    int RackCount() { return static_cast<int>(hand_->TilesInHand().size()); }
+
+    fs::path dir_;
+    FakeGameServer server_;
+    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
+    std::unique_ptr<engine::World> world_;
+    Game::GameManager* gm_ = nullptr;
+    Game::Hand* hand_ = nullptr;
+    DeliveryProbe* probe_ = nullptr;
+    int delivered_ = 0;
+};
+
+const std::string kHand = "R1 R2 R3 K7 K8 K9 Y4 Y5 Y6 B10 B11 B12 R13 K13 Y13 B1 B2 FO R9 K1 Y2";
+
+// The user sits down at side 2 of a table with three players.
+Script SitDown() {
+    return {TableMode(1, 1000), TableUsers({"a:Ayşe", "b:Bora", "", "d:Deniz"})};
+}
+Script Seated() { return {SitTable(true), TableUsers({"a:Ayşe", "b:Bora", kMe + ":Ben", "d:Deniz"})}; }
+
+TEST_F(TablePlayTest, AHandFromTheSeatToTheGameOver) {
+    Play(SitDown());
+    EXPECT_FALSE(gm_->PlayerHasSat());
+    EXPECT_EQ(Seat(0) + " " + Seat(1) + " " + Seat(2) + " " + Seat(3), "0:Ayşe 1:Bora 2: 3:Deniz");
+    // The empty north seat offers its sit button; the user takes it.
+    EXPECT_TRUE(world_->Find("SitButton_North", true)->activeSelf());
+    Tap("SitButton_North");
+    ASSERT_TRUE(WaitForSent(kSit));
+    EXPECT_NE(Sent(kSit)[0].body.find("\"side\":2"), std::string::npos) << Sent(kSit)[0].body;
+
+    Play(Seated());
+    ASSERT_TRUE(gm_->PlayerHasSat());
+    EXPECT_EQ(gm_->GetPlayerSide(), 2);
+    // Seat 0 shows the user's side; the turn passes bottom, right, top, left.
+    EXPECT_EQ(Seat(0) + " " + Seat(1) + " " + Seat(2) + " " + Seat(3), "2:Ben 3:Deniz 0:Ayşe 1:Bora");
+    EXPECT_EQ(gm_->GetHandOutAreas()[1]->side, 3);
+    EXPECT_EQ(gm_->GetPlayers()[3]->name.Get()->text, "Bora");
+
+    Play({StartGame(kHand, "B5", 48)});
+    EXPECT_EQ(RackCount(), 21);
+    EXPECT_EQ(Deck(), "48");
+    ASSERT_NE(Pool("B4"), nullptr);
+    EXPECT_EQ(Pool("B4")->sceneObject().parent(), world_->Find("gostergePlaceHolder"));
+    EXPECT_TRUE(hand_->GetOkey() && hand_->GetOkey()->number == 5);
+
+    // The three opponents draw and throw; each tile lands on its thrower's pile.
+    Play(OpponentTurn(3, "R7") + OpponentTurn(0, "K2") + OpponentTurn(1, "Y9"));
+    EXPECT_EQ(PileText("eastPlayerTilePlaceArea"), "R7");
+    EXPECT_EQ(PileText("northPlayerTilePlaceArea"), "K2");
+    EXPECT_EQ(PileText("westPlayerTilePlaceArea"), "Y9");
+    EXPECT_EQ(Deck(), "45");
+    EXPECT_TRUE(gm_->IsPlayersTurnNow());  // the west seat's throw hands the turn on
+    EXPECT_TRUE(Pool("Y9")->GetComponent<Game::SlotDraggable>()->enabled());
+    EXPECT_FALSE(Pool("K2")->GetComponent<Game::SlotDraggable>()->enabled());
+
+    // The user's turn: draws from the deck by dragging, then throws by dragging.
+    Play({Turn(2)});
+    auto* deckTile = gm_->PlayerDeckTile();
+    Drag(CentreOf(deckTile->sceneObject()), SlotPoint(21));
+    ASSERT_TRUE(WaitForSent(kDraw));
+    Play({Draw(2, "B7", 44)});
+    EXPECT_EQ(hand_->Slot(21)->TileInSlot(), Pool("B7"));
+    EXPECT_EQ(RackCount(), 22);
+    EXPECT_TRUE(gm_->GetPickedUpTileFromDeck());
+    EXPECT_EQ(Deck(), "44");
+
+    Drag(SlotPoint(21), CentreOf(*world_->Find("southPlayerTilePlaceArea")));
+    ASSERT_TRUE(WaitForSent(kThrow));
+    const Records::ThrowCardSender sent = Records::ReadRecord<Records::ThrowCardSender>(Sent(kThrow)[0].body).value();
+    EXPECT_EQ(sent.card.number, 7);
+    EXPECT_EQ(sent.card.type, TileType::BLUE);
+    Play({Throw(2, "B7")});
+    EXPECT_EQ(PileText("southPlayerTilePlaceArea"), "B7");
+    EXPECT_EQ(Pool("B7")->tile->originOfTile, TileOrigin::SOUTH_THROWN_TILE);
+    EXPECT_EQ(RackCount(), 21);
+    EXPECT_TRUE(world_->Find("numberOfTilesLeftOnDeckDisplayer")->GetComponent<engine::CanvasGroup>()->blocksRaycasts);
+
+    // A later turn: the user takes the west pile's top tile.
+    Play(OpponentTurn(3, "R8") + OpponentTurn(0, "K3") + OpponentTurn(1, "Y10") + Script{Turn(2)});
+    EXPECT_EQ(PileText("westPlayerTilePlaceArea"), "Y9 Y10");
+    Drag(CentreOf(Pool("Y10")->sceneObject()), SlotPoint(22));
+    ASSERT_TRUE(WaitForSent(kTake));
+    Play({TakeWest(2, "Y10")});
+    EXPECT_EQ(hand_->Slot(22)->TileInSlot(), Pool("Y10"));
+    EXPECT_EQ(Pool("Y10")->tile->originOfTile, TileOrigin::RACK_TILE);
+    EXPECT_EQ(PileText("westPlayerTilePlaceArea"), "Y9");
+    Drag(SlotPoint(22), CentreOf(*world_->Find("southPlayerTilePlaceArea")));
+    ASSERT_TRUE(WaitForSent(kThrow, 2));
+    Play({Throw(2, "Y10")});
+
+    // The east seat's turn timer runs out: the ring empties and turns red.
+    Play({Turn(3, 10, 30)});
+    auto* ring = gm_->GetPlayers()[1]->timer.Get();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetAnimState(), Game::CountDownTimerForTurn::State::PLAYING);
+    Seconds(11);
+    auto* ringImage = ring->timerImage.Get();
+    EXPECT_NEAR(ringImage->fillAmount, 0.f, 1e-3);
+    EXPECT_EQ(ringImage->color, DataHolders::Constants::APPLICATION_RED);
+    // The server throws for the seat: its timer stops.
+    Play({Draw(3), Throw(3, "B13")});
+    EXPECT_EQ(ring->GetAnimState(), Game::CountDownTimerForTurn::State::STOPPED);
+
+    // The hand ends; three seconds later the table is cleared.
+    Play({GameOver(true)});
+    EXPECT_EQ(RackCount(), 0);
+    EXPECT_FALSE(gm_->IsPlayersTurnNow());
+    EXPECT_EQ(Game::GameState::Instance()->_State, Game::GameState::State::STOPPED);
+    EXPECT_EQ(PileText("eastPlayerTilePlaceArea"), "R7 R8 B13");  // kept for 3 s
+    Seconds(3.2f);
+    EXPECT_EQ(PileText("eastPlayerTilePlaceArea"), "");
+
+    // Between games a player leaves and a new one sits down.
+    Play({UserOut("d")});
+    EXPECT_EQ(Seat(1), "3:");
+    EXPECT_TRUE(world_->Find("InviteButton_East", true)->activeSelf());
+    Play({TableUsers({"a:Ayşe", "b:Bora", kMe + ":Ben", "e:Ece"})});
+    EXPECT_EQ(Seat(1), "3:Ece");
+    EXPECT_FALSE(world_->Find("InviteButton_East", true)->activeSelf());
+}
+
+TEST_F(TablePlayTest, LeavingDuringAHandAsksFirstAndTheAnswerTakesTheUserAway) {
+    constexpr int kExitTable = 27;
+    Play(SitDown() + Seated() + Script{StartGame(kHand, "B5", 48)});
+    gm_->ExitTableButton();
+    Frames(2);
+    auto* dialogObject = gm_->leaveTableDialog.Get();
+    ASSERT_NE(dialogObject, nullptr);
+    auto* dialog = dialogObject->GetComponent<YesNoDialog>();
+    EXPECT_NE(dialog->messageString.find(" 1000 "), std::string::npos) << dialog->messageString;
+    gm_->ExitTableButton();  // a second press opens no second dialog
+    EXPECT_EQ(gm_->leaveTableDialog.Get(), dialogObject);
+    dialog->NoButton();  // "button_leave"
+    Frames(2);
+    ASSERT_TRUE(WaitForSent(kExitTable));
+    EXPECT_TRUE(gm_->tileDictionary.empty());
+    EXPECT_EQ(Game::GameState::Instance()->TableId, -1);
+    // A late message naming a tile finds none and is skipped.
+    Play(OpponentTurn(3, "R7"));
+    // The server's answer: the table scene (and the probe with it) goes.
+    ASSERT_TRUE(server_.SendFrame(0, FakeGameServer::Message(Commands::EXIT_TABLE, "{}")));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (world_->activeScene().name == "_SCENE_GAME" && std::chrono::steady_clock::now() < end) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(world_->activeScene().name, "_SCENE_ROOM");
+    EXPECT_FALSE(Game::GameState::Instance()->TableUsers.has_value());
+}
+
+// The table as a player sees it, for comparing a rebuilt table.
+struct TablePicture {
+    std::string rack, west, north, east, south, seats, deck, indicator;
+    bool turn = false, deckOpen = false;
+    bool operator==(const TablePicture&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const TablePicture& p) {
+    return os << "rack[" << p.rack << "] piles[" << p.west << "|" << p.north << "|" << p.east << "|" << p.south
+              << "] seats[" << p.seats << "] deck " << p.deck << " ind " << p.indicator << " turn " << p.turn
+              << " open " << p.deckOpen;
+}
+
+class TableReplayTest : public TablePlayTest {
+protected:
+    TablePicture Picture() {
+        TablePicture p;
+        for (int i = 0; i < Game::Hand::NUM_OF_SLOTS; ++i) {
+            auto* t = hand_->Slot(i)->TileInSlot();
+            p.rack += t ? notation::Name(t->tile->type, t->tile->number) + " " : "_ ";
+        }
+        p.west = PileText("westPlayerTilePlaceArea");
+        p.north = PileText("northPlayerTilePlaceArea");
+        p.east = PileText("eastPlayerTilePlaceArea");
+        p.south = PileText("southPlayerTilePlaceArea");
+        p.seats = Seat(0) + " " + Seat(1) + " " + Seat(2) + " " + Seat(3);
+        p.deck = Deck();
+        if (auto* holder = world_->Find("gostergePlaceHolder"); holder && holder->ChildCount() > 0)
+            if (auto* t = holder->GetChild(holder->ChildCount() - 1)->GetComponent<Game::TileObject>())
+                p.indicator = notation::Name(t->tile->type, t->tile->number);
+        p.turn = gm_->IsPlayersTurnNow();
+        auto* cover = world_->Find("numberOfTilesLeftOnDeckDisplayer");
+        p.deckOpen = !cover->GetComponent<engine::CanvasGroup>()->blocksRaycasts;
+        return p;
+    }
+
+    // Mid-hand as the server stores it: the deal, the piles and the turn,
+    // the way a user state or a table entry carries them.
+    void StoreMidHand() {
+        Records::TableCurrentData d;
+        d.startGameResponse = Deal(kHand, "B5", 41);
+        d.sideCards = {{0, {}, Tiles("Y9 Y10"), 2}, {0, {}, Tiles("K2 K3"), 1}, {0, {}, Tiles("R7"), 0},
+                       {0, {}, Tiles("B7"), 3}};
+        d.currentSide = 2;
+        d.currentTime = 20;
+        d.totalTime = 30;
+        Game::GameState::Instance()->SetTableCurrentData(d);
+    }
+};
+
+TEST_F(TableReplayTest, LeavingTheSceneAndComingBackRebuildsTheTable) {
+    Play(SitDown() + Seated());
+    StoreMidHand();
+    gm_->LoadGameState();
+    Seconds(0.5f);
+    const TablePicture before = Picture();
+    EXPECT_EQ(before.west, "Y9 Y10");
+    EXPECT_EQ(before.north, "K2 K3");  // thrown by side 0, the north seat here
+    EXPECT_EQ(before.east, "R7");
+    EXPECT_EQ(before.south, "B7");
+    EXPECT_TRUE(before.turn);
+    EXPECT_TRUE(before.deckOpen);
+    EXPECT_EQ(before.indicator, "B4");
+    EXPECT_EQ(std::count(before.rack.begin(), before.rack.end(), '_'), Game::Hand::NUM_OF_SLOTS - 21);
+    EXPECT_EQ(before.deck, "41");
+
+    EnterTable();
+    Seconds(0.5f);
+    EXPECT_EQ(Picture(), before);
+    // Only the west pile's top may be taken on the user's undrawn turn.
+    EXPECT_TRUE(Pool("Y10")->GetComponent<Game::SlotDraggable>()->enabled());
+    EXPECT_FALSE(Pool("Y9")->GetComponent<Game::SlotDraggable>()->enabled());
+}
+
+TEST_F(TableReplayTest, AuthorisingAgainInTheOpenTableRebuildsIt) {
+    Play(SitDown() + Seated());
+    StoreMidHand();
+    gm_->LoadGameState();
+    Seconds(0.5f);
+    const TablePicture before = Picture();
+    // The connection drops and authorises again: the open table replays.
+    Records::AuthorizeResponse a;
+    a.user = *Variables::Get().user;
+    Play({Msg(Commands::AUTHORIZE, a)});
+    Seconds(0.5f);
+    EXPECT_EQ(Picture(), before);
+}
+
+}  // namespace
