@@ -1,8 +1,9 @@
 // Table costs: replaying a stored mid-hand table into a fresh table scene,
 // one opponent's throw from its dispatch to the start of its glide, one rack
-// change (meld scan of both rows, highlights and labels) and one frame of the table scene with the 106 tiles of the pool,
-// 22 tiles on the rack and one tile being dragged, headless and drawn in
-// software at 1920x1080.
+// change (meld scan of both rows, highlights and labels) and one frame of
+// the table scene with the 106 tiles of the pool, 22 tiles on the rack and one tile being dragged, headless and drawn in
+// software at 1920x1080; one board message laying twelve melds on the four
+// boards, and the drop-target lighting of one drag step.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -12,6 +13,9 @@
 #include "engine/sdl/sdl_renderer.hpp"
 #include "engine/sdl/sdl_text.hpp"
 #include "core/session/game_state.hpp"
+#include "table/boards/doubles_hand_out_area.hpp"
+#include "table/boards/hand_out_area.hpp"
+#include "table/boards/hand_out_table.hpp"
 #include "table/game_manager.hpp"
 #include "table/testing/table_fixture.hpp"
 
@@ -164,5 +168,75 @@ void BM_TableFrameDrawnSoftware1080p(benchmark::State& state) {
     SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_TableFrameDrawnSoftware1080p)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Twelve server melds, three for each side, as one board message.
+Records::BoardCardsResponse FourSidesMessage() {
+    const char* melds[4][3] = {{"R1 R2 R3 R4", "K9 Y9 B9", "B11 B12 B13"},
+                               {"Y1 Y2 Y3", "R10 K10 B10 Y10", "K5 K6 K7 K8"},
+                               {"B2 B3 B4", "R12 Y12 K12", "Y6 Y7 Y8"},
+                               {"K1 K2 K3", "R7 B7 Y7", "B6 B7 B8 B9"}};
+    std::map<std::string, int> used;
+    Records::BoardCardsResponse r;
+    int index = 0;
+    for (int side = 0; side < 4; ++side)
+        for (const char* text : melds[side]) {
+            Per per;
+            per.index = index++;
+            per.boardSide = side;
+            per.perType = PerSortType::SERIAL;
+            for (const auto& token : notation::Tokens(text)) {
+                auto [type, number] = notation::Face(token);
+                per.cards.push_back(std::make_shared<Tile>(number, used[token]++, type));
+            }
+            r.pers.push_back(per);
+        }
+    r.side = 1;
+    return r;
+}
+
+void BM_BoardMessage(benchmark::State& state) {
+    Table<> t;
+    t.Seat();
+    t.controller->playerSide = 2;  // no side's melds come off the rack
+    t.controller->SetBoardSides();
+    t.SetOkey("R5");
+    const auto message = FourSidesMessage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.controller->ClearBoards();
+        t.Step();
+        state.ResumeTiming();
+        auto routine = t.hand->StartRoutine(t.hand->ProcessBoardCards(message, false));
+        // One fixed step per side's group.
+        for (int i = 0; i < 5; ++i) t.world->Step(1.f / 60.f);
+    }
+    size_t laid = 0;
+    for (auto* area : t.controller->GetHandOutAreas()) laid += area->perList.size();
+    state.counters["melds"] = static_cast<double>(laid);
+}
+BENCHMARK(BM_BoardMessage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A tile over the north board (three melds): the frame shows the tile's add
+// zones on every meld view of its rows, and the first meld colours them.
+void BM_DropTargets(benchmark::State& state) {
+    Table<> t;
+    t.Seat();
+    t.SetOkey("R5");
+    auto message = FourSidesMessage();
+    t.hand->StartRoutine(t.hand->ProcessBoardCards(message, false));
+    t.Settle();
+    auto* tile = t.Lay("B10", 20).front();
+    tile->SetUsableCardPositions(std::make_shared<Tile::PositionList>(Tile::PositionList{
+        {2, 6, 0, UsableCardPositionType::LEFT}, {1, 5, 0, UsableCardPositionType::RIGHT}}));
+    auto* area = t.facade->HandUtils->GetHandOutAreaBySide(2);
+    auto* frame = area->sceneObject().GetComponentInParent<Game::HandOutTable>();
+    auto* view = area->GetPerById(6);
+    for (auto _ : state) {
+        frame->EnableDroppableAreas(*tile);
+        view->HighlightDropArea({400, 300}, *tile);
+    }
+    state.counters["zoneShown"] = view->leftDroppableArea->sceneObject().activeSelf() ? 1 : 0;
+}
+BENCHMARK(BM_DropTargets)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

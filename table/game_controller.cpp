@@ -1,5 +1,7 @@
 #include "table/game_controller.hpp"
 
+#include <utility>
+
 #include "core/services/table_services.hpp"
 #include "core/util/table_lookup.hpp"
 #include "table/seats/player.hpp"
@@ -226,6 +228,43 @@ engine::SceneObject* GameController::ObjectOf(TableObject which) const {
 engine::Label* GameController::LabelOf(TableLabel which) const {
     auto* c = Active();
     return c ? c->Text(which) : nullptr;
+}
+
+bool NotificationMembership::JoinActive() {
+    Leave();
+    auto* f = GameController::instance();
+    owner_ = f ? f->Active() : nullptr;
+    return owner_ != nullptr;
+}
+
+void NotificationMembership::EnableTableTriggers(std::function<void(bool)> fn) {
+    if (owner_) tableTriggers_ = owner_->Notifications().enableTableTriggers.Add(std::move(fn));
+}
+void NotificationMembership::EnableRowTriggers(std::function<void(bool)> fn) {
+    if (owner_) rowTriggers_ = owner_->Notifications().enableRowTriggers.Add(std::move(fn));
+}
+void NotificationMembership::ResetScale(std::function<void(float)> fn) {
+    if (owner_) resetScale_ = owner_->Notifications().resetScale.Add(std::move(fn));
+}
+void NotificationMembership::HideDroppableAreas(std::function<void()> fn) {
+    if (owner_) hide_ = owner_->Notifications().hideDroppableAreas.Add(std::move(fn));
+}
+void NotificationMembership::DisableRow(std::function<void()> fn) {
+    if (owner_) disableRow_ = owner_->Notifications().disableRowDelegate.Add(std::move(fn));
+}
+
+void NotificationMembership::Leave() {
+    ITableController* owner = std::exchange(owner_, nullptr);
+    if (!owner) return;
+    auto* f = GameController::instance();
+    if (!f || f->Active() != owner) return;
+    auto& n = owner->Notifications();
+    if (tableTriggers_) n.enableTableTriggers.Remove(tableTriggers_);
+    if (rowTriggers_) n.enableRowTriggers.Remove(rowTriggers_);
+    if (resetScale_) n.resetScale.Remove(resetScale_);
+    if (hide_) n.hideDroppableAreas.Remove(hide_);
+    if (disableRow_) n.disableRowDelegate.Remove(disableRow_);
+    tableTriggers_ = rowTriggers_ = resetScale_ = hide_ = disableRow_ = 0;
 }
 
 }  // namespace Game

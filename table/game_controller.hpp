@@ -15,6 +15,7 @@
 // session state's table service (TableServices). Start-up installs them;
 // the first facade does too, for a table built without the start-up.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,35 @@ struct TableNotifications {
     engine::Delegate<float> resetScale;  // online table only
     engine::Delegate<> hideDroppableAreas;
     engine::Delegate<> disableRowDelegate;
+};
+
+class ITableController;
+
+// A component's membership in the active controller's notification lists:
+// joined when it first runs, left when it is destroyed. It is left only
+// while the controller it joined is still the live one (a controller that
+// went first took its lists with it).
+class NotificationMembership {
+public:
+    NotificationMembership() = default;
+    NotificationMembership(const NotificationMembership&) = delete;
+    NotificationMembership& operator=(const NotificationMembership&) = delete;
+    ~NotificationMembership() { Leave(); }
+
+    // Joins the facade's active controller (nothing without one); false
+    // when there was none.
+    bool JoinActive();
+    void EnableTableTriggers(std::function<void(bool)> fn);
+    void EnableRowTriggers(std::function<void(bool)> fn);
+    void ResetScale(std::function<void(float)> fn);
+    void HideDroppableAreas(std::function<void()> fn);
+    void DisableRow(std::function<void()> fn);
+    void Leave();
+    bool Joined() const { return owner_ != nullptr; }
+
+private:
+    ITableController* owner_ = nullptr;
+    engine::DelegateId tableTriggers_ = 0, rowTriggers_ = 0, resetScale_ = 0, hide_ = 0, disableRow_ = 0;
 };
 
 // The scene objects of a table that the facade hands out by role.

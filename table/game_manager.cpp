@@ -94,6 +94,7 @@ void GameManager::AddObservers() {
 
 void GameManager::Notify(const std::string& key, const EventData& d) {
     using namespace Records;
+    if (NotifyMelds(key, d)) return;
     if (key == "COUNT_DOWN_FOR_TURN") {
         if (auto* r = As<CountDownForTurnResponse>(d)) OnCountDownForTurn(*r);
     } else if (key == "PULL_CARD_FROM_DECK") {
@@ -141,10 +142,7 @@ void GameManager::Notify(const std::string& key, const EventData& d) {
     } else if (key == "JACKPOT_INFO") {
         if (auto* r = As<JackpotInfoResponse>(d)) OnJackpotInfo(*r);
     }
-    // The meld keys (BOARD_CARDS, ADD_CARD, AUTO_ADD_CARDS, TAKE_BACK,
-    // FIRST_OPEN_ACTIONS_FOR_OPPONENTS, NOTIFY_FOR_OPEN, NOTIFY_FOR_PUNISH,
-    // GAME_LIMITS) are observed for the boards' handlers; QUICK_PLAY,
-    // INVITE_USER, ADD_BOT, GET_ONLINES and the background notices change
+    // The meld keys went to NotifyMelds above; QUICK_PLAY, INVITE_USER, ADD_BOT, GET_ONLINES and the background notices change
     // nothing on this table.
 }
 
@@ -169,8 +167,9 @@ void GameManager::LoadGameState() {
     if (state->SideCards) OnSideCards(*state->SideCards);
     if (state->TableCurrentData) {
         const auto& current = *state->TableCurrentData;
-        // The boards and their limits are the boards' part; the opened
-        // totals show on the seats of a raisable table.
+        // The boards and their limits; the opened totals show on the seats
+        // of a raisable table.
+        if (!current.boards.empty()) SetBoardCards();
         if (!current.boards.empty() && state->TableMode && state->TableMode->raisable)
             for (size_t i = 0; i < current.userOpenedTotals.size(); ++i)
                 if (Player* p = PlayerBySide(static_cast<int>(i))) p->SetPerTotal(current.userOpenedTotals[i]);

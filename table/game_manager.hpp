@@ -13,6 +13,8 @@
 //   game_manager_seats.cpp      table users, sitting, leaving
 //   game_manager_hand_start.cpp table mode, count-down, deal, money, pot
 //   game_manager_game_end.cpp   game over, clearing, score table
+//   game_manager_melds.cpp      openings, additions, take-backs, notices
+//                               (handed to MeldHandlers)
 //
 // Every index and count the server gives (sides, lists, hands) is checked
 // before use; a message that names a tile the pool does not hold is skipped.
@@ -28,6 +30,7 @@
 #include "core/events/isubject.hpp"
 #include "core/net/records/records.hpp"
 #include "engine/tween/tween.hpp"
+#include "table/meld_handlers.hpp"
 #include "table/table_controller_base.hpp"
 
 namespace Game {
@@ -133,6 +136,28 @@ public:
     void OnMoney(const Records::MoneyResponse& r);
     void OnJackpotInfo(const Records::JackpotInfoResponse& r);
     void SetJackpot();
+
+    // The meld messages' handlers, sharing IsFirstOpen.
+    class MeldSeatsOfTable final : public MeldSeats {
+    public:
+        explicit MeldSeatsOfTable(GameManager& table) : table_(table) {}
+        bool Raisable() const override;
+        void SetPerTotal(int side, int total) override;
+        void ClearScore(int side) override;
+        void AddPenalty(const std::string& id) override;
+        std::optional<std::string> SeatName(const std::string& id) const override;
+        std::string OwnUserId() const override;
+        engine::Label* DoubleLimitText() const override { return table_.doubleLimitText.Get(); }
+
+    private:
+        GameManager& table_;
+    };
+    MeldSeatsOfTable meldSeats{*this};
+    MeldHandlers melds{*this, meldSeats, &IsFirstOpen};
+    // Dispatches the meld keys; false for any other key.
+    bool NotifyMelds(const std::string& key, const Observer::EventData& response);
+    // The replay of the stored boards and limits.
+    void SetBoardCards();
 
     // Helpers shared by the handlers.
     // The side shown at seat i: (i + playerSide) mod 4, or i while not seated.

@@ -60,15 +60,7 @@ void GameManager::ClearPlayerData() {
     }
 }
 
-void GameManager::ClearTables() {
-    for (HandOutArea* a : GetHandOutAreas()) {
-        a->perList.clear();
-        a->area = AreaType::NONE;
-        a->sceneObject().SetActive(false);
-    }
-    for (DoublesHandOutArea* d : GetDoubleHandOutAreas()) d->sceneObject().SetActive(false);
-    ResetTilesInDictionary();
-}
+void GameManager::ClearTables() { ClearBoards(); }
 
 void GameManager::OnGetScoreBoard(const Records::GameOverResponse*) {
     // The score table fills itself from the record (its own screen); the

@@ -91,12 +91,7 @@ void GameManager::UpdatePlayers(const Records::TableUsersResponse& users) {
     }
 }
 
-void GameManager::SetHandOutAreaSides() {
-    const auto areas = GetHandOutAreas();
-    const auto doubles = GetDoubleHandOutAreas();
-    for (size_t i = 0; i < areas.size() && i < 4; ++i) areas[i]->side = SideOfSeat(static_cast<int>(i));
-    for (size_t i = 0; i < doubles.size() && i < 4; ++i) doubles[i]->Side = SideOfSeat(static_cast<int>(i));
-}
+void GameManager::SetHandOutAreaSides() { SetBoardSides(); }
 
 void GameManager::ManageButtonsForEmptySeat(Player& panel) {
     if (hasSat) {

@@ -333,9 +333,8 @@ void GameManager::SetSideCards(engine::SceneObject* pile, const Records::SideCar
 }
 
 void GameManager::OnUsableCards(const Records::UsableCardsResponse& r) {
-    // The usable marks are drawn by the rack's meld helpers, which come with
-    // the boards; until then the record is only noted.
-    if (!r.cards.empty()) spdlog::debug("table: {} usable tiles", r.cards.size());
+    if (auto* f = GameController::instance())
+        if (auto* hand = f->Hand.Get()) hand->StartRoutine(hand->SetUsableCards(r));
 }
 
 }  // namespace Game

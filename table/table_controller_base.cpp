@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/drag/row_trigger.hpp"
 #include "table/drag/slot_draggable.hpp"
@@ -160,6 +161,35 @@ void TableControllerBase::DealHand(const Records::StartGameResponse& start, bool
     }
     hand->setNumberOfTilesOnDeck(start.remainingCardCount);
     if (hasSat && prepare) hand->prepareHand();
+}
+
+void TableControllerBase::SetBoardSides() {
+    for (size_t i = 0; i < 4; ++i) {
+        const int side = playerSide < 0 ? static_cast<int>(i) : (static_cast<int>(i) + playerSide) % 4;
+        if (i < handOutAreas.size())
+            if (auto* a = handOutAreas[i].Get()) a->side = side;
+        if (i < doubleHandOutAreas.size())
+            if (auto* d = doubleHandOutAreas[i].Get()) d->Side = side;
+        if (i < areaTypes.size())
+            if (auto* m = areaTypes[i].Get()) m->boardIndex = side;
+    }
+}
+
+void TableControllerBase::ClearBoards() {
+    // The tiles come off the boards first: the meld views go with the rows.
+    ResetTilesInDictionary();
+    for (auto& h : handOutAreas)
+        if (auto* a = h.Get()) {
+            a->ClearTable();
+            a->sceneObject().SetActive(false);
+        }
+    for (auto& h : doubleHandOutAreas)
+        if (auto* d = h.Get()) {
+            d->ClearTable();
+            d->sceneObject().SetActive(false);
+        }
+    for (auto& h : areaTypes)
+        if (auto* m = h.Get()) m->type = AreaType::NONE;
 }
 
 }  // namespace Game

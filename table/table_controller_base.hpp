@@ -12,6 +12,7 @@
 #include <array>
 #include <vector>
 
+#include "table/boards/board_kind.hpp"
 #include "table/game_controller.hpp"
 
 namespace Game {
@@ -37,6 +38,8 @@ public:
     std::vector<engine::Handle<Player>> players;
     std::vector<engine::Handle<HandOutArea>> handOutAreas;
     std::vector<engine::Handle<DoublesHandOutArea>> doubleHandOutAreas;
+    // The boards' kind markers, by board place.
+    std::vector<engine::Handle<HandOutAreaType>> areaTypes;
     engine::Handle<engine::SceneObject> tileDeckArea;
     engine::Handle<engine::SceneObject> numberOfTilesLeftOnDeckDisplayer;
     engine::Handle<engine::SceneObject> deckLight, throwAreaLight;
@@ -55,6 +58,14 @@ public:
     // Deck open: the user's deck tile can be dragged; closed: a touch on
     // the deck says it is not the user's turn.
     void SetDeckOpen(bool open);
+    // Board place i shows side (i + playerSide) mod 4 (side i while not
+    // seated): written into both areas of the place and its marker's
+    // boardIndex, which usable positions are compared with. Called whenever
+    // the user's side is (re)set.
+    void SetBoardSides();
+    // Every board back to nothing opened: every tile back in the container,
+    // areas emptied and hidden, kinds NONE.
+    void ClearBoards();
     TileObject* PlayerDeckTile() const { return dummyTiles[0].Get(); }
     // The rack's side of a new hand (START_GAME): tile list and opened flags
     // cleared, okey marks reset, indicator shown, both okeys marked, the

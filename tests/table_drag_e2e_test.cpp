@@ -23,12 +23,17 @@
 #include "engine/io/settings_store.hpp"
 #include "engine/physics/trigger.hpp"
 #include "engine/time/clock.hpp"
+#include "engine/ui/canvas.hpp"
 #include "rules/testing/notation.hpp"
 #include "rules/tile_utils.hpp"
+#include "table/boards/doubles_hand_out_area.hpp"
+#include "table/boards/hand_out_area.hpp"
+#include "table/meld_handlers.hpp"
 #include "table/drag/row_trigger.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/game_controller.hpp"
 #include "table/rack/hand.hpp"
+#include "table/rack/hand_utils.hpp"
 #include "table/scene/table_scene.hpp"
 #include "table/table_controller_base.hpp"
 #include "table/tiles/tile_object.hpp"
@@ -374,7 +379,8 @@ Game::RowTrigger& AddRow(engine::World& world, Game::GameController& facade) {
     auto& volume = row.AddComponent<engine::BoxCollider2D>();
     volume.FitToRect();
     auto& trigger = row.AddComponent<Game::RowTrigger>();
-    trigger.area = Game::AreaType::SERIAL;
+    // A row lights only over a board with opened melds.
+    Game::KindMarkerOf(row)->type = Game::AreaType::SERIAL;
     (void)facade;
     return trigger;
 }
@@ -504,6 +510,255 @@ TEST_F(TutorialTableDragTest, OnlyTheMoveOfTheStepIsCarriedOut) {
     EXPECT_EQ(moves_->moves, (std::vector<std::string>{"draw", "throw B1 side 0"}));
     EXPECT_TRUE(Sent(kDraw).empty());
     EXPECT_TRUE(Sent(kThrow).empty());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- melds
+//
+// Opening, additions, okey swaps and take-backs played by pointer on the
+// table's buttons and boards. The requests are checked on the server's
+// frames; the server's answers are handed to the table's meld handlers as
+// the records the online controller receives.
+
+namespace {
+
+constexpr int kAddPer = 12, kAddCard = 13, kTakeBack = 10, kAutoAdd = 87;
+
+
+TEST_F(TableDragTest, OpeningWithRunsAndSetsSendsTheRacksMeldsInOrderAndTheAnswerLaysThem) {
+    Deal("B1", "R9 R8 R7 _ K5 Y5 B5 _ Y10 Y11 Y12 Y13");
+    hand_->SetPersInHand();
+    ASSERT_EQ(hand_->perListSerial.size(), 3u);
+    const std::string rackBefore = Row(0, 11);
+
+    engine::InputInjector input(*world_);
+    input.Tap(CentreOf(*world_->Find("SendSerialPersButton")));
+    Frames(2);
+    input.Tap(CentreOf(*world_->Find("SendSerialPersButton")));  // within the cool-down
+    Frames(2);
+    ASSERT_TRUE(WaitForSent(kAddPer));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(Sent(kAddPer).size(), 1u);
+    const auto body = nlohmann::json::parse(Sent(kAddPer)[0].body);
+    EXPECT_EQ(body["type"], 1);
+    std::vector<std::string> melds;
+    for (const auto& per : body["pers"]) {
+        std::string out;
+        for (const auto& c : per["cards"])
+            out += (out.empty() ? "" : " ") +
+                   notation::Name(static_cast<TileType>(c["type"].get<int>()), c["number"].get<int>());
+        melds.push_back(out);
+    }
+    // Runs go out ascending; the rack keeps its descending run.
+    EXPECT_EQ(melds, (std::vector<std::string>{"R7 R8 R9", "K5 Y5 B5", "Y10 Y11 Y12 Y13"}));
+    EXPECT_EQ(Row(0, 11), rackBefore);
+    EXPECT_EQ(hand_->perListSerial[0].cards[0]->number, 9);
+
+    // The server's answer lays them on the user's board.
+    Game::MeldSeats seats;
+    Game::MeldHandlers handlers(*controller_, seats);
+    Records::BoardCardsResponse open;
+    open.side = 0;
+    open.isFirstOpen = true;
+    int index = 0;
+    for (const auto& per : body["pers"]) {
+        Per p;
+        p.index = index++;
+        p.perType = PerSortType::SERIAL;
+        p.boardSide = 0;
+        for (const auto& c : per["cards"])
+            p.cards.push_back(std::make_shared<Tile>(c["number"].get<int>(), c["bucket"].get<int>(),
+                                                     static_cast<TileType>(c["type"].get<int>())));
+        open.pers.push_back(p);
+    }
+    handlers.OnBoardCards(open);
+    Settle();
+    auto& area = *facade_->HandUtils->GetHandOutAreaBySide(0);
+    EXPECT_EQ(area.perList.size(), 3u);
+    EXPECT_EQ(area.KindType(), Game::AreaType::SERIAL);
+    EXPECT_TRUE(handlers.IsFirstOpen());
+    EXPECT_TRUE(hand_->tilezInHand.empty());
+    EXPECT_EQ(Row(0, 11), "_ _ _ _ _ _ _ _ _ _ _ _");
+}
+
+TEST_F(TableDragTest, ADraggedTileIsAddedToAnOpponentsMeldAtTheNearerEndAndARefusalTakesItBack) {
+    Deal("B1", "K6 K2");
+    Game::MeldSeats seats;
+    Game::MeldHandlers handlers(*controller_, seats);
+    // North (side 2) opened K3 K4 K5.
+    Per run;
+    run.index = 4;
+    run.perType = PerSortType::SERIAL;
+    run.boardSide = 2;
+    for (int n : {3, 4, 5}) run.cards.push_back(std::make_shared<Tile>(n, 0, TileType::BLACK));
+    Records::BoardCardsResponse open;
+    open.pers = {run};
+    open.side = 2;
+    handlers.OnBoardCards(open);
+    Settle();
+    auto* view = facade_->HandUtils->GetHandOutAreaBySide(2)->GetPerById(4);
+    ASSERT_NE(view, nullptr);
+
+    // K6 fits at the right, K2 at the left; K2 may also go right for this test
+    // so that the nearer zone decides.
+    auto* k6 = hand_->Slot(0)->TileInSlot();
+    auto* k2 = hand_->Slot(1)->TileInSlot();
+    k6->SetUsableCardPositions(std::make_shared<Tile::PositionList>(
+        Tile::PositionList{{2, 4, 0, UsableCardPositionType::RIGHT}}));
+    k2->SetUsableCardPositions(std::make_shared<Tile::PositionList>(Tile::PositionList{
+        {2, 4, 0, UsableCardPositionType::LEFT}, {2, 4, 0, UsableCardPositionType::RIGHT}}));
+
+    auto screenOf = [&](engine::SceneObject& o) {
+        const engine::Vec3 s = engine::WorldToScreenPoint(*world_, o.position());
+        return engine::Vec2{s.x, s.y};
+    };
+    // Over the row the right zone lights green under K6.
+    engine::InputInjector input(*world_);
+    Carry(input, SlotPoint(0), screenOf(view->rightDroppableArea->sceneObject()));
+    Frames(3);
+    input.Move(screenOf(view->rightDroppableArea->sceneObject()) + engine::Vec2{1, 0});
+    Frames(2);
+    ASSERT_NE(facade_->GetTriggeredRow(), nullptr);
+    EXPECT_TRUE(view->rightDroppableArea->sceneObject().activeSelf());
+    input.Move(screenOf(view->rightDroppableArea->sceneObject()) + engine::Vec2{2, 0});
+    Frames(1);
+    EXPECT_TRUE(view->rightDroppableArea->IsGreen());
+    input.Release(screenOf(view->rightDroppableArea->sceneObject()));
+    Settle();
+    ASSERT_TRUE(WaitForSent(kAddCard));
+    EXPECT_EQ(Sent(kAddCard)[0].body,
+              R"({"card":{"number":6,"bucket":0,"type":1},"position":{"boardIndex":2,"perIndex":4,"cardIndex":0,"type":1}})");
+    EXPECT_EQ(view->tileObjects.back().Get(), k6);
+
+    // The server refuses: back to the rack a second later.
+    Records::AddCardResponseNew refusal;
+    refusal.card = *k6->tile;
+    refusal.position = {2, 4, 0, UsableCardPositionType::RIGHT};
+    refusal.side = 0;
+    handlers.OnAddCard(refusal);
+    Frames(40);
+    EXPECT_EQ(view->tileObjects.back().Get(), k6);
+    Frames(60);
+    EXPECT_EQ(view->tileObjects.size(), 3u);
+    EXPECT_NE(hand_->Slot(31)->TileInSlot(), nullptr);
+
+    // K2 released nearer the left zone goes to the left end.
+    const auto* row = view->handOutRow.Get();
+    ASSERT_NE(row, nullptr);
+    // Over the meld first: the frame grows, then the left zone is where it
+    // lies on the grown board.
+    Carry(input, SlotPoint(1), screenOf(view->tileObjects[0]->sceneObject()));
+    Frames(15);
+    const engine::Vec2 left = screenOf(view->leftDroppableArea->sceneObject());
+    input.Move(left);
+    Frames(2);
+    input.Release(left);
+    Settle();
+    ASSERT_EQ(view->tileObjects.size(), 4u);
+    EXPECT_EQ(view->tileObjects.front().Get(), k2);
+    EXPECT_EQ(view->per.cards.front().get(), k2->tile.get());
+}
+
+TEST_F(TableDragTest, SwappingTheOkeyOutOfAPairOnTheBoardOfAnotherSeat) {
+    // The user sits at side 1: board place 3 (west) shows side 0.
+    Deal("R3", "Y9");
+    controller_->playerSide = 1;
+    controller_->SetBoardSides();
+    Game::MeldSeats seats;
+    Game::MeldHandlers handlers(*controller_, seats);
+    Per pair;
+    pair.index = 0;
+    pair.perType = PerSortType::DOUBLE;
+    pair.boardSide = 0;
+    pair.cards = {std::make_shared<Tile>(9, 1, TileType::YELLOW), std::make_shared<Tile>(3, 0, TileType::RED)};
+    Records::BoardCardsResponse open;
+    open.pers = {pair};
+    open.side = 0;
+    handlers.OnBoardCards(open);
+    Settle();
+    auto& board = *facade_->HandUtils->GetDoublesHandOutAreaBySide(0);
+    ASSERT_EQ(board.childs.size(), 2u);
+    EXPECT_EQ(board.sceneObject().parent()->name(), "HandOutArea_West");
+    auto* okey = board.childs[1].Get();
+
+    auto* y9 = hand_->Slot(0)->TileInSlot();
+    y9->SetUsableCardPositions(std::make_shared<Tile::PositionList>(
+        Tile::PositionList{{0, 0, 1, UsableCardPositionType::SWAP_OKEY}}));
+    const engine::Vec3 s = engine::WorldToScreenPoint(*world_, okey->sceneObject().position());
+    engine::InputInjector input(*world_);
+    Carry(input, SlotPoint(0), {s.x, s.y});
+    Frames(6);
+    input.Move({s.x + 1, s.y});
+    Frames(2);
+    input.Release({s.x + 1, s.y});
+    Settle();
+    ASSERT_TRUE(WaitForSent(kAddCard));
+    EXPECT_EQ(Sent(kAddCard)[0].body,
+              R"({"card":{"number":9,"bucket":0,"type":2},"position":{"boardIndex":0,"perIndex":0,"cardIndex":1,"type":2}})");
+    EXPECT_EQ(hand_->Slot(31)->TileInSlot(), okey);
+    EXPECT_EQ(y9->sceneObject().parent(), board.grids[0]->GetChild(1));
+
+    // Refused: the tile comes back, the okey returns to its cell.
+    Records::AddCardResponseNew refusal;
+    refusal.card = *y9->tile;
+    refusal.swappedOkey = *okey->tile;
+    refusal.position = {0, 0, 1, UsableCardPositionType::SWAP_OKEY};
+    refusal.side = 1;
+    handlers.OnAddCard(refusal);
+    Settle();
+    EXPECT_EQ(okey->sceneObject().parent(), board.grids[0]->GetChild(1));
+    EXPECT_NE(hand_->Slot(31)->TileInSlot(), nullptr);
+    EXPECT_EQ(hand_->Slot(31)->TileInSlot(), y9);
+}
+
+TEST_F(TableDragTest, TakeBackAndAutomaticAdditionButtons) {
+    Deal("B1", "K6");
+    engine::InputInjector input(*world_);
+    // Not drawn yet: a toast, nothing sent; the cool-down holds a second press.
+    input.Tap(CentreOf(*world_->Find("AutoAddButton")));
+    Frames(2);
+    EXPECT_TRUE(hand_->additionalButtonCooldown);
+    Frames(130);
+    EXPECT_FALSE(hand_->additionalButtonCooldown);
+    controller_->pickedUpTileFromDeck = true;
+    input.Tap(CentreOf(*world_->Find("AutoAddButton")));
+    Frames(2);
+    input.Tap(CentreOf(*world_->Find("TakeBackButton")));
+    Frames(2);
+    ASSERT_TRUE(WaitForSent(kAutoAdd));
+    ASSERT_TRUE(WaitForSent(kTakeBack));
+    EXPECT_EQ(Sent(kAutoAdd).size(), 1u);
+    EXPECT_EQ(Sent(kTakeBack)[0].body, "");
+}
+
+TEST_F(TableDragTest, AnOpponentsFirstOpeningAppearsOnTheBoardThatShowsItsSide) {
+    for (int userSide = 0; userSide < 4; ++userSide) {
+        controller_->ClearBoards();
+        controller_->playerSide = userSide;
+        controller_->SetBoardSides();
+        const int opener = (userSide + 1) % 4;  // the seat to the user's right: board place 1
+        Game::MeldSeats seats;
+        Game::MeldHandlers handlers(*controller_, seats);
+        Records::FirstOpenActionsForOpponentsResponse first;
+        first.side = opener;
+        first.total = 21;
+        Records::ActionsResponse a;
+        a.actionType = Records::TakeBackActionType::ADD_PER;
+        a.boardPer.index = 0;
+        a.boardPer.perType = PerSortType::SERIAL;
+        a.boardPer.boardSide = opener;
+        for (int n : {6, 7, 8}) a.boardPer.cards.push_back(std::make_shared<Tile>(n, 0, TileType::BLUE));
+        first.actions = {a};
+        handlers.OnFirstOpenActionsForOpponents(first);
+        Frames(20);
+        Settle();
+        auto* place = controller_->handOutAreas[1].Get();
+        ASSERT_EQ(place->side, opener) << userSide;
+        EXPECT_EQ(place->perList.size(), 1u) << userSide;
+        EXPECT_EQ(place->sceneObject().parent()->name(), "HandOutArea_East") << userSide;
+        for (size_t other : {0u, 2u, 3u}) EXPECT_TRUE(controller_->handOutAreas[other]->perList.empty()) << userSide;
+    }
 }
 
 }  // namespace

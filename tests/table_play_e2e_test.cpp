@@ -316,6 +316,57 @@ TEST_F(TablePlayTest, AHandFromTheSeatToTheGameOver) {
     EXPECT_FALSE(world_->Find("InviteButton_East", true)->activeSelf());
 }
 
+// An opening through the online controller: the rack's melds go out as
+// ADD_PER, the server's BOARD_CARDS lays them on the user's board (place 0
+// for side 2) and an opponent's opening on the board that shows its side.
+TEST_F(TablePlayTest, OpeningsReachTheBoardsThroughTheTableController) {
+    Play(SitDown());
+    Tap("SitButton_North");
+    Play(Seated());
+    Play({StartGame(kHand, "B5", 48), Turn(2), Draw(2, "Y7", 47)});
+    Tap("PlaceSerialButton");
+    Frames(20);
+    ASSERT_FALSE(hand_->perListSerial.empty());
+    Tap("SendSerialPersButton");
+    ASSERT_TRUE(WaitForSent(12));
+    const auto body = nlohmann::json::parse(Sent(12)[0].body);
+    EXPECT_EQ(body["type"], 1);
+
+    Records::BoardCardsResponse open;
+    open.side = 2;
+    open.isFirstOpen = true;
+    open.perTotal = 120;
+    int index = 0;
+    for (const auto& per : body["pers"]) {
+        Per p;
+        p.index = index++;
+        p.perType = PerSortType::SERIAL;
+        p.boardSide = 2;
+        for (const auto& c : per["cards"])
+            p.cards.push_back(std::make_shared<Tile>(c["number"].get<int>(), c["bucket"].get<int>(),
+                                                     static_cast<TileType>(c["type"].get<int>())));
+        open.pers.push_back(p);
+    }
+    Records::BoardCardsResponse other;
+    other.side = 3;
+    Per run;
+    run.index = 0;
+    run.perType = PerSortType::SERIAL;
+    run.boardSide = 3;
+    for (const char* t : {"Y9", "Y10", "Y11"}) run.cards.push_back(std::make_shared<Tile>(T(t)));
+    other.pers = {run};
+    Records::GameLimitsResponse limits{130, 6};
+    Play({Msg(Commands::BOARD_CARDS, open), Msg(Commands::BOARD_CARDS, other), Msg(Commands::GAME_LIMITS, limits)});
+    EXPECT_EQ(gm_->GetHandOutAreas()[0]->perList.size(), open.pers.size());
+    EXPECT_EQ(gm_->GetHandOutAreas()[0]->KindType(), Game::AreaType::SERIAL);
+    EXPECT_TRUE(gm_->IsFirstOpen);
+    EXPECT_TRUE(hand_->handedOutSerial);
+    ASSERT_EQ(gm_->GetHandOutAreas()[1]->perList.size(), 1u);
+    EXPECT_EQ(gm_->GetHandOutAreas()[1]->side, 3);
+    EXPECT_EQ(gm_->areaTypes[1]->boardIndex, 3);
+    EXPECT_EQ(gm_->Text(Game::TableLabel::serialLimitText)->text, "130");
+}
+
 TEST_F(TablePlayTest, LeavingDuringAHandAsksFirstAndTheAnswerTakesTheUserAway) {
     constexpr int kExitTable = 27;
     Play(SitDown() + Seated() + Script{StartGame(kHand, "B5", 48)});

@@ -154,7 +154,7 @@ void SlotDraggable::OnDrag(engine::PointerEventData& e) {
 void SlotDraggable::HighlightDropArea(engine::Vec2 pointer) {
     auto* f = Facade();
     RowTrigger* row = f ? f->GetTriggeredRow() : nullptr;
-    if (!row || row->area != AreaType::SERIAL) return;
+    if (!row || row->Area() != AreaType::SERIAL) return;
     auto* tile = Tile();
     if (auto* meld = row->FirstMeldView(); meld && tile) meld->HighlightDropArea(pointer, *tile);
 }
@@ -224,7 +224,7 @@ void SlotDraggable::EndDrag(const engine::PointerEventData* e) {
         RowTrigger* row = e && f ? f->GetTriggeredRow() : nullptr;
         auto* tile = Tile();
         if (row && tile) {
-            switch (row->area) {
+            switch (row->Area()) {
                 case AreaType::SERIAL:
                     if (auto* meld = row->FirstMeldView()) meld->DropTileIfUsable(*tile, e->position, *this);
                     else ReturnToPlace();

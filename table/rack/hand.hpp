@@ -16,6 +16,7 @@
 
 #include "core/net/records/records.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/time/routine.hpp"
 #include "rules/card_model.hpp"
 #include "rules/per_manager.hpp"
 
@@ -51,6 +52,10 @@ public:
     std::vector<Per> perListDouble;
     // Tutorial: an arrangement by series is cooling down.
     bool sendPlaceSerial = false;
+    // The opening and automatic-addition buttons are cooling down.
+    bool sendSerialButtonCooldown = false;
+    bool sendDoublesButtonCooldown = false;
+    bool additionalButtonCooldown = false;
 
     const std::vector<engine::Handle<SlotDropZone>>& GetSlots();
     SlotDropZone* Slot(int index);
@@ -84,6 +89,36 @@ public:
     void PlacePerTo(const Per& per, int firstSlot, bool fromHandOut = false);
     static ::Tile::Ptr GetRefTile(const ::Tile& tile);
 
+    // The rack's requests (buttons).
+    void SendSerialPers();
+    void SendDoublePers();
+    void SendTakeBackRequest();
+    void AutoPlaceAdditionalsButton();
+    void ResetSendSerialsButtonCooldown() { sendSerialButtonCooldown = false; }
+    void ResetCooldown() { additionalButtonCooldown = false; }
+    // The runs and sets of the rack as the opening request carries them.
+    std::vector<Per> SerialOpeningRequest();
+
+    // Board messages (laid on every side's board; moves taken back).
+    engine::Routine ProcessBoardCards(Records::BoardCardsResponse response, bool isAnimated);
+    void HandOutPers(std::vector<Per> pers, HandOutArea& board, bool mine, engine::SceneObject* animStart,
+                     bool isAnimated);
+    engine::Routine HandOutDoubles(std::vector<Per> pairs, engine::Handle<DoublesHandOutArea> board, bool mine,
+                                   int side, bool isAnimated);
+    void AutoPlaceAdditionals(const Records::AutoAddCardResponse& response);
+    engine::Routine PlaceAdditionals(Records::AutoAddCardResponse response);
+    engine::Routine PlaceAdditionalsTutorial(Records::AutoAddCardResponse response);
+    engine::Routine SetUsableCards(Records::UsableCardsResponse response);
+    void RetrievePersFromTable(std::vector<Per> pers);
+    void AddTilesToHandBack(const std::vector<Per>& pers);
+    engine::Routine ReverseSwapAction(::Tile tile, Per per, int okeyIndex, ::Tile okey,
+                                      engine::Handle<HandOutArea> board);
+    void PerformReturnOfLeftTile(const ::Tile& tile, int side);
+    void SendTileToContainerFromSide(TileObject& tile, int side);
+    // Okey flags, incoming values, okey values in the melds and kinds of
+    // melds that arrive for the boards.
+    void PrepareBoardMelds(std::vector<Per>& pers);
+
     // The toast for a draw out of turn (the closed deck was touched).
     void ShowCannotPullCardNotif();
     // A refused take from the west pile: the taken tile leaves the rack and
@@ -104,6 +139,8 @@ protected:
 
 private:
     void PlaceSerialOutsideTutorial();
+    static void ApplyTableOkeyFlags(std::vector<Per>& pers);
+    void PlaceOwnAddition(const Records::AddCardResponseNew& entry, int side, bool alwaysSwapOnPairs);
     void PlaceSerialInTutorial();
     // The search's melds and loose tiles for the rack's tiles; false without okey.
     bool SearchSeries(std::vector<Per>& melds, std::vector<::Tile::Ptr>& loose) const;

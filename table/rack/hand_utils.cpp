@@ -2,6 +2,7 @@
 
 #include "engine/ui/graphic.hpp"
 #include "rules/hand_rules.hpp"
+#include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/game_controller.hpp"
 #include "table/rack/hand.hpp"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/testing/table_fixture.hpp"
 

@@ -3,9 +3,13 @@
 #include <string>
 
 #include "core/app/localization_manager.hpp"
+#include "engine/physics/trigger.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
+#include "table/boards/hand_out_table.hpp"
+#include "table/drag/row_trigger.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/game_controller.hpp"
 #include "table/rack/hand.hpp"
@@ -31,8 +35,9 @@ constexpr Color kSoft = Color::FromRgba8(235, 245, 235);
 // Seat order: south (the user), east, north, west.
 constexpr const char* kSeatNames[] = {"South", "East", "North", "West"};
 constexpr Vec2 kSeatPanels[] = {{-770, -205}, {810, 95}, {0, 455}, {-810, 95}};
-constexpr Vec2 kSerialBoards[] = {{0, -75}, {385, 95}, {0, 265}, {-385, 95}};
-constexpr Vec2 kBoardSizes[] = {{760, 100}, {230, 160}, {760, 100}, {230, 160}};
+// The user's board lies between the west pile and the deck.
+constexpr Vec2 kSerialBoards[] = {{-280, -75}, {385, 95}, {0, 265}, {-385, 95}};
+constexpr Vec2 kBoardSizes[] = {{420, 116}, {230, 160}, {760, 100}, {230, 160}};
 
 // A discard pile: frame (child 0), its light (child 1), its tiles (child 2).
 engine::SceneObject& Pile(engine::SceneObject& parent, const char* name, Vec2 at, bool lit = false) {
@@ -119,20 +124,94 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     controller.players.push_back(player.HandleAs<Player>());
 }
 
+// A board place: the frame (kind marker, drop reaction, highlight), the
+// serial area with four rows of thirteen slots, and the pairs area with
+// three grids of twelve cells. South and north lay two rows side by side
+// and the grids next to each other; east and west stack them, smaller.
 void Boards(engine::SceneObject& parent, int seat, TableControllerBase& controller) {
     const std::string suffix = kSeatNames[seat];
-    auto& frame = ui::CreatePanel(parent, "HandOutArea_" + suffix, "text_bg", kBoardSizes[seat], kSerialBoards[seat]);
-    frame.color = Color(1, 1, 1, 0.35f);
-    frame.raycastTarget = false;
-    auto& area = frame.sceneObject().AddComponent<HandOutArea>();
+    // North: four rows two by two; south: three rows one above the other;
+    // east and west: four rows one above the other, smaller. The grids of
+    // the pairs boards lie side by side at south and north, stacked at
+    // east and west.
+    const bool wide = seat % 2 == 0;
+    auto& frameImage =
+        ui::CreatePanel(parent, "HandOutArea_" + suffix, "text_bg", kBoardSizes[seat], kSerialBoards[seat]);
+    frameImage.color = Color(1, 1, 1, 0.35f);
+    frameImage.raycastTarget = false;
+    engine::SceneObject& frame = frameImage.sceneObject();
+    auto& marker = frame.AddComponent<HandOutAreaType>();
+    marker.boardIndex = seat;
+    auto& light = ui::CreateImage(frame, "Light", "board_frame_highlight", kBoardSizes[seat] + Vec2{24, 24});
+    light.raycastTarget = false;
+    light.sceneObject().SetActive(false);
+    frame.AddComponent<engine::BoxCollider2D>().FitToRect();
+
+    // Serial area.
+    engine::SceneObject& serial = ui::CreateRect(frame, "SerialHandOutArea_" + suffix, {1000, 200});
+    const float serialScale = seat == 0 ? 0.7f : wide ? 0.75f : 0.44f;
+    const int rows = seat == 0 ? 3 : 4;
+    serial.SetLocalScale({serialScale, serialScale, 1});
+    const float rowWidth = HandOutRow::kSlot * HandOutRow::MAX_SIZE;
+    for (int r = 0; r < rows; ++r) {
+        const Vec2 at = seat == 2 ? Vec2{(r % 2 == 0 ? -1.f : 1.f) * (rowWidth / 2 + 4), r < 2 ? 27.f : -27.f}
+                        : seat == 0 ? Vec2{0, 52.f - 52.f * static_cast<float>(r)}
+                                    : Vec2{0, 75.f - 50.f * static_cast<float>(r)};
+        engine::SceneObject& rowObject = ui::CreateRect(serial, "Row (" + std::to_string(r) + ")", {rowWidth, 50}, at);
+        // The border lies on the frame, behind the rows: a row's children
+        // are its slots and melds only.
+        auto& border = ui::CreateImage(rowObject, "Border", "board_frame_highlight", {rowWidth + 8, 56});
+        border.raycastTarget = false;
+        border.sceneObject().SetActive(false);
+        auto& volume = rowObject.AddComponent<engine::BoxCollider2D>();
+        volume.FitToRect();
+        volume.SetEnabled(false);
+        auto& row = rowObject.AddComponent<HandOutRow>();
+        auto& trigger = rowObject.AddComponent<RowTrigger>();
+        trigger.handOutRow = row.HandleAs<HandOutRow>();
+        trigger.border = border.sceneObject().GetHandle();
+        border.sceneObject().SetParent(&frame, true);
+        border.sceneObject().SetLocalScale({serialScale, serialScale, 1});
+        border.sceneObject().SetAsFirstSibling();
+    }
+    auto& area = serial.AddComponent<HandOutArea>();
     area.side = seat;
+    area.CollectRows();
+    serial.SetActive(false);
     controller.handOutAreas.push_back(area.HandleAs<HandOutArea>());
-    // The pairs board takes the same place once the side opens with pairs.
-    auto& pairs = ui::CreateRect(frame.sceneObject(), "DoublesHandOutArea_" + suffix, kBoardSizes[seat]);
+
+    // Pairs area.
+    engine::SceneObject& pairs = ui::CreateRect(frame, "DoublesHandOutArea_" + suffix, kBoardSizes[seat]);
+    engine::SceneObject& grids = ui::CreateRect(pairs, "Grids", {700, 100});
+    const float pairsScale = seat == 0 ? 0.58f : wide ? 1.f : 0.48f;
+    grids.SetLocalScale({pairsScale, pairsScale, 1});
+    constexpr float kCellW = HandOutRow::kSlot, kCellH = 50;
+    for (int g = 0; g < DoublesHandOutArea::kGrids; ++g) {
+        const Vec2 gridAt = wide ? Vec2{-240.f + 240.f * static_cast<float>(g), 0} : Vec2{0, 60.f - 60.f * static_cast<float>(g)};
+        const Vec2 gridSize = wide ? Vec2{6 * kCellW, 2 * kCellH} : Vec2{12 * kCellW, kCellH};
+        engine::SceneObject& grid = ui::CreateRect(grids, "Grid (" + std::to_string(g) + ")", gridSize, gridAt);
+        for (int c = 0; c < DoublesHandOutArea::kCellsPerGrid; ++c) {
+            const int col = wide ? c % 6 : c, line = wide ? c / 6 : 0;
+            ui::CreateRect(grid, "Cell (" + std::to_string(c) + ")", {kCellW, kCellH},
+                           {-gridSize.x / 2 + kCellW * (static_cast<float>(col) + 0.5f),
+                            gridSize.y / 2 - kCellH * (static_cast<float>(line) + 0.5f)});
+        }
+    }
     auto& doubles = pairs.AddComponent<DoublesHandOutArea>();
     doubles.Side = seat;
+    // Over a pairs board the whole board is one row: lit, border dark.
+    auto& pairsVolume = pairs.AddComponent<engine::BoxCollider2D>();
+    pairsVolume.FitToRect();
+    pairsVolume.SetEnabled(false);
+    auto& pairsRow = pairs.AddComponent<RowTrigger>();
+    pairsRow.doublesArea = doubles.HandleAs<engine::Component>();
     pairs.SetActive(false);
     controller.doubleHandOutAreas.push_back(doubles.HandleAs<DoublesHandOutArea>());
+    controller.areaTypes.push_back(marker.HandleAs<HandOutAreaType>());
+
+    auto& table = frame.AddComponent<HandOutTable>();
+    table.boardFrameImage = light.sceneObject().GetHandle();
+    table.doublesArea = doubles.HandleAs<DoublesHandOutArea>();
 }
 
 }  // namespace
@@ -263,6 +342,33 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         {"PlaceSerialButton", "SERİ DİZ", "table_sortSerial", "button_blue", 430, &Hand::PlaceSerial},
         {"PlaceDoublyButton", "ÇİFT DİZ", "table_sortPairs", "button_orange", 660, &Hand::PlaceDoubly2},
     };
+    // The requests: open with runs and sets or with pairs, take back, add
+    // every usable tile; two by two between the user's board and the rack.
+    struct RequestButton {
+        const char* name;
+        const char* text;
+        const char* key;
+        const char* sprite;
+        Vec2 at;
+        void (Hand::*action)();
+    } requests[] = {
+        {"SendSerialPersButton", "SERİ AÇ", "table_openSerial", "button_blue", {45, -160}, &Hand::SendSerialPers},
+        {"SendDoublePersButton", "ÇİFT AÇ", "table_openPairs", "button_orange", {225, -160}, &Hand::SendDoublePers},
+        {"AutoAddButton", "TAŞ İŞLE", "table_autoAdd", "button_blue", {45, -214}, &Hand::AutoPlaceAdditionalsButton},
+        {"TakeBackButton", "GERİ AL", "table_takeBack", "button_orange", {225, -214}, &Hand::SendTakeBackRequest},
+    };
+    for (const auto& b : requests) {
+        auto& button = ui::CreateButton(root, b.name, b.text, {172, 48}, b.sprite, b.at);
+        if (auto* label = button.sceneObject().Find("Text"))
+            if (auto* l = label->GetComponent<engine::Label>()) {
+                l->fontSize = 20;
+                l->bold = true;
+                label->AddComponent<LocalizedText>(b.key);
+            }
+        button.onClick.Add([handle, action = b.action] {
+            if (auto* h = handle.Get()) (h->*action)();
+        });
+    }
     for (const auto& b : buttons) {
         auto& button = ui::CreateButton(root, b.name, b.text, {210, 64}, b.sprite, {b.x, -205});
         if (auto* label = button.sceneObject().Find("Text"))

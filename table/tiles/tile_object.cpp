@@ -111,7 +111,9 @@ TileObject& CreateTileObject(engine::SceneObject& parent, std::string name) {
     auto& tile = o.AddComponent<TileObject>();
     tile.islekImage = highlight.sceneObject().GetHandle();
     auto& volume = o.AddComponent<engine::BoxCollider2D>();
-    volume.size = {TileObject::TILE_WIDTH, TileObject::TILE_HEIGHT};
+    // A small volume at the tile's centre: over a board the dragged tile is
+    // over one row at a time, the one under the finger.
+    volume.size = {30, 30};
     volume.SetEnabled(false);
     o.AddComponent<engine::Rigidbody2D>();
     o.AddComponent<SlotDraggable>();
