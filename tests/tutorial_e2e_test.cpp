@@ -25,6 +25,7 @@
 #include "engine/scene/state_machine.hpp"
 #include "engine/sdl/sdl_app.hpp"
 #include "engine/time/clock.hpp"
+#include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/game_controller.hpp"
@@ -167,13 +168,18 @@ protected:
         for (auto* t : Named(pile).GetComponentsInChildren<Game::TileObject>()) top = t;
         return top;
     }
-    int MeldsOn(const char* board) {
-        int n = 0;
-        engine::SceneObject* o = world_->Find(board, true);
-        if (!o) return -1;
-        for (const auto& c : o->children())
-            if (c->GetComponent<Game::PerScript>()) ++n;
-        return n;
+    // The melds on the runs board (or pairs board) of a side.
+    int MeldsOn(int side, bool pairs = false) {
+        engine::SceneObject* board = nullptr;
+        if (pairs) {
+            for (auto* a : controller_->GetDoubleHandOutAreas())
+                if (a->Side == side) return static_cast<int>(a->persOnBoard.size());
+        } else {
+            for (auto* a : controller_->GetHandOutAreas())
+                if (a->side == side) board = &a->sceneObject();
+        }
+        if (!board) return -1;
+        return static_cast<int>(board->GetComponentsInChildren<Game::PerScript>(true).size());
     }
     std::string InSlot(int slot) {
         auto* t = hand_->Slot(slot)->TileInSlot();
@@ -251,14 +257,14 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     Shot(6);
 
     // A wrong move at step 6: pairs cannot be opened yet.
-    Tap("OpenDoubleButton");
+    Tap("SendDoublePersButton");
     Seconds(0.5);
     EXPECT_EQ(Step(), 6);
-    EXPECT_EQ(MeldsOn("HandOutArea_South"), 0);
+    EXPECT_EQ(MeldsOn(0), 0);
     // Step 6: open the runs.
-    Tap("OpenSerialButton");
+    Tap("SendSerialPersButton");
     ASSERT_TRUE(WaitForStep(7, 3));
-    EXPECT_EQ(MeldsOn("HandOutArea_South"), 4);
+    EXPECT_EQ(MeldsOn(0), 4);
     Seconds(1.1);
     Shot(7);
 
@@ -283,7 +289,7 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     Shot(8);
     // Step 8: the robots play; north opens pairs and throws.
     ASSERT_TRUE(WaitForStep(9, 40));
-    EXPECT_GT(MeldsOn("DoublesHandOutArea_North"), 0);
+    EXPECT_GT(MeldsOn(2, true), 0);
     auto server = Tutorial::LocalGameServer::Current();
     ASSERT_TRUE(server);
     EXPECT_FALSE(server->timer.Enabled());
@@ -306,16 +312,16 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     EXPECT_TRUE(InRunOf(22, 3));
     Seconds(1.1);
     Shot(11);
-    Tap("OpenSerialButton");
+    Tap("SendSerialPersButton");
     ASSERT_TRUE(WaitForStep(12, 3));
-    EXPECT_EQ(MeldsOn("HandOutArea_South"), 5);
+    EXPECT_EQ(MeldsOn(0), 5);
     Seconds(1.1);
     Shot(12);
     // The pairs go onto the pairs board already open: north's.
-    const int northPairs = MeldsOn("DoublesHandOutArea_North");
-    Tap("OpenDoubleButton");
+    const int northPairs = MeldsOn(2, true);
+    Tap("SendDoublePersButton");
     ASSERT_TRUE(WaitForStep(13, 3));
-    EXPECT_EQ(MeldsOn("DoublesHandOutArea_North"), northPairs + 1);
+    EXPECT_EQ(MeldsOn(2, true), northPairs + 1);
     Seconds(1.1);
     Shot(13);
     Tap("AutoAddButton");
@@ -326,7 +332,7 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     ASSERT_TRUE(WaitForStep(15, 3));
     Seconds(1.1);
     Shot(15);
-    Tap("OpenSerialButton");
+    Tap("SendSerialPersButton");
     ASSERT_TRUE(WaitForStep(16, 3));
     Seconds(1.1);
     Shot(16);

@@ -18,6 +18,7 @@
 #include "engine/scene/display_settings.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/rack/hand.hpp"
@@ -171,24 +172,16 @@ void GameManagerTutorial::Notify(const std::string& key, const Observer::EventDa
     } else if (key == K::AUTO_ADD_CARDS) {
         if (auto* r = response.As<Records::AutoAddCardResponse>()) OnAutoAddCards(*r);
     } else if (key == K::ADD_CARD) {
-        if (auto* r = response.As<Records::AddCardResponseNew>(); r && r->isSuccess) OnAddCard(*r);
+        if (auto* r = response.As<Records::AddCardResponseNew>()) melds_.OnAddCard(*r);
     } else if (key == K::GAME_LIMITS) {
-        if (auto* r = response.As<Records::GameLimitsResponse>())
-            if (auto* l = Text(Game::TableLabel::serialLimitText)) l->SetText(std::to_string(r->consecutiveLimit));
+        if (auto* r = response.As<Records::GameLimitsResponse>()) melds_.OnGameLimits(*r);
     } else if (key == K::FIRST_OPEN_ACTIONS_FOR_OPPONENTS) {
         if (auto* r = response.As<Records::FirstOpenActionsForOpponentsResponse>())
-            StartRoutine(FirstOpenReplay(*r));
+            melds_.OnFirstOpenActionsForOpponents(*r);
     } else if (key == K::NOTIFY_FOR_OPEN) {
-        if (auto* r = response.As<Records::NotifyForOpenResponse>(); r && r->id != LocalGameServer::kPlayerId)
-            NotifyMessage::AddToQueue(NameOf(r->id) + " " + LocalizationManager::Lookup("game_eliniAciyor").value_or(""),
-                                      false);
+        if (auto* r = response.As<Records::NotifyForOpenResponse>()) melds_.OnNotifyForOpen(*r);
     } else if (key == K::NOTIFY_FOR_PUNISH) {
-        if (auto* r = response.As<Records::NotifyForPunish>()) {
-            if (r->id == LocalGameServer::kPlayerId) PlaySound(&Sound::SoundManager::PlayPunishSound);
-            else
-                NotifyMessage::AddToQueue(NameOf(r->id) + " " + LocalizationManager::Lookup("game_101aldi").value_or(""),
-                                          true);
-        }
+        if (auto* r = response.As<Records::NotifyForPunish>()) melds_.OnNotifyForPunish(*r);
     } else if (key == K::GAME_OVER) {
         if (auto* r = response.As<Records::GameOverResponse>()) OnGameOver(*r);
     } else if (key == K::UPDATE_MONEY) {
@@ -236,12 +229,8 @@ void GameManagerTutorial::ApplySeats(const Records::TableUsersResponse& users) {
         seat.side = static_cast<int>(s);
         if (s < users.players.size() && !users.players[s].id.empty()) seat.playerData = users.players[s];
         else seat.playerData.reset();
-        // The seats show the local server's players by name and money.
-        const auto* data = seat.playerData ? &*seat.playerData : nullptr;
-        if (auto* o = seat.sceneObject().Find("Name"))
-            if (auto* l = o->GetComponent<engine::Label>()) l->SetText(data ? data->name : "");
-        if (auto* o = seat.sceneObject().Find("Money"))
-            if (auto* l = o->GetComponent<engine::Label>()) l->SetText(data ? Utils::FormatMoney(data->money) : "");
+        // The seats show the local server's players.
+        seat.UpdatePlayerInfoUI();
     }
 }
 

@@ -20,6 +20,7 @@
 #include "core/net/records/records.hpp"
 #include "engine/scene/singleton.hpp"
 #include "engine/time/routine.hpp"
+#include "table/meld_handlers.hpp"
 #include "table/table_controller_base.hpp"
 
 class YesNoDialog;
@@ -97,18 +98,6 @@ public:
     // gone); penalties 0 where the list names none.
     void RemoveBots();
 
-    // The rack's controls in tutorial mode, each acting only at its steps:
-    // take-back (4), open runs (6, 11, 15: the rack's runs), open pairs
-    // (12: the rack's pairs), add what fits (13; without a drawn tile a
-    // toast says so). The last three cool down for 2 s after a press.
-    void SendTakeBackRequest();
-    void SendSerialPers();
-    void SendDoublePers();
-    void AutoPlaceAdditionalsButton();
-
-    // The board (its scene object) of an absolute side, and a meld's view.
-    engine::SceneObject* BoardOf(int side, PerSortType type) const;
-    Game::PerScript* MeldView(int side, PerSortType type, int index, bool create);
 
 protected:
     void Awake() override;
@@ -120,16 +109,9 @@ private:
     static inline engine::SingletonSlot<GameManagerTutorial> slot;
     void ApplySeats(const Records::TableUsersResponse& users);
     void SetTurnLights(bool ownTurn);
-    void ShowOnBoard(const Records::BoardCardsResponse& board);
-    void LayOutMeld(Game::PerScript& view, int side);
-    void GiveBackMelds(std::vector<Per>& melds, int side);
-    void PerformReturnOfLeftTile(const Tile& card);
     void ClearBoards();
     void ResetLimitLabels();
-    void PlayButtonSound();
     engine::Routine TakeBackReplay(Records::TakeBackResponse takeBack);
-    engine::Routine FirstOpenReplay(Records::FirstOpenActionsForOpponentsResponse replay);
-    engine::Routine AutoPlaceAdditionals(Records::AutoAddCardResponse added);
     engine::Routine ClearBoardsLater(float seconds);
     Game::TileObject* TileOf(const Tile& tile) const;
     // Seat on the screen (0 south .. 3 west) of an absolute side.
@@ -139,12 +121,19 @@ private:
     engine::SceneObject* PlacerOf(int seat) const;
     void FlyToPile(Game::TileObject& tile, int seat);
     engine::Handle<YesNoDialog> leaveDialog_;
-    int takeBackPresses_ = 0;
     std::weak_ptr<LocalGameServer> server_;
-    // The rack controls' 2 s cool-downs.
-    bool autoAddCooling_ = false, serialCooling_ = false, doubleCooling_ = false;
-    // False while `cooling` is set; else sets it for 2 s.
-    bool CoolDown(bool& cooling);
+    // The table's meld handlers, with what they read of the tutorial's seats.
+    class TutorialSeats final : public Game::MeldSeats {
+    public:
+        explicit TutorialSeats(GameManagerTutorial& table) : table_(table) {}
+        std::string OwnUserId() const override;
+        std::optional<std::string> SeatName(const std::string& id) const override;
+
+    private:
+        GameManagerTutorial& table_;
+    };
+    TutorialSeats seats_{*this};
+    Game::MeldHandlers melds_{*this, seats_, &IsFirstOpen};
 };
 
 }  // namespace Tutorial

@@ -38,26 +38,27 @@ struct ScreenLook {
 // Where things stand on the table template (see table/scene).
 constexpr Vec2 kSlot9{153, -321}, kSlot14{663, -321}, kSlot22{-153, -459};
 constexpr Vec2 kWestPile{-560, -95}, kSouthPile{560, -95}, kDeck{0, 95};
-constexpr Vec2 kTakeBack{-290, -110}, kOpenRuns{-70, -110}, kOpenPairs{150, -110}, kAutoAdd{370, -110};
+// The rack's request buttons (the table's template).
+constexpr Vec2 kTakeBack{225, -214}, kOpenRuns{45, -160}, kOpenPairs{225, -160}, kAutoAdd{45, -214};
 constexpr Vec2 kSortRuns{430, -205};
-constexpr float kButtonHalf = 105;
+constexpr float kButtonHalf = 85;
 
 constexpr ScreenLook kLooks[] = {
     {1, true, false, false, {}, false, {}, {}},
     {2, true, false, false, {}, false, {}, {}},
     {3, false, true, true, {kWestPile.x + 105, kWestPile.y}, true, kWestPile, kSlot9},
-    {4, false, true, false, {kTakeBack.x - kButtonHalf + 5, kTakeBack.y + 48}, false, {}, {}},
+    {4, false, true, false, {kTakeBack.x - kButtonHalf - 30, kTakeBack.y}, false, {}, {}},
     {5, false, true, true, {kDeck.x + 110, kDeck.y}, true, kDeck, kSlot14},
-    {6, false, true, false, {kOpenRuns.x - kButtonHalf + 5, kOpenRuns.y + 48}, false, {}, {}},
+    {6, false, true, false, {kOpenRuns.x - kButtonHalf - 30, kOpenRuns.y}, false, {}, {}},
     {7, false, true, false, {kSouthPile.x - 105, kSouthPile.y + 70}, false, {}, {}},
     {8, false, false, false, {}, false, {}, {}},
     {9, true, false, false, {}, false, {}, {}},
     {10, false, true, true, {kDeck.x + 110, kDeck.y}, true, kDeck, kSlot22},
-    {11, false, true, false, {kOpenRuns.x - kButtonHalf + 5, kOpenRuns.y + 48}, false, {}, {}},
-    {12, false, true, true, {kOpenPairs.x + kButtonHalf - 5, kOpenPairs.y + 48}, false, {}, {}},
-    {13, false, true, true, {kAutoAdd.x + kButtonHalf - 5, kAutoAdd.y + 48}, false, {}, {}},
+    {11, false, true, false, {kOpenRuns.x - kButtonHalf - 30, kOpenRuns.y}, false, {}, {}},
+    {12, false, true, false, {kOpenPairs.x - kButtonHalf - 30, kOpenPairs.y}, false, {}, {}},
+    {13, false, true, false, {kAutoAdd.x - kButtonHalf - 30, kAutoAdd.y}, false, {}, {}},
     {14, false, true, true, {kSortRuns.x + kButtonHalf + 45, kSortRuns.y}, false, {}, {}},
-    {15, false, true, false, {kOpenRuns.x - kButtonHalf + 5, kOpenRuns.y + 48}, false, {}, {}},
+    {15, false, true, false, {kOpenRuns.x - kButtonHalf - 30, kOpenRuns.y}, false, {}, {}},
     {16, false, true, false, {kSouthPile.x - 105, kSouthPile.y + 70}, false, {}, {}},
 };
 
@@ -203,33 +204,6 @@ void BuildTutorialScene(engine::World& world) {
     auto& object = world.CreateObject("GameManagerTutorial");
     auto& controller = object.AddComponent<GameManagerTutorial>();
     Game::BuildTableLayout(world, controller);
-
-    engine::SceneObject* table = world.Find("TableCanvas");
-    if (table) {
-        // The rack's opening and take-back controls, above the rack.
-        auto handle = controller.HandleAs<GameManagerTutorial>();
-        struct Control {
-            const char* name;
-            const char* key;
-            const char* sprite;
-            Vec2 at;
-            void (GameManagerTutorial::*action)();
-        } controls[] = {
-            {"TakeBackButton", "table_takeBack", "button_red", kTakeBack, &GameManagerTutorial::SendTakeBackRequest},
-            {"OpenSerialButton", "table_openSerial", "button_blue", kOpenRuns, &GameManagerTutorial::SendSerialPers},
-            {"OpenDoubleButton", "table_openPairs", "button_orange", kOpenPairs, &GameManagerTutorial::SendDoublePers},
-            {"AutoAddButton", "table_autoAdd", "button_purple", kAutoAdd, &GameManagerTutorial::AutoPlaceAdditionalsButton},
-        };
-        auto& buttons = ui::CreateRect(*table, "handOutButtonsParent", {1000, 70}, {0, 0});
-        for (const auto& c : controls) {
-            auto& button = KeyedButton(buttons, c.name, c.key, c.sprite, {2 * kButtonHalf, 60}, c.at, 24);
-            button.onClick.Add([handle, action = c.action] {
-                if (auto* h = handle.Get()) (h->*action)();
-            });
-        }
-        controller.handOutButtonsParent = buttons.GetHandle();
-        buttons.SetActive(false);
-    }
 
     // The script: its manager, the state machine of the step screens, skip.
     auto& canvas = ui::CreateCanvas(world, "TutorialCanvas", 20);
