@@ -89,8 +89,9 @@ void BuildScreen(engine::SceneObject& machine, const ScreenLook& look) {
         steps.bg = bg.sceneObject().GetHandle();
     }
     // The speech bubble, top left above the table; wider on the opening screen.
-    const Vec2 bubbleSize = intro ? Vec2{1100, 260} : Vec2{780, 150};
-    const Vec2 bubbleAt = intro ? Vec2{0, 120} : Vec2{-560, 458};
+    // The bubble keeps left of the north board.
+    const Vec2 bubbleSize = intro ? Vec2{1100, 260} : Vec2{590, 170};
+    const Vec2 bubbleAt = intro ? Vec2{0, 120} : Vec2{-660, 448};
     auto& bubble = ui::CreatePanel(screen, "Bubble", "panel_light", bubbleSize, bubbleAt);
     bubble.raycastTarget = false;
     auto& girl = ui::CreateImage(bubble.sceneObject(), "Guide", "default_avatar", {110, 110},
@@ -99,7 +100,7 @@ void BuildScreen(engine::SceneObject& machine, const ScreenLook& look) {
     steps.girl = girl.HandleAs<engine::Graphic>();
     const std::string key = "tutorial_step" + std::to_string(look.step);
     auto& tip = ui::CreateLabel(bubble.sceneObject(), "TipText", LocalizationManager::Lookup(key).value_or(key),
-                                intro ? 40 : 30, {bubbleSize.x - 190, bubbleSize.y - 24}, {60, 0}, kInk,
+                                intro ? 40 : 27, {bubbleSize.x - 170, bubbleSize.y - 20}, {70, 0}, kInk,
                                 engine::TextAnchor::MiddleLeft);
     tip.raycastTarget = false;
     tip.sceneObject().AddComponent<LocalizedText>(key);
