@@ -6,6 +6,8 @@
 
 #include "social/chat_drawer.hpp"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "core/app/constants.hpp"
@@ -82,8 +84,13 @@ protected:
         me.level = 5;
         Variables::Get().user = me;
         world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(
-            *world_, std::filesystem::path(::testing::TempDir()) / "okey_drawer_test_settings.json");
+        // A settings file of this test alone, new each run: a switch stored by
+        // one test or run must not carry into the next.
+        settingsPath_ = std::filesystem::path(::testing::TempDir()) /
+                        ("okey_drawer_test_" + std::to_string(::getpid()) + "_" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+        std::filesystem::remove(settingsPath_);
+        world_->EmplaceService<engine::Settings>(*world_, settingsPath_);
         world_->CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
         world_->DontDestroyOnLoad(*world_->Find("LocalizationManager"));
         Observer::ObserverCenter::init();
@@ -102,6 +109,8 @@ protected:
         Game::TableServices::SetInstance(nullptr);
         world_.reset();
         Variables::Reset();
+        std::error_code ignored;
+        std::filesystem::remove(settingsPath_, ignored);
     }
 
     void Frames(int n) {
@@ -138,6 +147,7 @@ protected:
 
     std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
     std::unique_ptr<engine::World> world_;
+    std::filesystem::path settingsPath_;
 };
 
 TEST_F(DrawerTest, SlidesInAndOutAndReopensOnTheFriendsTab) {
