@@ -34,6 +34,7 @@
 #include "lobby/lobby_services.hpp"
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
+#include "table/dialogs/table_dialogs.hpp"
 #include "table/game_controller.hpp"
 #include "table/game_manager.hpp"
 #include "table/scene/table_scene.hpp"
@@ -43,6 +44,9 @@
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
 #include "social/social_dialogs.hpp"
+#include "store/daily_bonus.hpp"
+#include "store/jackpot.hpp"
+#include "store/loyalty.hpp"
 #include "store/shop.hpp"
 #include "social/social_ui.hpp"
 #include "social/table_chat.hpp"
@@ -157,6 +161,7 @@ void BuildTableScene(engine::World& world) {
         Chat::CreateSeatBubbles(*canvas, {{{-770, -95}, {810, 205}, {0, 345}, {-810, 205}}});
         Chat::CreateTableChatButton(*canvas, {880, 460});
     }
+    if (auto* canvas = world.Find(DialogController::kCanvasName, true)) Game::BuildTableDialogs(*canvas);
 }
 
 // The tutorial: the table with the tutorial's controller, the script's step
@@ -176,6 +181,15 @@ void InstallLobby() {
         if (auto* toggle = Store::TogglePurchasePanel::instance()) toggle->TogglePanel();
     };
     services.openVipShop = [] { Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Vip); };
+    services.dailyBonusBackground = [](bool isClaimed) {
+        if (auto* b = Store::DailyBonus::instance()) b->ChangeBackgroundMulti(isClaimed);
+    };
+    services.dailyBonusTimers = [](const Records::DailyBonusTimerMulti& timers) {
+        if (auto* b = Store::DailyBonus::instance()) b->OnTimers(timers);
+    };
+    services.dailyBonusClaimed = [](const Records::ClaimAwardMultiResponse& claim) {
+        if (auto* b = Store::DailyBonus::instance()) b->OnClaimMulti(claim);
+    };
     Lobby::Ui::SetServices(std::move(services));
 }
 
@@ -252,6 +266,11 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
             Store::AddShop(world, {1, 1}, {-300, -70});  // the table: left of its chat button
         else if (buildIndex == 1)
             Store::AddShop(world);
+        if (buildIndex == 1) {
+            Store::AddDailyBonus(world);
+            Store::AddLoyaltyPanel(world);
+        }
+        if (buildIndex == 2) Store::AddJackpotInfo(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);
     };
 }

@@ -19,6 +19,8 @@ LobbyServices WithDefaults(LobbyServices s) {
             spdlog::debug("lobby: local notification in {} ms not scheduled here", n.delayMs);
         };
     if (!s.dailyBonusBackground) s.dailyBonusBackground = [](bool) {};
+    if (!s.dailyBonusTimers) s.dailyBonusTimers = [](const Records::DailyBonusTimerMulti&) {};
+    if (!s.dailyBonusClaimed) s.dailyBonusClaimed = [](const Records::ClaimAwardMultiResponse&) {};
     if (!s.showInvitation)
         s.showInvitation = [](const Records::InviteResponse& r, std::function<void()>) {
             spdlog::info("lobby: invitation from {} not shown (no pop-up)", r.name);

@@ -38,6 +38,10 @@ struct LobbyServices {
     std::function<void(const LocalNotification&)> scheduleNotification;
     // The daily-bonus rows and chest of the main menu (times in ms, 0 = now).
     std::function<void(bool isClaimed)> dailyBonusBackground;
+    // Every non-empty DAILY_BONUS_TIMER_MULTI list (the rows and the chest's
+    // countdown), and every successful daily-bonus claim.
+    std::function<void(const Records::DailyBonusTimerMulti&)> dailyBonusTimers;
+    std::function<void(const Records::ClaimAwardMultiResponse&)> dailyBonusClaimed;
     // The rate-us dialog, when the check says to show it.
     std::function<void()> showRateUs;
     // The table-invitation pop-up (its look and fill belong to the social

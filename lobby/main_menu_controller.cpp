@@ -216,6 +216,7 @@ void MainMenuController::OnDailyBonusTimers(const Records::DailyBonusTimerMulti&
         const int64_t s = dailyBonusNearestMs / 1000;
         l->SetText(fmt::format("{:02}:{:02}:{:02}", s / 3600, (s / 60) % 60, s % 60));
     }
+    Services().dailyBonusTimers(timers);
     Services().dailyBonusBackground(!plan.anyClaimableNow);
     Services().cancelAllNotifications();
     for (int32_t d : plan.delays)
@@ -230,6 +231,10 @@ bool MainMenuController::AcceptsInvitation() const {
 void MainMenuController::NotifyScene(const std::string& key, const Observer::EventData& response) {
     if (key == Observer::CustomEvents::DAILY_BONUS_TIMER_MULTI) {
         if (auto* t = response.As<Records::DailyBonusTimerMulti>()) OnDailyBonusTimers(*t);
+    } else if (key == Observer::CustomEvents::CLAIM_AWARD_MULTI) {
+        auto* c = response.As<Records::ClaimAwardMultiResponse>();
+        if (c && c->type == Records::ClaimAwardMultiResponse::ClaimAwardMultiType::DAILY_BONUS)
+            Services().dailyBonusClaimed(*c);
     } else if (key == Observer::CustomEvents::CCU) {
         if (auto* c = response.As<Records::CCUResponse>()) {
             Variables::Get().onlineCount = c->ccu;

@@ -1,37 +1,30 @@
 #pragma once
-// A countdown that only reports: started with the time left in
-// milliseconds, it works out hours, minutes and seconds every frame, calls
-// OnTime with them five times a second, and OnTimerComplete once the time
-// is up. Frames drive it, so time without frames (the background) is not
-// counted.
+// A countdown that only reports: it calls OnTime with hours, minutes and
+// seconds five times a second, and OnTimerComplete once the time is up (or
+// at once when started with zero or less).
 
 #include <functional>
 
-#include "engine/scene/world.hpp"
-#include "engine/time/routine.hpp"
+#include "store/countdown.hpp"
 
 namespace Store {
 
-class CampaignTimer : public engine::Component {
+class CampaignTimer : public Countdown {
 public:
-    static constexpr float kTickSeconds = 0.2f;
-
-    float timeLeft = 10;  // seconds
-    bool stop = true;
-    float hours = 0, minutes = 0, seconds = 0;
-
     std::function<void(float hours, float minutes, float seconds)> OnTime;
     std::function<void()> OnTimerComplete;
 
-    // `from`: milliseconds left; zero or less completes at once.
-    void StartTimer(float from);
-
 protected:
-    void Update() override;
+    void OnTick() override {
+        if (OnTime) OnTime(hours, minutes, seconds);
+    }
+    void OnStartedAtZero() override { Complete(); }
+    void OnRanOut() override { Complete(); }
 
 private:
-    engine::Routine Tick();
-    engine::RoutineHandle ticking_;
+    void Complete() {
+        if (OnTimerComplete) OnTimerComplete();
+    }
 };
 
 }  // namespace Store

@@ -55,4 +55,14 @@ TEST_F(CampaignTimerTest, CountsDownInWholeUnitsAndCompletesOnce) {
     EXPECT_EQ(ticks.size(), n) << "no tick after the end";
 }
 
+TEST_F(CampaignTimerTest, RestartKeepsOneTickRoutine) {
+    timer->StartTimer(60'000);
+    Run(0.1f);
+    timer->StartTimer(60'000);
+    ticks.clear();
+    Run(1);
+    EXPECT_LE(ticks.size(), 6u) << "five ticks a second, not ten";
+    EXPECT_GE(ticks.size(), 5u);
+}
+
 }  // namespace

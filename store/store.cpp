@@ -5,6 +5,9 @@
 #include "core/services/store_services.hpp"
 #include "store/analytics.hpp"
 #include "store/ingame_banner.hpp"
+#include "store/jackpot.hpp"
+#include "store/loyalty.hpp"
+#include "store/promotion_code.hpp"
 #include "store/purchase_assistant.hpp"
 #include "store/push_notifications.hpp"
 #include "store/shop.hpp"
@@ -15,6 +18,9 @@ void InstallStore() {
     RegisterPurchaseTemplates();
     RegisterShopTemplates();
     RegisterRateUsTemplate();
+    RegisterJackpotTemplates();
+    RegisterPromotionCodeTemplate();
+    Loyalty::LoyaltyController::SetInstance(std::make_shared<LoyaltyService>());
     Analytics::AnalyticsDataSender::SetInstance(std::make_shared<AnalyticsReporter>());
     Analytics::AttributionEvents::SetInstance(std::make_shared<TutorialAttribution>());
     Push::PushNotifications::SetInstance(std::make_shared<PushRegistration>());

@@ -4,6 +4,7 @@
 
 #include "core/services/table_services.hpp"
 #include "core/util/table_lookup.hpp"
+#include "table/dialogs/table_dialogs.hpp"
 #include "table/seats/player.hpp"
 #include "table/tiles/tile_glide.hpp"
 
@@ -76,6 +77,14 @@ public:
     void LoadGameState() override {
         if (auto* f = GameController::instance())
             if (auto* c = f->Active()) c->LoadGameState();
+    }
+    bool ShowLevelUpDialog(const Records::LevelUpResponse& r) override {
+        auto* f = GameController::instance();
+        if (!f || (f->Mode() != GameMode::Classic && f->Mode() != GameMode::Tutorial)) return false;
+        auto* dialogs = TableDialogs::instance();
+        if (!dialogs || !dialogs->levelUp.Get()) return false;
+        dialogs->OnLevelUp(r);
+        return true;
     }
 };
 

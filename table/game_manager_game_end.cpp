@@ -9,6 +9,7 @@
 #include "core/session/game_state.hpp"
 #include "engine/ui/controls.hpp"
 #include "table/boards/hand_out_area.hpp"
+#include "table/dialogs/table_dialogs.hpp"
 #include "table/game_manager.hpp"
 #include "table/rack/hand.hpp"
 #include "table/seats/player.hpp"
@@ -20,6 +21,8 @@ constexpr float kClearDelaySeconds = 3.f;
 }
 
 void GameManager::OnGameOver(const Records::GameOverResponse& r) {
+    // The result goes to its dialog while the seats still hold the names.
+    if (auto* d = TableDialogs::instance()) d->OnGameOver(r, handCurrentlyBeingPlayed, GetPlayers());
     if (clearPlayerDataCall_) CancelInvoke(clearPlayerDataCall_);
     clearPlayerDataCall_ = InvokeAfter(kClearDelaySeconds, [this] {
         clearPlayerDataCall_ = 0;
@@ -62,9 +65,10 @@ void GameManager::ClearPlayerData() {
 
 void GameManager::ClearTables() { ClearBoards(); }
 
-void GameManager::OnGetScoreBoard(const Records::GameOverResponse*) {
-    // The score table fills itself from the record (its own screen); the
-    // button is usable again either way.
+void GameManager::OnGetScoreBoard(const Records::GameOverResponse* r) {
+    // The score board shows the finished hands; the button is usable again
+    // either way.
+    if (auto* d = TableDialogs::instance(); d && r) d->OnScoreBoard(*r, handCurrentlyBeingPlayed, GetPlayers());
     if (auto* b = scoreBoardButton.Get())
         if (auto* button = b->GetComponent<engine::Button>()) button->interactable = true;
 }

@@ -11,10 +11,13 @@
 #include "core/app/variables.hpp"
 #include "core/services/store_services.hpp"
 #include "core/session/game_state.hpp"
+#include "core/ui/widgets/coin_spawner.hpp"
 #include "core/util/utils.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/controls.hpp"
+#include "table/dialogs/game_over_dialog.hpp"
+#include "table/dialogs/table_dialogs.hpp"
 #include "table/game_manager.hpp"
 #include "table/rack/hand.hpp"
 #include "table/tiles/tile_object.hpp"
@@ -63,12 +66,14 @@ void GameManager::OnTableMode(const Records::TableModeResponse& mode) {
         ShowText(coinAmountInfo, Utils::FormatMoney(state->Bet));
     }
     SetJackpot();
+    if (auto* d = TableDialogs::instance()) d->OnTableMode(mode);
 }
 
 void GameManager::OnCountDown(const Records::CountDownResponse& r) {
     // The information, end-of-round and game-over dialogs show the seconds
     // to the start; they belong to the score and dialog screens.
     spdlog::debug("table: hand {} starts in {} s", r.gameNumber, r.count);
+    if (auto* d = TableDialogs::instance()) d->OnCountDown(r);
 }
 
 void GameManager::CancelPendingClears() {
@@ -84,6 +89,7 @@ void GameManager::CancelPendingClears() {
 
 void GameManager::OnStartGame(const Records::StartGameResponse& r) {
     CancelPendingClears();
+    if (auto* d = TableDialogs::instance()) d->OnStartGame();
     ResetTilesInDictionary();
     ResetGlobalVariables();
     if (auto* dummy = PlayerDeckTile())
@@ -112,8 +118,20 @@ void GameManager::OnSitInsteadBot(const Records::SitInsteadBotResponse& r) {
 void GameManager::OnMoney(const Records::MoneyResponse& r) {
     auto& user = Variables::Get().user;
     if (user) user->money = r.money;
-    // The flying coins of an award belong to the game-over dialog.
     if (hasSat) ShowText(moneyText, Utils::FormatMoney(r.money));
+    // An award's coins fly to the money label: those of the game's end when
+    // the game-over dialog's fireworks go off, any other award at once.
+    if (!r.isAward) return;
+    engine::SceneObject* label = moneyText.Get() ? &moneyText.Get()->sceneObject() : nullptr;
+    auto* over = GameOverDialog::instance();
+    if (!label || !over) return;
+    if (r.type == Records::AwardType::END_GAME) {
+        SetupSpawnCoinAnimation(over->coinSpawnPoint.Get(), label);
+    } else if (r.type == Records::AwardType::GENERAL) {
+        const int type = static_cast<int>(over->typeOfcoinAnimationToBePlayed);
+        if (auto* spawner = CoinSpawner::instance(); spawner && type > 0)
+            spawner->SpawnCoins(over->sceneObject(), *label, static_cast<CoinSpawner::CoinAmount>(type - 1));
+    }
 }
 
 void GameManager::OnJackpotInfo(const Records::JackpotInfoResponse& r) {

@@ -16,6 +16,7 @@
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "core/util/utils.hpp"
 #include "table/boards/hand_out_area.hpp"
+#include "table/dialogs/table_dialogs.hpp"
 #include "table/game_manager.hpp"
 #include "table/rack/hand.hpp"
 #include "table/seats/player.hpp"
@@ -45,6 +46,7 @@ void GameManager::OnTableUsers(const Records::TableUsersResponse& users) {
     UpdatePlayers(users);
     SetHandOutAreaSides();
     if (auto* l = roomName.Get()) l->SetText(Utils::getInstance().GetRoomNameById(users.roomId));
+    if (auto* d = TableDialogs::instance()) d->OnTableUsers(users);
 }
 
 void GameManager::SetMySide(const std::vector<Records::PlayerResponse>& list) {

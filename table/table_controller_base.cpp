@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
+#include "table/dialogs/game_over_dialog.hpp"
 #include "table/drag/row_trigger.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/rack/hand.hpp"
@@ -190,6 +191,19 @@ void TableControllerBase::ClearBoards() {
         }
     for (auto& h : areaTypes)
         if (auto* m = h.Get()) m->type = AreaType::NONE;
+}
+
+void TableControllerBase::SetupSpawnCoinAnimation(engine::SceneObject* startObjRef, engine::SceneObject* endObjRef) {
+    if (auto* d = GameOverDialog::instance()) d->setupSpawnCoinAnimation(startObjRef, endObjRef);
+}
+
+bool TableControllerBase::IsPlayerFirstPlace() const {
+    auto* d = GameOverDialog::instance();
+    return d && d->isPlayerFirstPlace;
+}
+
+void TableControllerBase::GameOverPlayCoinAnimation() {
+    if (auto* d = GameOverDialog::instance()) d->playCoinAnimation();
 }
 
 }  // namespace Game

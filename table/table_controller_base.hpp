@@ -96,9 +96,10 @@ public:
     RowTrigger* GetTriggeredRow() const override;
     void SetTriggeredRow(RowTrigger* row) override;
     TableNotifications& Notifications() override { return notifications; }
-    void SetupSpawnCoinAnimation(engine::SceneObject*, engine::SceneObject*) override {}
-    bool IsPlayerFirstPlace() const override { return false; }
-    void GameOverPlayCoinAnimation() override {}
+    // The scene's game-over dialog (nothing without one).
+    void SetupSpawnCoinAnimation(engine::SceneObject* startObjRef, engine::SceneObject* endObjRef) override;
+    bool IsPlayerFirstPlace() const override;
+    void GameOverPlayCoinAnimation() override;
 
     GameMode mode() const { return mode_; }
 

@@ -44,6 +44,11 @@
 #include "lobby/support_pages.hpp"
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
+#include "store/daily_bonus.hpp"
+#include "store/jackpot.hpp"
+#include "store/loyalty.hpp"
+#include "store/promotion_code.hpp"
+#include "engine/io/resources.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
 
@@ -626,3 +631,227 @@ TEST_F(LobbyE2ETest, EveryScreenFitsItsTextsInEachLanguage) {
 }
 
 }  // namespace
+
+// --------------------------------------------------------- daily bonus
+
+std::string BonusList(std::vector<Records::DailyBonusTimerMulti::DailyBonusMulti> slots) {
+    Records::DailyBonusTimerMulti list;
+    list.bonusTimerList = std::move(slots);
+    return Records::WriteRecord(list);
+}
+
+TEST_F(LobbyE2ETest, DailyBonusCountsDownClaimsAndRollsTheChips) {
+    // First a wait of 5 s (the chest counts it down), then both slots are due.
+    script_.On(Commands::DAILY_BONUS_TIMER_MULTI,
+               {{Msg(Commands::DAILY_BONUS_TIMER_MULTI, BonusList({{5000, 1, true, 12500}, {3'661'000, 2, false, 500}}))},
+                {Msg(Commands::DAILY_BONUS_TIMER_MULTI, BonusList({{0, 1, true, 12500}, {0, 2, false, 500}}))}});
+    script_.On(Commands::CLAIM_AWARD_MULTI,
+               {{Msg(Commands::CLAIM_AWARD_MULTI, R"({"type":0,"amount":12500,"finalMoney":12500012500})")}});
+    LogIn();
+    auto* chest = Store::DailyBonus::instance();
+    ASSERT_NE(chest, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return chest->rows.size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return LabelText("DailyBonus/Timer") == "00:00:04"; }));
+    EXPECT_EQ(LabelText("DailyBonus/ClaimImage/Text"), "BONUS");
+    EXPECT_EQ(chest->rows[0].Get()->money.Get()->text, "12500");
+    EXPECT_EQ(chest->rows[1].Get()->time.Get()->text, "01:01:01") << "a hidden row shows its wait";
+    Shot("daily_bonus_waiting");
+
+    // At 0 the chest asks for the list again; now both slots can be claimed.
+    const size_t asked = Sent(Commands::DAILY_BONUS_TIMER_MULTI).size();
+    ASSERT_TRUE(WaitSent(Commands::DAILY_BONUS_TIMER_MULTI, asked + 1));
+    ASSERT_TRUE(RunUntil([&] { return LabelText("DailyBonus/ClaimImage/Text") == "TOPLA"; }));
+    auto* row0 = chest->rows[0].Get();
+    auto* row1 = chest->rows[1].Get();
+    ASSERT_TRUE(RunUntil([&] { return row0->ShownButton() == Store::DailyBonusItemMulti::kClaim; }));
+    EXPECT_EQ(row1->ShownButton(), Store::DailyBonusItemMulti::kWatch);
+    ASSERT_TRUE(Client::PressButton(*world_, "DailyBonus"));  // the chest opens the dialog
+    EXPECT_TRUE(chest->DailyBonusDialog.Get()->activeSelf());
+    row1->Buttons[Store::DailyBonusItemMulti::kWatch].Get()->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(row1->ShownButton(), Store::DailyBonusItemMulti::kClaim);
+    Shot("daily_bonus_rows");
+
+    row0->Buttons[Store::DailyBonusItemMulti::kClaim].Get()->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(row0->ShownButton(), -1);
+    ASSERT_TRUE(WaitSent(Commands::CLAIM_AWARD_MULTI, 1));
+    const auto claim = nlohmann::json::parse(Sent(Commands::CLAIM_AWARD_MULTI)[0].body);
+    EXPECT_EQ(claim.value("bonusId", -1), 1);
+    EXPECT_EQ(claim.value("type", -1), 0);
+    ASSERT_TRUE(RunUntil([&] { return Variables::Get().user->money == 12'500'012'500LL; }));
+    EXPECT_EQ(LabelText("DailyBonus/ClaimText"), "+" + Utils::FormatMoney(12500));
+    // The list is asked for again two seconds after the claim.
+    const size_t before = Sent(Commands::DAILY_BONUS_TIMER_MULTI).size();
+    ASSERT_TRUE(WaitSent(Commands::DAILY_BONUS_TIMER_MULTI, before + 1));
+}
+
+// -------------------------------------------------------------- jackpot
+
+TEST_F(LobbyE2ETest, JackpotWinDialogAndInformationDialog) {
+    LogIn();
+    game_.SendFrames(0, {Msg(Commands::JACKPOT_INFO, R"({"value":777000,"cap":1000000,"isReady":true})"),
+                         Msg(Commands::JACKPOT_WIN, R"({"message":"","amount":1234567})")});
+    ASSERT_TRUE(RunUntil([&] { return world_->Find("JackpotWinDialog") != nullptr; }));
+    auto* win = world_->Find("JackpotWinDialog")->GetComponent<Store::JackpotWin>();
+    ASSERT_NE(win, nullptr);
+    Frames(2);
+    EXPECT_EQ(win->amountText.Get()->text, Utils::FormatMoney(1234567));
+    ASSERT_TRUE(RunUntil([&] { return Variables::Get().jackpot && Variables::Get().jackpot->value == 0; }))
+        << "the pot drops to 0 at once";
+    Shot("jackpot_win");
+    // It closes itself after 4 s and its 0.7 s closing, not before.
+    Frames(4 * 60 - (shotDir_.empty() ? 0 : 40));  // a picture takes 40 frames
+    EXPECT_NE(world_->Find("JackpotWinDialog"), nullptr);
+    Frames(60);
+    EXPECT_EQ(world_->Find("JackpotWinDialog"), nullptr);
+
+    // The rooms' pot opens the information dialog; its close shrinks and hides it.
+    GoToRooms();
+    ASSERT_TRUE(Press("Jackpot"));
+    auto* info = world_->Find("JackPotInfoDialog");
+    ASSERT_NE(info, nullptr);
+    Frames(40);
+    EXPECT_NEAR(info->GetComponent<Store::JackPotInfoDialog>()->dialog.Get()->localScale().x, 1.f, 0.01f);
+    Shot("jackpot_info");
+    info->FindDeep("CloseButton")->GetComponent<engine::Button>()->Press();
+    Frames(30);
+    EXPECT_FALSE(info->activeSelf());
+}
+
+// -------------------------------------------------------------- loyalty
+
+TEST_F(LobbyE2ETest, LoyaltyPanelShowsTheStreakAndCreditsOnlySuccessfulClaims) {
+    rest_.Answer("/api/dailyAward/status",
+                 RestAnswer{200, R"({"awards":[100,200,300,400,500,600,1000],"status":true,"index":2})"});
+    LogIn();
+    auto* panel = Store::LoyaltyPanel::instance();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return panel->_panel.Get()->activeSelf(); }));
+    EXPECT_EQ(panel->_collectButtonValueText.Get()->text, "300");
+    EXPECT_EQ(panel->_nameText.Get()->text, "Misafir 42") << "no first name: the name";
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(panel->_loyaltyItemControllers[i].Get()->Reached(), i <= 2) << "day " << i;
+    }
+    EXPECT_EQ(panel->_loyaltyItemControllers[5].Get()->_goldValueText.Get()->text, "600");
+    Shot("loyalty_panel");
+
+    // Each claim answer: the chips it may add to the money.
+    struct Case {
+        const char* answer;
+        int64_t credited;
+    } cases[] = {
+        {R"({"success":true,"_money":300})", 300},
+        {R"({"success":true,"_money":5000000000})", 5'000'000'000LL},  // beyond 32 bits
+        {R"({"success":false,"error":"claimed","_money":300})", 0},    // refused
+        {R"({"_money":300})", 0},                                      // no success key
+        {R"({"success":true,"_money":"lots"})", 0},                    // wrong type
+        {"not json", 0},
+    };
+    const Records::DailyBonusResponse due{{100, 200, 300}, true, 1};
+    for (const auto& c : cases) {
+        rest_.Answer("/api/dailyAward/claim", RestAnswer{200, c.answer});
+        Loyalty::LoyaltyController::instance().Enable(due);
+        ASSERT_TRUE(panel->_panel.Get()->activeSelf());
+        const int64_t before = Variables::Get().user->money;
+        const size_t claims = rest_.RequestCount("/api/dailyAward/claim");
+        panel->_collectButton.Get()->Press();
+        EXPECT_FALSE(panel->_panel.Get()->activeSelf());
+        ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/dailyAward/claim") > claims; })) << c.answer;
+        RunUntil([] { return false; }, 0.3);  // lets the answer arrive and be read
+        if (c.credited) {
+            ASSERT_TRUE(RunUntil([&] { return Variables::Get().user->money == before + c.credited; }));
+        }
+        EXPECT_EQ(Variables::Get().user->money, before + c.credited) << c.answer;
+    }
+
+    // A day outside the awards shows no panel.
+    Loyalty::LoyaltyController::instance().Enable({{100}, true, 4});
+    EXPECT_FALSE(panel->_panel.Get()->activeSelf());
+}
+
+// ------------------------------------------------------ promotion codes
+
+TEST_F(LobbyE2ETest, PromotionCodeRedeemedAndRefused) {
+    LogIn();
+    struct Case {
+        const char* typed;
+        const char* answer;   // nullptr: no request is expected
+        const char* message;  // the dialog's message line afterwards
+        bool closes;
+        const char* toast;    // "" for none
+    } cases[] = {
+        {"", nullptr, Store::FizzoDialog::kMissingCode, false, ""},
+        {"abc12", R"({"success":false,"error":"Kod geçersiz"})", "Kod geçersiz", false, ""},
+        {"abc12", R"({"success":false})", "", false, ""},         // refusal without a reason
+        {"abc12", R"({"success":"yes","error":"x"})", "x", false, ""},  // not a boolean: no success
+        {"abc12", "[1,2]", "", false, ""},                      // not an object
+        {"abc12", R"({"success":true,"error":"null"})", "", true, ""},
+        {"iyi12", R"({"success":true,"error":"1000 çip kazandın"})", "", true, "1000 çip kazandın"},
+    };
+    size_t requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " -> " + (c.answer ? c.answer : "(none)"));
+        if (c.answer) rest_.Answer("/api/fizzo/redeemcode", RestAnswer{200, c.answer});
+        auto* canvas = world_->Find("DialogCanvas");
+        ASSERT_NE(canvas, nullptr);
+        auto* o = engine::Resources::Instantiate(Store::FizzoDialog::kTemplate, canvas);
+        ASSERT_NE(o, nullptr);
+        auto* d = o->GetComponent<Store::FizzoDialog>();
+        d->Show();
+        d->codeField.Get()->SetText(c.typed);
+        EXPECT_EQ(d->codeField.Get()->text(), Store::FizzoDialog::ToUpperAscii(c.typed));
+        const auto handle = d->HandleAs<Store::FizzoDialog>();
+        o->FindDeep("SendButton")->GetComponent<engine::Button>()->Press();
+        EXPECT_EQ(d->codeField.Get()->text(), "");
+        if (c.answer) {
+            ++requests;
+            ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/fizzo/redeemcode") >= requests; }));
+            const auto sent = rest_.Requests().back();
+            EXPECT_NE(sent.body.find("c=" + Store::FizzoDialog::ToUpperAscii(c.typed)), std::string::npos) << sent.body;
+        }
+        RunUntil([&] { return !handle.Get(); }, c.closes ? 3 : 0.3);
+        EXPECT_EQ(!handle.Get(), c.closes);
+        if (auto* live = handle.Get()) {
+            EXPECT_EQ(live->responseMessage.Get()->text, c.message);
+            world_->Destroy(live->sceneObject());
+        }
+        if (*c.toast) {
+            EXPECT_TRUE(RunUntil([&] { return Toast() == c.toast; }));
+        }
+    }
+    EXPECT_EQ(rest_.RequestCount("/api/fizzo/redeemcode"), requests);
+    EXPECT_EQ(Store::FizzoDialog::ToUpperAscii("istanbul çiğ"), "ISTANBUL çIğ") << "ASCII rule: no dotted capital I";
+}
+
+TEST_F(LobbyE2ETest, DailyBonusHostileListsAndClaimsLeaveTheMenuAsItWas) {
+    script_.On(Commands::DAILY_BONUS_TIMER_MULTI,
+               {{Msg(Commands::DAILY_BONUS_TIMER_MULTI, BonusList({{60'000, 1, true, 100}}))}});
+    LogIn();
+    auto* chest = Store::DailyBonus::instance();
+    ASSERT_NE(chest, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return chest->rows.size() == 1; }));
+    const int64_t money = Variables::Get().user->money;
+    const char* lists[] = {
+        R"({})",                                                       // no list
+        R"({"bonusTimerList":[]})",                                    // empty list
+        R"({"bonusTimerList":"many"})",                                // wrong type
+        R"({"bonusTimerList":[{"t":"soon","id":1,"free":true,"value":5}]})",
+        R"({"bonusTimerList":[{"t":1,"id":1,"free":true,"value":99999999999}]})",  // beyond the slot's range
+        "not json",
+    };
+    for (const char* body : lists) game_.SendFrame(0, Msg(Commands::DAILY_BONUS_TIMER_MULTI, body));
+    const char* claims[] = {
+        R"({"type":0})",                                 // no amounts: would set the money to 0
+        R"({"type":0,"amount":-500,"finalMoney":10})",   // negative claim
+        R"({"type":0,"amount":500,"finalMoney":10})",    // less money than the claim itself
+        R"({"type":5,"amount":100,"finalMoney":1})",     // not a daily-bonus claim
+        R"({"type":0,"amount":"x","finalMoney":1})",
+    };
+    for (const char* body : claims) game_.SendFrame(0, Msg(Commands::CLAIM_AWARD_MULTI, body));
+    Frames(60);
+    RunUntil([] { return false; }, 0.3);
+    EXPECT_EQ(Scene(), "_SCENE_MAINMENU");
+    EXPECT_EQ(chest->rows.size(), 1u);
+    EXPECT_EQ(chest->rows[0].Get()->id, 1);
+    EXPECT_EQ(chest->rows[0].Get()->money.Get()->text, "100");
+    EXPECT_EQ(Variables::Get().user->money, money);
+}

@@ -11,7 +11,7 @@
 namespace Records {
 
 struct DailyBonusResponse {
-    std::vector<int32_t> awards;  // the award of each day
+    std::vector<int64_t> awards;  // the award of each day (chips, 64-bit)
     bool status = false;          // the daily-bonus panel is to be shown
     int32_t index = 0;            // today's position in awards
 };

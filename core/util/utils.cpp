@@ -286,7 +286,6 @@ engine::Routine Utils::GetDailyBonusStatus() {
 }
 
 engine::Routine Utils::ClaimDailyBonusMoney() {
-    spdlog::warn("claiming money 1");
     auto op = Http().PostForm(DataHolders::Constants::DAILY_AWARDS_CLAIM(), {{"t", SessionToken()}}, RestOptions());
     engine::HttpOperationGuard guard(op);
     co_await engine::WaitForHttp(op);
@@ -296,7 +295,6 @@ engine::Routine Utils::ClaimDailyBonusMoney() {
                      r.IsNetworkError() ? engine::HttpErrorName(r.error) : std::to_string(r.status));
         co_return;
     }
-    spdlog::warn("claiming money 2");
     std::optional<Records::DailyBonusClaimResponse> claim;
     try {
         claim = Records::ReadRecord<Records::DailyBonusClaimResponse>(r.body);
@@ -308,7 +306,11 @@ engine::Routine Utils::ClaimDailyBonusMoney() {
         spdlog::warn("daily bonus claim: empty answer");
         co_return;
     }
-    spdlog::warn("claiming money 3");
+    // A refused claim credits nothing.
+    if (!claim->success) {
+        spdlog::warn("daily bonus claim: refused ({})", claim->error);
+        co_return;
+    }
     // Chips stay 64-bit: a claim above 2^31 must not wrap.
     Loyalty::LoyaltyController::instance().UpdateMoneyInGame(claim->_money);
 }

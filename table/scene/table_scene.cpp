@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/app/localization_manager.hpp"
+#include "core/session/game_state.hpp"
 #include "engine/physics/trigger.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -18,6 +19,7 @@
 #include "table/seats/count_down_timer.hpp"
 #include "table/seats/player.hpp"
 #include "table/table_controller_base.hpp"
+#include "table/themes/table_theme.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/tiles/tile_utils.hpp"
 
@@ -425,6 +427,9 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     // A dragged tile travels above everything of the table.
     auto& moving = ui::CreateCanvas(world, "MovingTileCanvas", 10);
     controller.SetObject(TableObject::movingTileCanvas, &moving.sceneObject());
+
+    // The table takes the colour of the seat the session holds.
+    ApplyTableTheme(root, GameState::Instance() ? GameState::Instance()->theme : Records::Theme::BLUE);
 
     controller.Initialize();
     hand.GetSlots();

@@ -1,4 +1,4 @@
-#include "store/campaign_timer.hpp"
+#include "store/countdown.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 namespace Store {
 
-void CampaignTimer::StartTimer(float from) {
+void Countdown::StartTimer(float from) {
     auto& scheduler = world().Service<engine::RoutineScheduler>();
     scheduler.Stop(ticking_);
     if (from > 0) {
@@ -16,28 +16,33 @@ void CampaignTimer::StartTimer(float from) {
         ticking_ = scheduler.Start(Tick(), this);
         return;
     }
-    if (OnTimerComplete) OnTimerComplete();
+    OnStartedAtZero();
     timeLeft = 0;
     stop = true;
 }
 
-void CampaignTimer::Update() {
+Countdown::Parts Countdown::Split(float left) {
+    return {std::floor(left / 3600.f), std::fmod(std::floor(left / 60.f), 60.f), std::min(std::fmod(left, 60.f), 59.f)};
+}
+
+void Countdown::Update() {
     if (stop) return;
     timeLeft -= world().time().deltaTime;
-    hours = std::floor(timeLeft / 3600.f);
-    minutes = std::fmod(std::floor(timeLeft / 60.f), 60.f);
-    seconds = std::min(std::fmod(timeLeft, 60.f), 59.f);
+    const Parts p = Split(timeLeft);
+    hours = p.hours;
+    minutes = p.minutes;
+    seconds = p.seconds;
     if (minutes < 0) {
         stop = true;
-        if (OnTimerComplete) OnTimerComplete();
+        OnRanOut();
         minutes = 0;
         seconds = 0;
     }
 }
 
-engine::Routine CampaignTimer::Tick() {
+engine::Routine Countdown::Tick() {
     while (!stop) {
-        if (OnTime) OnTime(hours, minutes, seconds);
+        OnTick();
         co_await engine::WaitForSeconds(kTickSeconds);
     }
 }
