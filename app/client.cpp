@@ -38,6 +38,9 @@
 #include "table/game_controller.hpp"
 #include "table/game_manager.hpp"
 #include "table/scene/table_scene.hpp"
+#include "tutorial/table/table_tips.hpp"
+#include "tutorial/table/tutorial_manager.hpp"
+#include "tutorial/table/tutorial_scene.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/table_controller_base.hpp"
 #include "core/ui/widgets/player/player_widgets.hpp"
@@ -143,24 +146,6 @@ void BuildLoginScene(engine::World& world) {
     CreateDialogCanvas(world);
 }
 
-// The scenes that the lobby, table and tutorial fill later: the backdrop,
-// the scene's title and its dialog canvas.
-void BuildPlainScene(engine::World& world, const char* caption) {
-    auto& canvas = engine::ui::CreateCanvas(world, "SceneCanvas", 0);
-    auto& root = canvas.sceneObject();
-    auto& image = engine::ui::CreateImage(root, "Backdrop", LoginArt::kBackdrop, {1920, 1080});
-    image.rectTransform().SetAnchors({0, 0}, {1, 1});
-    image.rectTransform().SetSizeDelta({0, 0});
-    engine::ui::CreateLabel(root, "Title", "OKEY 101", 90, {900, 120}, {0, 440}, engine::Color::FromRgba8(255, 214, 92))
-        .bold = true;
-    engine::ui::CreateLabel(root, "Caption", caption, 56, {1200, 90}, {0, 330}, engine::Color::FromRgba8(235, 245, 235));
-    CreateDialogCanvas(world);
-    // The social drawer (persistent: made once, with the first scene after
-    // the login) and the button that opens it.
-    Chat::EnsureDrawer(world);
-    Chat::CreateChatButton(root, {860, -440});
-}
-
 // Set when the client was started in the table scene: its first build gets
 // the development deal.
 bool g_devTableDeal = false;
@@ -183,6 +168,13 @@ void BuildTableScene(engine::World& world) {
         Chat::CreateTableChatButton(*canvas, {880, 460});
     }
     if (auto* canvas = world.Find(DialogController::kCanvasName, true)) Game::BuildTableDialogs(*canvas);
+}
+
+// The tutorial: the table with the tutorial's controller, the script's step
+// screens and its game-over dialog.
+void BuildTutorialScene(engine::World& world) {
+    Tutorial::BuildTutorialScene(world);
+    CreateDialogCanvas(world);
 }
 
 // The lobby's calls into the store and social screens: its shop button is
@@ -240,6 +232,9 @@ void InstallFeatures() {
         if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToGameSCENE();
     };
     Tutorial::LocalGameServer::SetDefaultHooks(std::move(tutorial));
+    // The script: the table's step reader and the server's step hook.
+    Tutorial::InstallScript();
+    Tips::Tutorial::RegisterTemplates();
     InstallLobby();
     Store::InstallStore();
 }
@@ -331,7 +326,7 @@ void RegisterScenes(engine::World& world) {
                         WithStore(2, WithSocial(2, WithDevStart(Lobby::Ui::BuildRoomScene))));
     world.RegisterScene(3, std::string(Constants::GAME_SCENE), WithStore(3, WithDevStart(BuildTableScene)));
     world.RegisterScene(4, std::string(Constants::TUTORIAL_SCENE),
-                        WithDevStart([](engine::World& w) { BuildPlainScene(w, "Eğitim"); }));
+                        WithDevStart(BuildTutorialScene));
 }
 
 bool PressButton(engine::World& world, std::string_view name) {

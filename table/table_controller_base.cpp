@@ -128,7 +128,7 @@ void TableControllerBase::SetDeckOpen(bool open) {
         if (auto* group = overlay->GetComponent<engine::CanvasGroup>()) group->blocksRaycasts = !open;
 }
 
-void TableControllerBase::DealHand(const Records::StartGameResponse& start) {
+void TableControllerBase::DealHand(const Records::StartGameResponse& start, bool prepare) {
     auto* f = GameController::instance();
     Hand* hand = f ? f->Hand.Get() : nullptr;
     HandUtils* handUtils = f ? f->HandUtils.Get() : nullptr;
@@ -161,7 +161,7 @@ void TableControllerBase::DealHand(const Records::StartGameResponse& start) {
         ++slot;
     }
     hand->setNumberOfTilesOnDeck(start.remainingCardCount);
-    if (hasSat) hand->prepareHand();
+    if (hasSat && prepare) hand->prepareHand();
 }
 
 void TableControllerBase::SetBoardSides() {

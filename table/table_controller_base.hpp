@@ -70,8 +70,9 @@ public:
     // The rack's side of a new hand (START_GAME): tile list and opened flags
     // cleared, okey marks reset, indicator shown, both okeys marked, the
     // dealt tiles laid from slot 0 on, the deck counter set, and the hand
-    // prepared when the user is seated.
-    void DealHand(const Records::StartGameResponse& start);
+    // prepared when the user is seated and `prepare` is set (the tutorial's
+    // rack is laid out by its script instead).
+    void DealHand(const Records::StartGameResponse& start, bool prepare = true);
 
     // ITableController.
     int GetPlayerSide() const override { return playerSide; }

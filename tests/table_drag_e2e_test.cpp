@@ -464,9 +464,10 @@ class TutorialTableDragTest : public TableDragTest {
 protected:
     Game::GameMode Mode() const override { return Game::GameMode::Tutorial; }
     void SetUp() override {
-        Game::TutorialSteps::Install(steps_);
         Network::TutorialSocketController::SetInstance(moves_);
         TableDragTest::SetUp();
+        // After the start-up, which installs the tutorial's own script.
+        Game::TutorialSteps::Install(steps_);
     }
     void TearDown() override {
         TableDragTest::TearDown();

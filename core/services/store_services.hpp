@@ -98,6 +98,12 @@ public:
     }
     // Records nothing, by design (also once the store is built).
     virtual void TimeSpentInPreviousSceneLogger(int, int64_t) {}
+    // The tutorial's standard events: first interaction and tutorial start
+    // (the scene starts), one step done (its number), skipped (the step's
+    // name, "STEP_5").
+    virtual void TutorialStart() { StoreServices::NotBuilt("AnalyticsDataSender.TutorialStart"); }
+    virtual void TutorialStep(int) { StoreServices::NotBuilt("AnalyticsDataSender.TutorialStep"); }
+    virtual void TutorialSkip(const std::string&) { StoreServices::NotBuilt("AnalyticsDataSender.TutorialSkip"); }
 
 protected:
     virtual void PlayedGamesCount() { StoreServices::NotBuilt("AnalyticsDataSender.PlayedGamesCountLogger"); }

@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/input/input_system.hpp"
+#include "engine/scene/display_settings.hpp"
 #include "engine/sdl/sdl_audio.hpp"
 #include "engine/sdl/sdl_renderer.hpp"
 #include "engine/sdl/sdl_text.hpp"
@@ -189,6 +190,7 @@ int RunWindow(World& world, const WindowOptions& options) {
 
         using clock = std::chrono::steady_clock;
         auto last = clock::now();
+        bool presentVsync = options.vsync, screenAwake = false;
         bool minimised = false;
         bool running = true;
         int frames = 0;
@@ -282,10 +284,22 @@ int RunWindow(World& world, const WindowOptions& options) {
             ++frames;
             if (options.maxFrames >= 0 && frames >= options.maxFrames) break;
 
+            // The display settings the scenes asked for: vertical sync, the
+            // screen saver, the frame-rate target.
+            const auto& display = world.Service<DisplaySettings>();
+            const bool vsync = options.vsync && display.vSyncCount > 0;
+            if (vsync != presentVsync) {
+                SDL_RenderSetVSync(renderer, vsync ? 1 : 0);
+                presentVsync = vsync;
+            }
+            if (display.screenNeverSleeps != screenAwake) {
+                screenAwake = display.screenNeverSleeps;
+                if (screenAwake) SDL_DisableScreenSaver(); else SDL_EnableScreenSaver();
+            }
             // Frame pacing when vsync does not do it (or while minimised).
-            const float target = minimised ? 0.1f : (options.maxFps > 0 ? 1.f / options.maxFps : 0.f);
+            const float target = minimised ? 0.1f : display.FrameSeconds(options.maxFps);
             const float spent = std::chrono::duration<float>(clock::now() - now).count();
-            if (target > spent && (minimised || !options.vsync || options.softwareRenderer))
+            if (target > spent && (minimised || !vsync || options.softwareRenderer))
                 SDL_Delay(static_cast<Uint32>((target - spent) * 1000.f));
         }
         SDL_StopTextInput();

@@ -121,9 +121,11 @@ std::vector<Hand::Placement> Hand::Layout(const std::vector<Per>& given, const s
     for (size_t m = 0; m < pers.size(); ++m) {
         const Per& per = *pers[m];
         const int s = per.GetSize();
+        const bool onRow1 = NUM_OF_SLOTS_PER_ROW - row1 >= s;
+        // The scripted gaps widen row 1 only; a meld on row 2 keeps one gap.
         int gap = 1;
-        if (scriptedStep1) gap = m == 1 ? 2 : 3;
-        int& cursor = NUM_OF_SLOTS_PER_ROW - row1 >= s ? row1 : row2;
+        if (scriptedStep1 && onRow1) gap = m == 1 ? 2 : 3;
+        int& cursor = onRow1 ? row1 : row2;
         for (int k = 0; k < s; ++k) plan.push_back({per.cards[static_cast<size_t>(k)], cursor + k});
         cursor += s + gap;
     }

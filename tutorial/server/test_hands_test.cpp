@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"OkeyIsTheRed7", [](TestData& d) { d.okey = T("R7"); }, "the okey is a tile the script names"},
         Breakage{"DrawsSwapped", [](TestData& d) { std::swap(d.remTiles[1], d.remTiles[5]); },
                  "step 5: the drawn tile does not extend the first meld"},
-        Breakage{"WestKeepsTheYellow5", [](TestData& d) { Swap(d.hand4, "Y5", d.hand2, "R6"); },
+        Breakage{"WestKeepsTheYellow5", [](TestData& d) { Swap(d.hand4, "Y5", d.hand2, "R5"); },
                  "west does not throw the yellow 5"},
         Breakage{"NorthShortOfPairs",
                  [](TestData& d) {
@@ -74,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                      Swap(d.hand3, "B12'", d.hand2, "Y5'");
                  },
                  "north"},
-        Breakage{"PlayerWithAnotherRun", [](TestData& d) { Swap(d.hand1, "R3", d.hand2, "B4"); }, "step 1"}),
+        Breakage{"StepTenDrawFitsNothingBeforeSlot22", [](TestData& d) { std::swap(d.remTiles[5], d.remTiles[7]); },
+                 "step 10"},
+        Breakage{"PlayerWithAnotherRun", [](TestData& d) { Swap(d.hand1, "R2'", d.hand2, "B4"); }, "step 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadDeal {

@@ -95,6 +95,14 @@ inline std::string CheckTutorialDeal(const Tutorial::TestData& deal) {
     };
     if (!extended(first.melds[1], yellow5)) fault("step 3: the yellow 5 does not extend the second meld");
     if (!extended(first.melds[0], deal.remTiles[1])) fault("step 5: the drawn tile does not extend the first meld");
+    // The step-1 layout puts the loose tiles at positions 4 and 5 of the
+    // search's list (lowest value first) into slots 20 and 21, and leaves
+    // "Slot (22)" empty for the draw of step 10: the three make a run.
+    {
+        std::vector<Tile::Ptr> before22{std::make_shared<Tile>(first.loose[3]), std::make_shared<Tile>(first.loose[4]),
+                                        std::make_shared<Tile>(deal.remTiles[5])};
+        if (!server.Rules().IsValidPer(before22)) fault("step 10: the drawn tile makes no run in slots 20 to 22");
+    }
 
     s.step = 1;
     std::vector<Tile> west = deal.hand4;

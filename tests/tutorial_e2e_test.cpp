@@ -1,0 +1,437 @@
+// The whole tutorial played as a player would, headless: the client starts
+// its application objects with the login scene, loads the tutorial scene,
+// and every step is done with injected pointer taps and drags on the
+// screen; the robots of the local game server play on the manual clock.
+// Each step's screen is saved as a picture into the build folder
+// (tutorial_steps/<language>/stepNN.png) for a reviewer to page through.
+//
+// The world's clock moves 16 ms a frame.
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "app/client.hpp"
+#include "core/app/localization_manager.hpp"
+#include "core/app/player_preferences.hpp"
+#include "core/net/socket_controller.hpp"
+#include "core/services/store_services.hpp"
+#include "core/session/game_state.hpp"
+#include "core/ui/dialogs/yes_no_dialog.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/io/settings_store.hpp"
+#include "engine/scene/state_machine.hpp"
+#include "engine/sdl/sdl_app.hpp"
+#include "engine/time/clock.hpp"
+#include "table/boards/doubles_hand_out_area.hpp"
+#include "table/boards/hand_out_area.hpp"
+#include "table/drag/slot_draggable.hpp"
+#include "table/game_controller.hpp"
+#include "table/rack/hand.hpp"
+#include "table/seats/player.hpp"
+#include "table/tiles/tile_object.hpp"
+#include "tutorial/server/local_game_server.hpp"
+#include "tutorial/table/game_manager_tutorial.hpp"
+#include "tutorial/table/game_over_dialog_tutorial.hpp"
+#include "tutorial/table/tutorial_manager.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records the tutorial's analytics events.
+struct RecordingAnalytics final : Analytics::AnalyticsDataSender {
+    std::vector<int> steps;
+    std::vector<std::string> skips;
+    int starts = 0, completes = 0;
+    void TutorialStart() override { ++starts; }
+    void TutorialStep(int step) override { steps.push_back(step); }
+    void TutorialSkip(const std::string& id) override { skips.push_back(id); }
+    void TutorialComplete() override { ++completes; }
+};
+
+fs::path BuildFolder() { return fs::path(OKEY_TARGET_TABLE).parent_path(); }
+
+class TutorialPlayTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("okey_tutorial_e2e_" + std::to_string(::getpid()) + "_" +
+                                            std::to_string(GetParam()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        Client::StartOptions options;
+        options.networkClock = clock_;
+        ASSERT_TRUE(Client::Initialize(options));
+        analytics_ = std::make_shared<RecordingAnalytics>();
+        Analytics::AnalyticsDataSender::SetInstance(analytics_);
+        world_ = std::make_unique<engine::World>(clock_);
+        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
+        Client::RegisterScenes(*world_);
+        world_->LoadScene(0);
+        Frames(2);
+        if (auto* texts = LocalizationManager::Get()) texts->ChangeLang(GetParam());
+        world_->LoadScene(4);
+        Frames(3);
+        manager_ = Tutorial::TutorialManager::instance();
+        controller_ = Tutorial::GameManagerTutorial::instance();
+        ASSERT_NE(manager_, nullptr);
+        ASSERT_NE(controller_, nullptr);
+        hand_ = Game::GameController::instance()->Hand.Get();
+        ASSERT_NE(hand_, nullptr);
+    }
+    void TearDown() override {
+        world_.reset();
+        Analytics::AnalyticsDataSender::SetInstance(nullptr);
+        Tutorial::LocalGameServer::ResetInstance();
+        fs::remove_all(dir_);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            world_->Step(0.016f);
+            clock_->Advance(16);
+        }
+    }
+    void Seconds(double s) { Frames(static_cast<int>(s / 0.016) + 1); }
+    int Step() const { return manager_ ? manager_->Step() : 0; }
+    // Frames until the step's screen (or, for steps without one, its value)
+    // is there; false after `limit` seconds.
+    bool WaitForStep(int step, double limit = 20) {
+        for (double t = 0; t < limit; t += 0.016) {
+            if (Step() == step) return true;
+            Frames(1);
+        }
+        return Step() == step;
+    }
+    std::string LanguageName() const { return GetParam() == 1 ? "tr" : GetParam() == 2 ? "en" : "de"; }
+    void Shot(int step) {
+        const fs::path folder = BuildFolder() / "tutorial_steps" / LanguageName();
+        fs::create_directories(folder);
+        char name[32];
+        std::snprintf(name, sizeof name, "step%02d.png", step);
+        EXPECT_TRUE(engine::sdl::RenderToPng(*world_, (folder / name).string(), 1280, 720));
+    }
+
+    engine::Vec2 CentreOf(engine::SceneObject& o) {
+        return engine::InputInjector(*world_).CenterOf(*engine::RectTransform::Of(o));
+    }
+    engine::SceneObject& Named(const char* name) {
+        engine::SceneObject* o = world_->Find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    void Tap(const char* name) {
+        engine::InputInjector(*world_).Tap(CentreOf(Named(name)));
+        Frames(2);
+    }
+    void Drag(engine::Vec2 from, engine::Vec2 to) {
+        engine::InputInjector input(*world_);
+        input.Press(from);
+        Frames(1);
+        input.Move(from + engine::Vec2{0, 12});
+        Frames(1);
+        for (int k = 1; k <= 4; ++k) {
+            input.Move(from + (to - from) * (k / 4.f));
+            Frames(1);
+        }
+        input.Release(to);
+        Frames(2);
+    }
+    void DragTile(Game::TileObject& tile, const char* target) { Drag(CentreOf(tile.sceneObject()), CentreOf(Named(target))); }
+    // Steps 1 to 4 the shortest way.
+    bool PlayToStepFive() {
+        Seconds(1.2);
+        Tap("ContinueButton");
+        if (!WaitForStep(2, 4)) return false;
+        Seconds(0.6);
+        Tap("ContinueButton");
+        if (!WaitForStep(3, 3)) return false;
+        Game::TileObject* yellow5 = TopOf("westPlayerTilePlaceArea");
+        if (!yellow5) return false;
+        DragTile(*yellow5, "Slot (9)");
+        if (!WaitForStep(4, 3)) return false;
+        Tap("TakeBackButton");
+        return WaitForStep(5, 3);
+    }
+    // The rack's tile of that face, or nullptr.
+    Game::TileObject* RackTile(TileType type, int number) {
+        for (int i = 0; i < Game::Hand::NUM_OF_SLOTS; ++i)
+            if (auto* t = hand_->Slot(i)->TileInSlot(); t && t->tile->type == type && t->tile->number == number &&
+                                                       !t->tile->isOkey)
+                return t;
+        return nullptr;
+    }
+    Game::TileObject* TopOf(const char* pile) {
+        Game::TileObject* top = nullptr;
+        for (auto* t : Named(pile).GetComponentsInChildren<Game::TileObject>()) top = t;
+        return top;
+    }
+    // The melds on the runs board (or pairs board) of a side.
+    int MeldsOn(int side, bool pairs = false) {
+        engine::SceneObject* board = nullptr;
+        if (pairs) {
+            for (auto* a : controller_->GetDoubleHandOutAreas())
+                if (a->Side == side) return static_cast<int>(a->persOnBoard.size());
+        } else {
+            for (auto* a : controller_->GetHandOutAreas())
+                if (a->side == side) board = &a->sceneObject();
+        }
+        if (!board) return -1;
+        return static_cast<int>(board->GetComponentsInChildren<Game::PerScript>(true).size());
+    }
+    std::string InSlot(int slot) {
+        auto* t = hand_->Slot(slot)->TileInSlot();
+        return t ? std::to_string(static_cast<int>(t->tile->type)) + "/" + std::to_string(t->tile->number) : "_";
+    }
+    // The rack's run that holds the tile in `slot` is `size` long.
+    bool InRunOf(int slot, int size) {
+        auto* t = hand_->Slot(slot)->TileInSlot();
+        if (!t) return false;
+        for (const auto& per : hand_->perListSerial)
+            for (const auto& c : per.cards)
+                if (c.get() == t->tile.get()) return per.GetSize() == size;
+        return false;
+    }
+
+    fs::path dir_;
+    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
+    std::unique_ptr<engine::World> world_;
+    std::shared_ptr<RecordingAnalytics> analytics_;
+    Tutorial::TutorialManager* manager_ = nullptr;
+    Tutorial::GameManagerTutorial* controller_ = nullptr;
+    Game::Hand* hand_ = nullptr;
+};
+
+TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin) {
+    EXPECT_EQ(analytics_->starts, 1);
+    ASSERT_EQ(Step(), 1);
+    Seconds(1.2);  // the first screen's controls are bound after 0.5 s; the fade ends at 1 s
+    Shot(1);
+    // Step 1: Continue starts the hand; a second tap finds the screen gone.
+    Tap("ContinueButton");
+    EXPECT_EQ(world_->Find("Step1"), nullptr);
+    ASSERT_TRUE(WaitForStep(2, 4));
+    EXPECT_EQ(hand_->TilesInHand().size(), 21u);
+    Seconds(1.1);
+    Shot(2);
+    Tap("ContinueButton");
+    ASSERT_TRUE(WaitForStep(3, 3));
+    // West threw the yellow 5 during step 1's wait.
+    Game::TileObject* yellow5 = TopOf("westPlayerTilePlaceArea");
+    ASSERT_NE(yellow5, nullptr);
+    EXPECT_EQ(yellow5->tile->type, TileType::YELLOW);
+    EXPECT_EQ(yellow5->tile->number, 5);
+    Seconds(1.1);
+    Shot(3);
+
+    // A wrong move at step 3: the deck's tile onto the rack is refused.
+    DragTile(*controller_->PlayerDeckTile(), "Slot (14)");
+    Seconds(0.5);
+    EXPECT_EQ(InSlot(14), "_");
+    EXPECT_EQ(Step(), 3);
+    EXPECT_EQ(hand_->TilesInHand().size(), 21u);
+    // Step 3: the yellow 5 onto "Slot (9)": it extends the run before it.
+    DragTile(*yellow5, "Slot (9)");
+    ASSERT_TRUE(WaitForStep(4, 3));
+    EXPECT_EQ(hand_->Slot(9)->TileInSlot(), yellow5);
+    EXPECT_TRUE(InRunOf(9, 4));
+    Seconds(1.1);
+    Shot(4);
+
+    // Step 4: take-back returns it to the west pile.
+    Tap("TakeBackButton");
+    ASSERT_TRUE(WaitForStep(5, 3));
+    Seconds(1.1);
+    EXPECT_EQ(TopOf("westPlayerTilePlaceArea"), yellow5);
+    EXPECT_EQ(InSlot(9), "_");
+    Shot(5);
+
+    // Step 5: the deck's tile onto "Slot (14)" extends the run before it.
+    DragTile(*controller_->PlayerDeckTile(), "Slot (14)");
+    ASSERT_TRUE(WaitForStep(6, 3));
+    EXPECT_NE(InSlot(14), "_");
+    EXPECT_TRUE(InRunOf(14, 4));
+    Seconds(1.1);
+    Shot(6);
+
+    // A wrong move at step 6: pairs cannot be opened yet.
+    Tap("SendDoublePersButton");
+    Seconds(0.5);
+    EXPECT_EQ(Step(), 6);
+    EXPECT_EQ(MeldsOn(0), 0);
+    // Step 6: open the runs.
+    Tap("SendSerialPersButton");
+    ASSERT_TRUE(WaitForStep(7, 3));
+    EXPECT_EQ(MeldsOn(0), 4);
+    Seconds(1.1);
+    Shot(7);
+
+    // A wrong throw at step 7 stays on the rack.
+    Game::TileObject* blue1 = RackTile(TileType::BLUE, 1);
+    ASSERT_NE(blue1, nullptr);
+    Game::TileObject* other = nullptr;
+    for (auto* t : hand_->TilesInHand())
+        if (t != blue1) other = t;
+    ASSERT_NE(other, nullptr);
+    engine::SceneObject* otherSlot = other->sceneObject().parent();
+    DragTile(*other, "southPlayerTilePlaceArea");
+    Seconds(0.5);
+    EXPECT_EQ(other->sceneObject().parent(), otherSlot);
+    EXPECT_EQ(Step(), 7);
+    // Step 7: the blue 1 thrown; the screen goes at once, "Step8" 4 s later.
+    DragTile(*blue1, "southPlayerTilePlaceArea");
+    Seconds(0.3);
+    EXPECT_EQ(manager_->stateMachine->CurrentState(), nullptr);
+    ASSERT_TRUE(WaitForStep(8, 6));
+    Seconds(1.1);
+    Shot(8);
+    // Step 8: the robots play; north opens pairs and throws.
+    ASSERT_TRUE(WaitForStep(9, 40));
+    EXPECT_GT(MeldsOn(2, true), 0);
+    auto server = Tutorial::LocalGameServer::Current();
+    ASSERT_TRUE(server);
+    EXPECT_FALSE(server->timer.Enabled());
+    Seconds(1.1);
+    Shot(9);
+    Tap("ContinueButton");
+    ASSERT_TRUE(WaitForStep(10, 10));
+    Seconds(1.1);
+    Shot(10);
+
+    // A wrong move at step 10: the deck's tile onto another empty slot.
+    DragTile(*controller_->PlayerDeckTile(), "Slot (23)");
+    Seconds(0.5);
+    EXPECT_EQ(InSlot(23), "_");
+    EXPECT_EQ(Step(), 10);
+    // Step 10: the deck's tile onto "Slot (22)" ends the run in 20 and 21.
+    DragTile(*controller_->PlayerDeckTile(), "Slot (22)");
+    ASSERT_TRUE(WaitForStep(11, 3));
+    EXPECT_NE(InSlot(22), "_");
+    EXPECT_TRUE(InRunOf(22, 3));
+    Seconds(1.1);
+    Shot(11);
+    Tap("SendSerialPersButton");
+    ASSERT_TRUE(WaitForStep(12, 3));
+    EXPECT_EQ(MeldsOn(0), 5);
+    Seconds(1.1);
+    Shot(12);
+    // The pairs go onto the pairs board already open: north's.
+    const int northPairs = MeldsOn(2, true);
+    Tap("SendDoublePersButton");
+    ASSERT_TRUE(WaitForStep(13, 3));
+    EXPECT_EQ(MeldsOn(2, true), northPairs + 1);
+    Seconds(1.1);
+    Shot(13);
+    Tap("AutoAddButton");
+    ASSERT_TRUE(WaitForStep(14, 5));
+    Seconds(1.1);
+    Shot(14);
+    Tap("PlaceSerialButton");
+    ASSERT_TRUE(WaitForStep(15, 3));
+    Seconds(1.1);
+    Shot(15);
+    Tap("SendSerialPersButton");
+    ASSERT_TRUE(WaitForStep(16, 3));
+    Seconds(1.1);
+    Shot(16);
+
+    // Step 16: the red 7 ends the hand; the game-over dialog follows.
+    EXPECT_EQ(hand_->TilesInHand().size(), 1u);
+    Game::TileObject* red7 = RackTile(TileType::RED, 7);
+    ASSERT_NE(red7, nullptr);
+    DragTile(*red7, "southPlayerTilePlaceArea");
+    auto* dialog = Tutorial::GameOverDialogTutorial::instance();
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 600 && !dialog->IsShown(); ++i) Frames(1);
+    ASSERT_TRUE(dialog->IsShown());
+    EXPECT_TRUE(dialog->isPlayerFirstPlace);
+    Seconds(1.1);
+    Shot(17);
+    std::vector<int> expected;
+    for (int s = 1; s <= 16; ++s) expected.push_back(s);
+    EXPECT_EQ(analytics_->steps, expected);
+
+    // Continue: the tutorial is complete, the login scene follows.
+    Tap("GameOverContinueButton");
+    Seconds(1);
+    EXPECT_EQ(analytics_->completes, 1);
+    EXPECT_EQ(PlayerPreferences::Get().GetTutorial(), 1);
+    EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
+}
+
+// The skip control at step 5: the skip event names the step, the tutorial
+// counts as seen, and (not opened from the settings) the login scene follows
+// without a connection.
+using TutorialSkipTest = TutorialPlayTest;
+
+TEST_P(TutorialSkipTest, SkippingAtStepFiveLeadsToTheLoginScene) {
+    ASSERT_TRUE(PlayToStepFive());
+    EXPECT_EQ(PlayerPreferences::Get().GetTutorial(), 0);
+    Tap("SkipTutorialButton");
+    Seconds(1);
+    EXPECT_EQ(analytics_->skips, (std::vector<std::string>{"STEP_5"}));
+    EXPECT_EQ(PlayerPreferences::Get().GetTutorial(), 1);
+    EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
+    EXPECT_EQ(Tutorial::TutorialManager::instance(), nullptr);
+    EXPECT_FALSE(Network::SocketController::getInstance().IsConnected());
+}
+
+// A robot's draw while it is the player's turn is the robot's: the script
+// does not take it for the player's draw, and the rack gets nothing.
+TEST_P(TutorialSkipTest, ARobotsDrawIsNeverThePlayersOwn) {
+    ASSERT_TRUE(PlayToStepFive());
+    ASSERT_TRUE(controller_->IsPlayersTurnNow());
+    Records::PullCardFromDeckResponse robot;
+    robot.card = Tile(12, 1, TileType::RED);
+    robot.side = 2;
+    controller_->OnPullCardFromDeck(robot);
+    Seconds(1);
+    EXPECT_EQ(Step(), 5);
+    EXPECT_EQ(hand_->TilesInHand().size(), 21u);
+    EXPECT_FALSE(controller_->GetPickedUpTileFromDeck());
+}
+
+// Emptying the robots' seats with a table users record that names no
+// penalties reads none past the list's end.
+TEST_P(TutorialSkipTest, RemovingTheRobotsWithoutPenaltiesKeepsThePlayer) {
+    ASSERT_TRUE(controller_->tableUsers.has_value());
+    // (The local server seats its robots as players; a record marking them
+    // as robots, as a game server would.)
+    auto& players = controller_->tableUsers->players;
+    ASSERT_EQ(players.size(), 4u);
+    for (size_t i = 1; i < 4; ++i) players[i].isBot = true;
+    controller_->tableUsers->punishments.clear();
+    controller_->RemoveBots();
+    const auto seats = controller_->GetPlayers();
+    ASSERT_EQ(seats.size(), 4u);
+    ASSERT_TRUE(seats[0]->playerData.has_value());
+    EXPECT_EQ(seats[0]->playerData->id, Tutorial::LocalGameServer::kPlayerId);
+    for (size_t i = 1; i < 4; ++i) EXPECT_FALSE(seats[i]->playerData.has_value()) << i;
+    EXPECT_EQ(controller_->tableUsers->punishments, (std::vector<int32_t>{0, 0, 0, 0}));
+}
+
+// The leave dialog during the hand: its leave button leaves the tutorial by
+// the skip road.
+TEST_P(TutorialSkipTest, TheLeaveDialogsLeaveButtonLeaves) {
+    ASSERT_TRUE(PlayToStepFive());
+    controller_->ExitTableButton();
+    controller_->ExitTableButton();  // one dialog only
+    Seconds(0.6);
+    auto dialogs = world_->FindObjectsOfType<YesNoDialog>();
+    ASSERT_EQ(dialogs.size(), 1u);
+    engine::SceneObject* leave = dialogs[0]->noButtonText->sceneObject().parent();
+    ASSERT_NE(leave, nullptr);
+    engine::InputInjector(*world_).Tap(CentreOf(*leave));
+    Seconds(1);
+    EXPECT_EQ(analytics_->skips, (std::vector<std::string>{"STEP_5"}));
+    EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
+}
+
+INSTANTIATE_TEST_SUITE_P(Turkish, TutorialSkipTest, ::testing::Values(1));
+
+INSTANTIATE_TEST_SUITE_P(Languages, TutorialPlayTest, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return info.param == 1 ? "Turkish" : info.param == 2 ? "English" : "German"; });
+
+}  // namespace
