@@ -318,8 +318,10 @@ protected:
     fs::path dir_;
     std::string shotDir_;
     FakeRestApi rest_;
-    FakeGameServer game_;
+    // The script outlives the server: the server's reader threads run its
+    // handler until the server is destroyed.
     LobbyScript script_;
+    FakeGameServer game_;
     std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
     std::unique_ptr<engine::World> world_;
 };
