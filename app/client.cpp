@@ -293,6 +293,8 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
         }
         if (buildIndex == 2) Store::AddJackpotInfo(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);
+        if (buildIndex == 1) Store::AddMainMenuRewards(world);
+        if (buildIndex == 3) Store::AddTableJackpot(world);
     };
 }
 

@@ -7,10 +7,12 @@
 #include "store/ingame_banner.hpp"
 #include "store/jackpot.hpp"
 #include "store/loyalty.hpp"
+#include "store/pot_display.hpp"
 #include "store/promotion_code.hpp"
 #include "store/purchase_assistant.hpp"
 #include "store/push_notifications.hpp"
 #include "store/shop.hpp"
+#include "store/spin_wheel.hpp"
 
 namespace Store {
 
@@ -37,5 +39,12 @@ void CreateStoreObjects(engine::World& world) {
 
 void AddShop(engine::World& world, engine::Vec2 anchor, engine::Vec2 position) { BuildShop(world, anchor, position); }
 void AddIngameBanner(engine::World& world) { BuildIngameBanner(world); }
+
+void AddMainMenuRewards(engine::World& world) {
+    AddSpinWheel(world);
+    AddPotDisplay(world, {-600, 455});
+}
+
+void AddTableJackpot(engine::World& world) { AddTablePot(world); }
 
 }  // namespace Store

@@ -21,5 +21,9 @@ void CreateStoreObjects(engine::World& world);
 // the screen (0..1 on each axis), `position` the offset from it.
 void AddShop(engine::World& world, engine::Vec2 anchor = {1, 1}, engine::Vec2 position = {-160, -70});
 void AddIngameBanner(engine::World& world);
+// The main menu's reward wheel (fetched when the scene starts) and pot display.
+void AddMainMenuRewards(engine::World& world);
+// The table's pot: presses open the jackpot information, sparkles while full.
+void AddTableJackpot(engine::World& world);
 
 }  // namespace Store
