@@ -294,7 +294,10 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
         if (buildIndex == 2) Store::AddJackpotInfo(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);
         if (buildIndex == 1) Store::AddMainMenuRewards(world);
-        if (buildIndex == 3) Store::AddTableJackpot(world);
+        if (buildIndex == 3)
+            if (auto* sparkles = Store::AddTableJackpot(world))
+                if (auto* table = world.FindObjectOfType<Game::GameManager>(true))
+                    table->jackpotParticles = sparkles->GetHandle();
     };
 }
 

@@ -14,6 +14,7 @@
 #include "core/ui/widgets/split_flap_display.hpp"
 #include "core/util/utils.hpp"
 #include "engine/time/routine_scheduler.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "engine/ui/ui_tweens.hpp"
 #include "lobby/main_menu_controller.hpp"
@@ -284,6 +285,15 @@ DailyBonus* AddDailyBonus(engine::World& world) {
     tip.sceneObject().SetActive(false);
     bonus.toolTipForDailyBonus = tip.sceneObject().GetHandle();
     if (auto* t = panel->Find("Timer")) {
+        // The countdown plate rests above a clipping window at its place in
+        // the chest's plate and comes into view when it slides down; slid
+        // from its own place it would stand over the menu's bottom row.
+        if (auto* rt = t->GetComponent<engine::RectTransform>()) {
+            auto& window = ui::CreateRect(*panel, "TimerWindow", rt->sizeDelta(), rt->anchoredPosition());
+            window.AddComponent<engine::Mask>();
+            t->SetParent(&window, false);
+            rt->SetAnchoredPosition({0, DailyBonus::kPlateDrop});
+        }
         bonus.timer = t->GetHandle();
         auto& count = t->AddComponent<CountDownTimer>();
         count.timeText = t->GetComponentHandle<engine::Label>();

@@ -12,7 +12,6 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/sprite.hpp"
 #include "engine/ui/ui_factory.hpp"
-#include "table/game_manager.hpp"
 
 namespace Store {
 
@@ -203,10 +202,9 @@ TovelController* AddPotDisplay(engine::World& world, Vec2 position) {
     return &c;
 }
 
-void AddTablePot(engine::World& world) {
+engine::SceneObject* AddTablePot(engine::World& world) {
     auto* pot = world.Find("Jackpot");
-    auto* controller = world.FindObjectOfType<Game::GameManager>(true);
-    if (!pot || !controller) return;
+    if (!pot) return nullptr;
     // The pot is a bare rectangle: a clear picture over it takes the press.
     if (!pot->GetComponent<engine::Image>()) pot->AddComponent<engine::Image>().color = Color{1, 1, 1, 0};
     AddJackpotInfo(world);
@@ -214,15 +212,15 @@ void AddTablePot(engine::World& world) {
     auto& fx = ui::CreateRect(*pot, "jackpotParticles", {300, 40});
     fx.SetActive(false);
     auto& ps = fx.AddComponent<engine::ParticleSystem>();
-    ps.startSpeed = 40;
+    ps.startSpeed = 12;
     ps.startSize = 18;
     ps.rateOverTime = 14;
     ps.shapeRadius = 120;
-    ps.startLifetime = 1.2f;
+    ps.startLifetime = 0.9f;
     ps.startColor = Color::FromRgba8(255, 220, 120);
     ps.startColor2 = Color::White();
     ps.sprite = engine::LoadSprite("spark");
-    controller->jackpotParticles = fx.GetHandle();
+    return &fx;
 }
 
 }  // namespace Store

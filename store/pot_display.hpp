@@ -85,7 +85,8 @@ private:
 // canvas); at `position` of the scene canvas. Nothing without a scene canvas.
 TovelController* AddPotDisplay(engine::World& world, engine::Vec2 position);
 // The table's pot ("Jackpot" under the money panel): opens the information
-// dialog and gets the table's pot sparkles. Nothing without a table.
-void AddTablePot(engine::World& world);
+// dialog. Returns the sparkles (hidden) made over it for the table to show
+// while the pot is full; nothing without such a pot.
+engine::SceneObject* AddTablePot(engine::World& world);
 
 }  // namespace Store

@@ -337,7 +337,11 @@ void SpinWheelReward::ShowEffects(int r, int rightAngle, int leftAngle) {
         o.SetLocalPosition({0, 0, 0});
         o.SetEulerAngles({0, 0, static_cast<float>(90 - shineAngle)});
         o.SetActive(true);
-        if (auto* ps = o.GetComponent<engine::ParticleSystem>()) ps->spreadAngle = arc;
+        // The arc starts on the object's x axis and opens counter-clockwise.
+        if (auto* ps = o.GetComponent<engine::ParticleSystem>()) {
+            ps->spreadAngle = arc;
+            ps->direction = arc / 2;
+        }
         effects.push_back(o.GetHandle());
         return &o;
     };
@@ -412,14 +416,25 @@ engine::SceneObject& Shine(engine::SceneObject& parent, const char* name, std::s
     return o;
 }
 
+// Sparks flying out from the centre over the winning slice's arc.
 engine::SceneObject& ShineCircle(engine::SceneObject& parent) {
-    return Shine(parent, "ShineCircle", "glow", {300, 300}, Color{1, 0.95f, 0.6f, 0.45f});
+    auto& o = Shine(parent, "ShineCircle", "white", {8, 8}, Color{1, 1, 1, 0});
+    auto& ps = o.AddComponent<engine::ParticleSystem>();
+    ps.startSpeed = 170;
+    ps.startLifetime = 1.3f;
+    ps.startSize = 22;
+    ps.rateOverTime = 40;
+    ps.startColor = Color{1, 0.85f, 0.3f, 1};
+    ps.startColor2 = Color{1, 1, 0.8f, 1};
+    ps.sprite = engine::LoadSprite("spark");
+    return o;
 }
 
 engine::SceneObject& ShineEdge(engine::SceneObject& parent) {
-    // A thin ray from the centre to the rim along the object's up direction.
+    // A thin ray from the centre to the rim along the object's x axis (its
+    // length is the x scale).
     auto& o = Shine(parent, "ShineEdge", "white", {8, 8}, Color{1, 1, 1, 0});
-    auto& ray = ui::CreateImage(o, "Ray", "timer_bar", {10, 230}, {0, 115});
+    auto& ray = ui::CreateImage(o, "Ray", "timer_bar", {230, 10}, {115, 0});
     ray.color = Color{1, 0.92f, 0.5f, 0.9f};
     ray.raycastTarget = false;
     return o;
@@ -456,8 +471,7 @@ SpinWheelReward& AddSpinWheel(engine::World& world) {
     c.particleObjectShineCircleOut = ShineCircleOut;
     c.particleObjectShineEdge = ShineEdge;
     // The pointer at the top, over the wheel.
-    auto& pointer = ui::CreateImage(root, "Pointer", "counter_arrow", {60, 80}, {0, 280});
-    pointer.sceneObject().SetLocalEulerAngles({0, 0, 180});
+    auto& pointer = ui::CreateImage(root, "Pointer", "tooltip_arrow", {70, 56}, {0, 290}, Color::FromRgba8(226, 50, 60));
     pointer.raycastTarget = false;
     auto& error = ui::CreateLabel(root, "ErrorText", "", 40, {1000, 80}, {0, -20}, Color::White(), engine::TextAnchor::MiddleCenter);
     error.sceneObject().SetActive(false);
@@ -468,7 +482,7 @@ SpinWheelReward& AddSpinWheel(engine::World& world) {
         if (auto* s = h.Get()) s->Spin(1);
     });
     c.SpinButton = spin.HandleAs<engine::Button>();
-    auto& close = ui::CreateButton(root, "CloseSpinWheelButton", "", {80, 80}, "close_button", {620, 420});
+    auto& close = ui::CreateButton(root, "CloseSpinWheelButton", "", {80, 80}, "close_button", {330, 300});
     const auto panel = root.GetHandle();
     close.onClick.Add([h, panel] {
         if (auto* s = h.Get()) s->Dismiss();

@@ -42,9 +42,9 @@ void AddIngameBanner(engine::World& world) { BuildIngameBanner(world); }
 
 void AddMainMenuRewards(engine::World& world) {
     AddSpinWheel(world);
-    AddPotDisplay(world, {-600, 455});
+    AddPotDisplay(world, {640, 230});  // right of the logo
 }
 
-void AddTableJackpot(engine::World& world) { AddTablePot(world); }
+engine::SceneObject* AddTableJackpot(engine::World& world) { return AddTablePot(world); }
 
 }  // namespace Store

@@ -23,7 +23,8 @@ void AddShop(engine::World& world, engine::Vec2 anchor = {1, 1}, engine::Vec2 po
 void AddIngameBanner(engine::World& world);
 // The main menu's reward wheel (fetched when the scene starts) and pot display.
 void AddMainMenuRewards(engine::World& world);
-// The table's pot: presses open the jackpot information, sparkles while full.
-void AddTableJackpot(engine::World& world);
+// The table's pot: presses open the jackpot information. Returns the
+// sparkles made over it (hidden) for the table's full pot, or nothing.
+engine::SceneObject* AddTableJackpot(engine::World& world);
 
 }  // namespace Store

@@ -653,7 +653,7 @@ TEST_F(LobbyE2ETest, DailyBonusCountsDownClaimsAndRollsTheChips) {
     auto* chest = Store::DailyBonus::instance();
     ASSERT_NE(chest, nullptr);
     ASSERT_TRUE(RunUntil([&] { return chest->rows.size() == 2; }));
-    ASSERT_TRUE(RunUntil([&] { return LabelText("DailyBonus/Timer") == "00:00:04"; }));
+    ASSERT_TRUE(RunUntil([&] { return LabelText("DailyBonus/TimerWindow/Timer") == "00:00:04"; }));
     EXPECT_EQ(LabelText("DailyBonus/ClaimImage/Text"), "BONUS");
     EXPECT_EQ(chest->rows[0].Get()->money.Get()->text, "12500");
     EXPECT_EQ(chest->rows[1].Get()->time.Get()->text, "01:01:01") << "a hidden row shows its wait";

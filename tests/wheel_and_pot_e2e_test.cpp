@@ -411,7 +411,13 @@ TEST_F(WheelAndPotE2ETest, RewardScreensInThreeLanguages) {
         Records::DailyBonusTimerMulti list;
         list.bonusTimerList = {{0, 1, true, 12500}, {0, 2, false, 500}, {3'600'000, 3, true, 2000}};
         if (auto* bonus = Store::DailyBonus::instance()) {
+            Records::DailyBonusTimerMulti waiting;
+            waiting.bonusTimerList = {{5'400'000, 1, true, 12500}, {3'600'000, 2, true, 2000}};
+            bonus->OnTimers(waiting);
+            bonus->ChangeBackgroundMulti(true);  // nothing to claim
+            Shot("daily_bonus_waiting", 120);  // the countdown plate slides down in 1.5 s
             bonus->OnTimers(list);
+            bonus->ChangeBackgroundMulti(false);
             if (auto* d = bonus->DailyBonusDialog.Get()) d->SetActive(true);
             Shot("daily_bonus_rows");
             if (auto* d = bonus->DailyBonusDialog.Get()) d->SetActive(false);
