@@ -372,7 +372,10 @@ void SpinWheelReward::Update() {
         if (input.PointerWentUpThisFrame()) {
             swipeVector = input.PointerPosition() - pressPosition;
             const float wheelX = engine::WorldToScreenPoint(w, sceneObject().position()).x;
-            if (const int dir = SwipeDirection(pressPosition, input.PointerPosition(), wheelX); dir != 0 && built) Spin(dir);
+            // Only a wheel on screen: a closed wheel's screen takes no swipes.
+            auto* wheel = Wheel.Get();
+            const int dir = SwipeDirection(pressPosition, input.PointerPosition(), wheelX);
+            if (dir != 0 && built && wheel && wheel->activeInHierarchy()) Spin(dir);
         }
     }
     if (time) {

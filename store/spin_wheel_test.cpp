@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/particles.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/time/clock.hpp"
 #include "engine/ui/ui_factory.hpp"
 
@@ -201,6 +202,26 @@ TEST_F(SpinWheelTest, WheelThatCannotSpinShowsTheErrorAndIgnoresTheSpin) {
         EXPECT_FALSE(wheel->spinning);
         EXPECT_EQ(wheel->Wheel.Get()->localEulerAngles().z, 0);
     }
+}
+
+TEST_F(SpinWheelTest, ClosedWheelTakesNoSwipes) {
+    wheel->OnRewards(Answer(kThreeSlices));
+    wheel->swipe = true;  // as after a fetch
+    auto swipe = [&] {
+        engine::InputInjector input(world);
+        input.Press({1300, 700});
+        world.Step(0.02f);
+        input.Release({1300, 500});
+        world.Step(0.02f);
+    };
+    world.Find("CloseSpinWheelButton", true)->GetComponent<engine::Button>()->Press();
+    EXPECT_FALSE(Panel()->activeSelf());
+    EXPECT_TRUE(wheel->time) << "the close also starts the dot chase";
+    swipe();
+    EXPECT_FALSE(wheel->spinning) << "a swipe on the menu behind a closed wheel";
+    Panel()->SetActive(true);
+    swipe();
+    EXPECT_TRUE(wheel->spinning);
 }
 
 TEST_F(SpinWheelTest, InactiveWheelShowsNothing) {
