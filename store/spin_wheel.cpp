@@ -256,9 +256,12 @@ void SpinWheelReward::ShowError(const std::string& why) {
     auto* wheel = Wheel.Get();
     if (wheel && wheel->parent()) wheel->parent()->SetActive(true);
     if (wheel) wheel->SetActive(false);
+    for (const auto& o : spinControls)
+        if (auto* c = o.Get()) c->SetActive(false);
     if (auto* e = errorText.Get()) {
-        e->SetText(Lobby::Ui::Localize(kErrorKey).empty() ? kErrorText : Lobby::Ui::Localize(kErrorKey));
-        e->sceneObject().SetActive(true);
+        const std::string text = Lobby::Ui::Localize(kErrorKey);
+        e->SetText(text.empty() ? kErrorText : text);
+        if (auto* plate = e->sceneObject().parent()) plate->SetActive(true);
     }
 }
 
@@ -267,7 +270,7 @@ void SpinWheelReward::BuildWheel() {
     if (!wheel || !activeRewards || built) return;
     if (wheel->parent()) wheel->parent()->SetActive(true);
     wheel->SetActive(true);
-    if (auto* e = errorText.Get()) e->sceneObject().SetActive(false);
+    if (auto* e = errorText.Get(); e && e->sceneObject().parent()) e->sceneObject().parent()->SetActive(false);
     const auto& r = *activeRewards;
     angleArray.clear();
     for (const auto& s : r.rewards) angleArray.push_back(s.angle);
@@ -476,15 +479,19 @@ SpinWheelReward& AddSpinWheel(engine::World& world) {
     // The pointer at the top, over the wheel.
     auto& pointer = ui::CreateImage(root, "Pointer", "tooltip_arrow", {70, 56}, {0, 290}, Color::FromRgba8(226, 50, 60));
     pointer.raycastTarget = false;
-    auto& error = ui::CreateLabel(root, "ErrorText", "", 40, {1000, 80}, {0, -20}, Color::White(), engine::TextAnchor::MiddleCenter);
+    auto& error = ui::CreateImage(root, "ErrorText", "panel_dark", {1000, 140}, {0, -20});
+    auto& errorLabel = ui::CreateLabel(error.sceneObject(), "Text", "", 40, {960, 120}, {0, 0}, Color::White(),
+                                       engine::TextAnchor::MiddleCenter);
     error.sceneObject().SetActive(false);
-    c.errorText = error.HandleAs<engine::Label>();
+    c.errorText = errorLabel.HandleAs<engine::Label>();
+    c.spinControls.push_back(pointer.sceneObject().GetHandle());
     const auto h = c.HandleAs<SpinWheelReward>();
     auto& spin = Lobby::Ui::CreateLocalizedButton(root, "SpinButton", "spinWheel_spin", {300, 100}, "button_green", {0, -400}, 40);
     spin.onClick.Add([h] {
         if (auto* s = h.Get()) s->Spin(1);
     });
     c.SpinButton = spin.HandleAs<engine::Button>();
+    c.spinControls.push_back(spin.sceneObject().GetHandle());
     auto& close = ui::CreateButton(root, "CloseSpinWheelButton", "", {80, 80}, "close_button", {330, 300});
     const auto panel = root.GetHandle();
     close.onClick.Add([h, panel] {

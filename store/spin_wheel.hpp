@@ -79,7 +79,8 @@ public:
     Template SpinWheelKnob, SpinWheelRewardText;
     Template particleObjectShineCircle, particleObjectShineCircleOut, particleObjectShineEdge;
     engine::Handle<engine::Button> SpinButton;  // bound by the screen, not driven here
-    engine::Handle<engine::Label> errorText;    // shown for a wheel that cannot be spun
+    engine::Handle<engine::Label> errorText;    // on a plate (its parent), shown for a wheel that cannot be spun
+    std::vector<engine::Handle<engine::SceneObject>> spinControls;  // the pointer and button, hidden with the error
     engine::Random* random = nullptr;            // the shared source when unset
 
     // State.

@@ -193,7 +193,8 @@ TEST_F(SpinWheelTest, WheelThatCannotSpinShowsTheErrorAndIgnoresTheSpin) {
         wheel->OnRewards(Answer(body));
         EXPECT_FALSE(wheel->built);
         EXPECT_TRUE(Panel()->activeSelf());
-        EXPECT_TRUE(wheel->errorText.Get()->sceneObject().activeSelf());
+        EXPECT_TRUE(wheel->errorText.Get()->sceneObject().activeInHierarchy());
+        EXPECT_FALSE(wheel->SpinButton.Get()->sceneObject().activeSelf()) << "no spin button with the error";
         EXPECT_FALSE(wheel->errorText.Get()->text.empty());
         EXPECT_FALSE(wheel->Wheel.Get()->activeSelf());
         EXPECT_FALSE(wheel->swipe);
