@@ -110,6 +110,7 @@ LoyaltyPanel& AddLoyaltyPanel(engine::World& world) {
         item._goldValueText =
             ui::CreateLabel(o, "Value", "", 28, {150, 40}, {0, -60}, Color::White()).HandleAs<engine::Label>();
         auto& check = ui::CreateImage(o, "Checker", "checkmark", {70, 70}, {0, -55});
+        check.color = Color{0.35f, 0.35f, 0.35f, 1};  // a dark check, readable on the green of a reached day
         check.sceneObject().SetActive(false);
         item._checker = check.sceneObject().GetHandle();
         c._loyaltyItemControllers.push_back(item.HandleAs<LoyaltyItemController>());
