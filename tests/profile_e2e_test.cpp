@@ -49,7 +49,6 @@ namespace fs = std::filesystem;
 using Network::Commands;
 using okeytest::FakeGameServer;
 using okeytest::RestAnswer;
-
 using okeytest::ServerSays;
 
 // The own record as the server answers USER_PROFILE: 1 win of 3 games.

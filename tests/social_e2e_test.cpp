@@ -47,7 +47,6 @@ namespace fs = std::filesystem;
 using Network::Commands;
 using okeytest::FakeGameServer;
 using okeytest::RestAnswer;
-
 using okeytest::ServerSays;
 
 const std::vector<ServerSays> kFriendsOfUser42 = {
