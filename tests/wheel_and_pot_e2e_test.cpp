@@ -10,11 +10,8 @@
 // English and German.
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,32 +21,23 @@
 #include "core/app/scene_loader.hpp"
 #include "core/app/variables.hpp"
 #include "core/net/records/records.hpp"
-#include "core/net/socket_controller.hpp"
 #include "core/session/game_state.hpp"
 #include "core/util/utils.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/io/http_client.hpp"
 #include "engine/io/resources.hpp"
-#include "engine/io/settings_store.hpp"
-#include "engine/sdl/sdl_app.hpp"
-#include "engine/time/clock.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/sprite.hpp"
-#include "platform/platform.hpp"
 #include "store/daily_bonus.hpp"
 #include "store/jackpot.hpp"
 #include "store/loyalty.hpp"
 #include "store/pot_display.hpp"
 #include "store/spin_wheel.hpp"
-#include "tests/fake_game_server.hpp"
-#include "tests/fake_rest_api.hpp"
+#include "tests/e2e_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Network::Commands;
-using okeytest::FakeGameServer;
-using okeytest::FakeRestApi;
 using okeytest::RestAnswer;
 
 // ------------------------------------------------------------ scripts
@@ -76,98 +64,26 @@ std::string Authorize() {
     return Records::WriteRecord(a);
 }
 
-class FakeDevice final : public platform::DeviceFacts {
-public:
-    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
-    std::string DeviceUniqueIdentifier() override { return "00112233445566778899aabbccddeeff"; }
-    platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
-    std::string AppVersion() const override { return "1.13.0"; }
-    void OpenStorePage(std::string_view) override {}
-};
-
-// ------------------------------------------------------------ fixture
-
-class WheelAndPotE2ETest : public ::testing::Test {
+class WheelAndPotE2ETest : public okeytest::LoopbackClientTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("okey_wheel_e2e_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        platform::Platform::SetDevice(std::make_shared<FakeDevice>());
-        Utils::Reset();
-        Variables::Reset();
-        engine::HttpOptions o;
-        o.connectTimeoutMs = 2000;
-        o.totalTimeoutMs = 3000;
-        Utils::SetRestOptions(o);
-        Records::Gateway g;
-        g.success = true;
-        g.token = kToken;
-        g.host = "127.0.0.1";
-        g.port = game_.port();
+        okeytest::LoopbackClientTest::SetUp();
+        auto g = Gateway(kToken);
         g.jackpot = Records::JackpotInfoResponse{4'321'000, 10'000'000, false};
-        rest_.Answer("/api/auth/", RestAnswer{200, Records::WriteRecord(g)});
-        game_.SetFrameHandler([](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
-            if (f.keepAlive) {
-                server.SendKeepAlive(client);
-                return;
-            }
-            if (f.cmd == static_cast<int>(Commands::AUTHORIZE))
-                server.SendFrame(client, FakeGameServer::Message(Commands::AUTHORIZE, Authorize()));
-        });
+        AnswerGateway(g);
+        AnswerAuthorize(Authorize());
         if (const char* shots = std::getenv("OKEY_SCREENSHOT_DIR")) shotDir_ = shots;
-    }
-    void TearDown() override {
-        world_.reset();
-        Network::SocketController::getInstance().DisconnectFromGame();
-        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
-        platform::Platform::Reset();
-        Utils::Reset();
-        Variables::Reset();
-        fs::remove_all(dir_);
     }
 
     void LogIn() {
-        const fs::path config = dir_ / "client.json";
-        std::ofstream(config) << R"({"BASE_DOMAIN": ")" << rest_.BaseUrl()
-                              << R"(", "SECRET_KEY": "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c"})";
-        Client::StartOptions options;
-        options.configPath = config.string();
-        options.networkClock = clock_;
-        ASSERT_TRUE(Client::Initialize(options));
-        world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
-        Client::RegisterScenes(*world_);
-        world_->LoadScene(0);
-        Frames(2);
-        ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
-        ASSERT_TRUE(RunUntil([&] { return world_->activeScene().name == "_SCENE_MAINMENU"; }));
-    }
-
-    void Frame() {
-        world_->Step(1.f / 60.f);
-        clock_->Advance(16);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            Frame();
-            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
-        }
-        return done();
+        ASSERT_NO_FATAL_FAILURE(StartClient(ConfigFor(rest_)));
+        ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     }
     // Keeps a picture of the screen when OKEY_SCREENSHOT_DIR is set.
     void Shot(const std::string& name, int settle = 40) {
         if (shotDir_.empty()) return;
         Frames(settle);
-        const int lang = LocalizationManager::Get() ? LocalizationManager::Get()->currentLanguage() : 1;
-        static const char* kLang[] = {"", "tr", "en", "de"};
-        engine::sdl::RenderToPng(*world_, (fs::path(shotDir_) / (name + "_" + kLang[lang] + ".png")).string());
+        okeytest::RenderInLanguage(*world_, shotDir_, name);
     }
 
     Store::SpinWheelReward* Wheel() const { return world_->FindObjectOfType<Store::SpinWheelReward>(true); }
@@ -184,29 +100,16 @@ protected:
         return s;
     }
     // A swipe with the pointer, pressed at `from` and released `dy` pixels above.
-    void Swipe(engine::Vec2 from, float dy) {
-        engine::InputInjector input(*world_);
-        input.Press(from);
-        Frame();
-        input.Move({from.x, from.y + dy / 2});
-        Frame();
-        input.Release({from.x, from.y + dy});
-        Frame();
-    }
+    void Swipe(engine::Vec2 from, float dy) { Drag(from, {from.x, from.y + dy}); }
 
-    fs::path dir_;
     std::string shotDir_;
-    FakeRestApi rest_;
-    FakeGameServer game_;
-    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::World> world_;
 };
 
 // ------------------------------------------------------------ the wheel
 
 TEST_F(WheelAndPotE2ETest, WheelFromTheRestSlicesSpinsToTheServersSliceAndCreditsNothing) {
     rest_.Answer(kWheelPath, RestAnswer{200, kWheel});
-    LogIn();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount(kWheelPath) >= 1; }));
     const auto request = rest_.Requests();
     auto it = std::find_if(request.begin(), request.end(), [](const auto& r) { return r.path == kWheelPath; });
@@ -271,7 +174,7 @@ TEST_F(WheelAndPotE2ETest, WheelAnswersThatCannotSpinShowTheErrorOrNothing) {
         SCOPED_TRACE(c.name);
         rest_.Answer(kWheelPath, c.answer);
         if (first) {
-            LogIn();
+            ASSERT_NO_FATAL_FAILURE(LogIn());
             first = false;
         } else {
             SceneLoad::SceneLoaderManager::Get()->GoToMainMenuSCENE();  // a new main menu fetches again
@@ -298,7 +201,7 @@ TEST_F(WheelAndPotE2ETest, WheelPictureFromTheCacheBuildsAtOnceAndAFailedOneKeep
     answer["wheelPosition"] = {{"posX", 0}, {"posY", -40}};
     rest_.Answer(kWheelPath, RestAnswer{200, answer.dump()});
     rest_.Answer("/wheel-missing.png", RestAnswer{404, "", "text/plain"});
-    LogIn();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/wheel-missing.png") >= 1; }));
     RunUntil([] { return false; }, 0.4);
     EXPECT_FALSE(Wheel()->built);
@@ -319,14 +222,13 @@ TEST_F(WheelAndPotE2ETest, WheelPictureFromTheCacheBuildsAtOnceAndAFailedOneKeep
 // ------------------------------------------------------------ pot displays
 
 TEST_F(WheelAndPotE2ETest, MainMenuPotFollowsThePotAndOpensTheInformationDialog) {
-    LogIn();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_TRUE(RunUntil([&] { return Pot() && Pot()->inited; }));
     EXPECT_EQ(PotDigits(), "004321000") << "the pot of the login";
     EXPECT_NEAR(Pot()->fillImage.Get()->fillAmount, 0.4321f, 1e-4f);
 
     // Every JACKPOT_INFO rolls the strips; a pot past the cap fills the bar.
-    ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::JACKPOT_INFO,
-                                                           R"({"value":12000000,"cap":10000000,"isReady":true})")));
+    ASSERT_NO_FATAL_FAILURE(SendFromServer(Commands::JACKPOT_INFO, R"({"value":12000000,"cap":10000000,"isReady":true})"));
     ASSERT_TRUE(RunUntil([&] { return Pot()->tovelDigits[7].Get()->nextValue == 1; }));
     EXPECT_TRUE(Pot()->tovelDigits[6].Get()->isAnimating);
     Frames(60);
@@ -335,7 +237,7 @@ TEST_F(WheelAndPotE2ETest, MainMenuPotFollowsThePotAndOpensTheInformationDialog)
     Shot("jackpot_pot_display");
 
     // A win empties the pot at once on the display too.
-    ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::JACKPOT_WIN, R"({"message":"","amount":1234567})")));
+    ASSERT_NO_FATAL_FAILURE(SendFromServer(Commands::JACKPOT_WIN, R"({"message":"","amount":1234567})"));
     ASSERT_TRUE(RunUntil([&] { return world_->Find("JackpotWinDialog") != nullptr; }));
     ASSERT_TRUE(RunUntil([&] { return PotDigits() == "000000000" && !Pot()->tovelDigits[7].Get()->isAnimating; }));
     EXPECT_FLOAT_EQ(Pot()->fillImage.Get()->fillAmount, 0.f);
@@ -360,7 +262,7 @@ TEST_F(WheelAndPotE2ETest, MainMenuPotFollowsThePotAndOpensTheInformationDialog)
 }
 
 TEST_F(WheelAndPotE2ETest, TablePotOpensTheInformationDialogAndSparklesWhileFull) {
-    LogIn();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
     SceneLoad::SceneLoaderManager::Get()->GoToGameSCENE();
     ASSERT_TRUE(RunUntil([&] { return world_->activeScene().name == "_SCENE_GAME"; }));
     Frames(2);
@@ -369,16 +271,14 @@ TEST_F(WheelAndPotE2ETest, TablePotOpensTheInformationDialogAndSparklesWhileFull
     auto* sparkles = pot->FindDeep("jackpotParticles");
     ASSERT_NE(sparkles, nullptr);
     EXPECT_FALSE(sparkles->activeSelf());
-    ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::JACKPOT_INFO,
-                                                           R"({"value":10000000,"cap":10000000,"isReady":true})")));
+    ASSERT_NO_FATAL_FAILURE(SendFromServer(Commands::JACKPOT_INFO, R"({"value":10000000,"cap":10000000,"isReady":true})"));
     ASSERT_TRUE(RunUntil([&] { return sparkles->activeSelf(); }));
     ASSERT_TRUE(Client::PressButton(*world_, "Jackpot"));
     auto* info = world_->FindObjectOfType<Store::JackPotInfoDialog>(true);
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->sceneObject().activeSelf());
     Shot("jackpot_table_info");
-    ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::JACKPOT_INFO,
-                                                           R"({"value":0,"cap":10000000,"isReady":false})")));
+    ASSERT_NO_FATAL_FAILURE(SendFromServer(Commands::JACKPOT_INFO, R"({"value":0,"cap":10000000,"isReady":false})"));
     ASSERT_TRUE(RunUntil([&] { return !sparkles->activeSelf(); }));
 }
 
@@ -390,7 +290,7 @@ TEST_F(WheelAndPotE2ETest, TablePotOpensTheInformationDialogAndSparklesWhileFull
 TEST_F(WheelAndPotE2ETest, RewardScreensInThreeLanguages) {
     if (shotDir_.empty()) GTEST_SKIP() << "set OKEY_SCREENSHOT_DIR to write the screens";
     rest_.Answer(kWheelPath, RestAnswer{200, kWheel});
-    LogIn();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_TRUE(RunUntil([&] { return Wheel() && Wheel()->built && Pot(); }));
     for (int lang : {1, 2, 3}) {
         LocalizationManager::Get()->ChangeLang(lang);
