@@ -251,11 +251,17 @@ protected:
         const engine::Vec3 s = engine::WorldToScreenPoint(*world_, o.position());
         return {s.x, s.y};
     }
-    // Taps the button once it is shown and usable.
+    // The button called `name` under `parent` (at any depth), or nullptr.
+    static engine::SceneObject* ButtonUnder(engine::SceneObject& parent, std::string_view name) {
+        for (auto* b : parent.GetComponentsInChildren<engine::Button>(true))
+            if (b->sceneObject().name() == name) return &b->sceneObject();
+        return nullptr;
+    }
+    // Taps the button (under `parent`, or anywhere) once it is shown and usable.
     void Tap(engine::SceneObject* parent, std::string_view name) {
         engine::SceneObject* o = nullptr;
         ASSERT_TRUE(RunUntil([&] {
-            o = parent ? parent->Find(name) : world_->Find(name);
+            o = parent ? ButtonUnder(*parent, name) : world_->Find(name);
             auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
             return b && b->IsInteractable() && o->activeInHierarchy();
         })) << name << " is not there to tap";
@@ -388,8 +394,13 @@ protected:
         };
         actions_[A::kThrowBlack8] = [this] { Throw(TileType::BLACK, 8); };
         actions_[A::kScoreBoard] = [this] { Tap("ScoreBoardButton"); };
-        actions_[A::kThrowRed13] = [this] { Throw(TileType::RED, 13); };
+        actions_[A::kThrowRed13] = [this] {
+            Tap(&Dialogs().scoreBoard->sceneObject(), "Close");
+            if (HasFatalFailure()) return;
+            Throw(TileType::RED, 13);
+        };
         actions_[A::kLeave] = [this] { Tap(&Dialogs().gameOver->sceneObject(), "LeaveButton"); };
+        actions_[A::kBack] = [this] { Tap("BackButton"); };
     }
 
     static constexpr int kSettleFrames = 20;
@@ -472,9 +483,13 @@ TEST_F(WholeHandE2E, FromTheLoginThroughTwoHandsBackToTheMainMenu) {
     PLAY(Commands::COUNT_DOWN);
     EXPECT_NE(over.countDownSecondsDisplayerText->text.find("10"), std::string::npos);
 
-    // The user leaves: the server's answer takes the table away.
+    // The user leaves: the server's answer takes the table away, to the
+    // rooms and from there back to the main menu.
+    PLAY(Commands::EXIT_TABLE);
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; })) << Scene();
+    EXPECT_EQ(Game::GameState::Instance()->TableId, -1);
     ASSERT_NO_FATAL_FAILURE(PlayToTheEnd());
-    ASSERT_TRUE(RunUntil([&] { return Scene() != "_SCENE_GAME"; })) << Scene();
+    EXPECT_EQ(Scene(), "_SCENE_MAINMENU");
 
     // Nothing was sent beyond the script.
     Frames(120);

@@ -17,8 +17,8 @@
 //   hand 2: the deal, the user asks for the score board (GET_SCOREBOARD),
 //   throws, east throws, north finishes; GAME_OVER ends the table with the
 //   ranking and chips, the next game's count-down runs on the game-over
-//   dialog, and the user leaves the table through its leave button and the
-//   question that follows, back to the rooms and then to the main menu.
+//   dialog, and the user leaves the table through its leave button, back
+//   to the rooms (which enter the room again) and then to the main menu.
 //
 // A Server step is a frame the server sends (command and record body); a
 // Client step is the frame the client must send at that point (command and
@@ -73,8 +73,10 @@ inline const std::string kAddBlue9 = "drag the BLUE 9 onto the left end of the B
 inline const std::string kSwapOkey = "drag the RED 7 onto the okey of east's run";
 inline const std::string kThrowBlack8 = "drag the BLACK 8 onto southPlayerTilePlaceArea";
 inline const std::string kScoreBoard = "press ScoreBoardButton";
-inline const std::string kThrowRed13 = "drag the RED 13 onto southPlayerTilePlaceArea";
-inline const std::string kLeave = "press the game-over dialog's LeaveButton, then the question's leave button";
+inline const std::string kThrowRed13 = "press the score board's Close, then drag the RED 13 onto southPlayerTilePlaceArea";
+inline const std::string kLeave = "press the game-over dialog's LeaveButton";
+inline const std::string kOwnRoomAgain = "(by itself) the rooms screen enters the room the user left";
+inline const std::string kBack = "press BackButton";
 }  // namespace Action
 
 namespace detail {
@@ -428,6 +430,17 @@ inline std::vector<Step> Script() {
     s.push_back(Server(Commands::COUNT_DOWN, CountDown(10, 10, 0, true)));
     s.push_back(Client(Commands::EXIT_TABLE, Action::kLeave));
     s.push_back(Server(Commands::EXIT_TABLE));
+    Records::EnterRoomRequest again;
+    again.id = kRoomId;
+    s.push_back(Client(Commands::ENTER_ROOM, again, Action::kOwnRoomAgain));
+    s.push_back(Server(Commands::ENTER_ROOM, entered));
+    s.push_back(Client(Commands::GET_FILTERED_TABLES, filter, Action::kOwnTableList));
+    s.push_back({Step::From::Server, Commands::GET_FILTERED_TABLES,
+                 "[" + Records::WriteRecord(RoomTable()) + "]", {}});
+    // Back to the main menu, which asks for its timers and the count again.
+    s.push_back(Client(Commands::EXIT_ROOM, Action::kBack));
+    s.push_back(Client(Commands::DAILY_BONUS_TIMER_MULTI, Action::kOwnMainMenu));
+    s.push_back(Client(Commands::CCU, Action::kOwnOnlineCount));
     return s;
 }
 
