@@ -48,6 +48,7 @@
 #include "table/game_controller.hpp"
 #include "table/game_manager.hpp"
 #include "table/rack/hand.hpp"
+#include "table/seats/player.hpp"
 #include "table/rack/hand_utils.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/tiles/tile_utils.hpp"
@@ -122,7 +123,6 @@ protected:
         game_.SetFrameHandler([](FakeGameServer& s, size_t client, const okeytest::ClientFrame& f) {
             if (f.keepAlive) s.SendKeepAlive(client);
         });
-        script_ = wh::Script();
 
         const fs::path config = dir_ / "client.json";
         std::ofstream(config) << R"({"BASE_DOMAIN": ")" << rest_.BaseUrl()
@@ -139,9 +139,7 @@ protected:
         auto& probeObject = world_->CreateObject("DeliveryProbe");
         world_->DontDestroyOnLoad(probeObject);
         probe_ = probeObject.AddComponent<DeliveryProbe>().HandleAs<DeliveryProbe>();
-        for (const auto& step : script_)
-            if (step.from == Step::From::Server)
-                if (auto key = Network::Dispatcher::EventKey(step.command)) probe_->Watch(*key);
+        UseScript(wh::Script());
         BindActions();
     }
     void TearDown() override {
@@ -175,6 +173,36 @@ protected:
     std::string Scene() const { return world_->activeScene().name; }
 
     // ------------------------------------------------------- the script
+
+    // The conversation to play (before the first step is played).
+    void UseScript(std::vector<Step> script) {
+        script_ = std::move(script);
+        for (const auto& step : script_)
+            if (step.from == Step::From::Server)
+                if (auto key = Network::Dispatcher::EventKey(step.command)) probe_->Watch(*key);
+    }
+    Step& FirstStep(Commands command, Step::From from = Step::From::Server) {
+        for (auto& step : script_)
+            if (step.command == command && step.from == from) return step;
+        throw std::out_of_range("no such step");
+    }
+
+    // After the last step: nothing sent beyond the script, and nothing
+    // logged at error level but the line of each throw request.
+    void ExpectNoMoreRequestsAndNoErrors() {
+        Frames(120);
+        const auto all = Requests();
+        for (size_t i = checked_; i < all.size(); ++i)
+            ADD_FAILURE() << "unexpected request " << CommandText(all[i].cmd) << " " << all[i].body;
+        int throwLines = 0;
+        for (const auto& line : log_.Lines(spdlog::level::err)) {
+            if (line == "throw card req")
+                ++throwLines;
+            else
+                ADD_FAILURE() << "logged at error level: " << line;
+        }
+        EXPECT_EQ(throwLines, wh::UserThrows(script_));
+    }
 
     // The client's frames so far, keep-alives left out.
     std::vector<okeytest::ClientFrame> Requests() const {
@@ -401,6 +429,24 @@ protected:
         };
         actions_[A::kLeave] = [this] { Tap(&Dialogs().gameOver->sceneObject(), "LeaveButton"); };
         actions_[A::kBack] = [this] { Tap("BackButton"); };
+        actions_[A::kLeaveMidHand] = [this] {
+            auto& panel = *Dialogs().settings;
+            EXPECT_FALSE(panel.shown());
+            Tap("SettingsButton");
+            if (HasFatalFailure()) return;
+            Frames(30);  // it slides in
+            EXPECT_TRUE(panel.shown());
+            const auto* rt = engine::RectTransform::Of(*panel.dialog);
+            EXPECT_LT(rt->anchoredPosition().x, 0.f) << "the panel lies on the screen";
+            Tap(&panel.sceneObject(), "ExitButton");
+            if (HasFatalFailure()) return;
+            // The question: cancel or leave.
+            YesNoDialog* question = nullptr;
+            for (auto* d : world_->FindObjectsOfType<YesNoDialog>()) question = d;
+            ASSERT_NE(question, nullptr) << "no question before leaving";
+            EXPECT_TRUE(Requests().size() == checked_) << "nothing sent before the answer";
+            Tap(&question->sceneObject(), "NoButton");
+        };
     }
 
     static constexpr int kSettleFrames = 20;
@@ -463,7 +509,11 @@ TEST_F(WholeHandE2E, FromTheLoginThroughTwoHandsBackToTheMainMenu) {
     auto& round = *Dialogs().endOfRoundScoreTable;
     EXPECT_TRUE(round.sceneObject().activeSelf());
     EXPECT_FALSE(Dialogs().gameOver->sceneObject().activeSelf());
+    EXPECT_EQ(round.playerNameTexts[1]->text, "Ben");
+    EXPECT_EQ(round.roundScoresText_SingleMode[1][0]->text, "46");
+    EXPECT_EQ(round.roundScoresText_SingleMode[1][1]->text, "-");
     PLAY(Commands::COUNT_DOWN);
+    EXPECT_EQ(round.secondsRemainingText->text, "5");
 
     // Hand 2 and the score board.
     PLAY(Commands::START_GAME);
@@ -471,6 +521,10 @@ TEST_F(WholeHandE2E, FromTheLoginThroughTwoHandsBackToTheMainMenu) {
     PLAY(Commands::GET_SCOREBOARD);
     auto& board = *Dialogs().scoreBoard;
     EXPECT_TRUE(board.sceneObject().activeSelf());
+    EXPECT_EQ(board.totalScoreSingleTexts[0]->text, "-101");
+    EXPECT_EQ(board.roundScoresText_SingleMode[3][0]->text, "202");
+    EXPECT_TRUE(world_->Find("ScoreBoardButton")->GetComponent<engine::Button>()->IsInteractable())
+        << "usable again once the answer is in";
 
     // North finishes: the game-over dialog ranks the seats with their chips.
     PLAY(Commands::GAME_OVER);
@@ -490,22 +544,44 @@ TEST_F(WholeHandE2E, FromTheLoginThroughTwoHandsBackToTheMainMenu) {
     EXPECT_EQ(Game::GameState::Instance()->TableId, -1);
     ASSERT_NO_FATAL_FAILURE(PlayToTheEnd());
     EXPECT_EQ(Scene(), "_SCENE_MAINMENU");
+    ExpectNoMoreRequestsAndNoErrors();
+}
 
-    // Nothing was sent beyond the script.
-    Frames(120);
-    const auto all = Requests();
-    for (size_t i = checked_; i < all.size(); ++i)
-        ADD_FAILURE() << "unexpected request " << CommandText(all[i].cmd) << " " << all[i].body;
+// The table's settings button opens the in-game settings panel; its leave
+// button asks first while a hand is on, and the answer takes the user to the
+// rooms and on to the main menu. On the way the seats show the players'
+// pictures: a web address is fetched (a failed one shows the default
+// picture), any other address is not fetched at all.
+TEST_F(WholeHandE2E, SettingsPanelLeavesMidHandAfterTheQuestion) {
+    UseScript(wh::LeavingDuringTheFirstHand());
+    auto& users = FirstStep(Commands::TABLE_USERS);
+    auto seated = Records::ReadRecord<Records::TableUsersResponse>(users.body).value();
+    seated.players[1].picURL = rest_.BaseUrl() + "/pictures/ayse.png";  // not there: 404
+    seated.players[2].picURL = "ftp://127.0.0.1/pictures/mert.png";
+    users.body = Records::WriteRecord(seated);
 
-    // Nothing logged at error level but the line of each throw request.
-    int throwLines = 0;
-    for (const auto& line : log_.Lines(spdlog::level::err)) {
-        if (line == "throw card req")
-            ++throwLines;
-        else
-            ADD_FAILURE() << "logged at error level: " << line;
-    }
-    EXPECT_EQ(throwLines, wh::UserThrows(script_));
+    PLAY(Commands::START_GAME);
+    auto players = Table()->GetPlayers();
+    ASSERT_EQ(players.size(), 4u);
+    const auto fallback = Utils::getInstance().defaultProfileImage;
+    EXPECT_TRUE(RunUntil([&] { return players[1]->profileImage->sprite == fallback; })) << "Ayşe's failed download";
+    EXPECT_TRUE(rest_.RequestCount("/pictures/ayse.png") >= 1);
+    EXPECT_EQ(players[2]->profileImage->sprite, fallback) << "Mert's address is not a web address";
+    for (const auto& r : rest_.Requests()) EXPECT_EQ(r.path.find("mert"), std::string::npos) << r.path;
+    EXPECT_NE(players[3]->profileImage->sprite, fallback) << "Zeynep without an address keeps the seat's picture";
+
+    // The settings button gives way to the middle table on the user's turn.
+    auto* settings = world_->Find("SettingsButton", true);
+    ASSERT_NE(settings, nullptr);
+    PLAY(Commands::COUNT_DOWN_FOR_TURN);
+    EXPECT_FALSE(settings->activeSelf());
+    PLAY(Commands::THROW_CARD);
+    EXPECT_TRUE(settings->activeSelf());
+
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(Commands::EXIT_TABLE, Step::From::Client));
+    ASSERT_NO_FATAL_FAILURE(PlayToTheEnd());
+    EXPECT_EQ(Scene(), "_SCENE_MAINMENU");
+    ExpectNoMoreRequestsAndNoErrors();
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ inline const std::string kThrowRed13 = "press the score board's Close, then drag
 inline const std::string kLeave = "press the game-over dialog's LeaveButton";
 inline const std::string kOwnRoomAgain = "(by itself) the rooms screen enters the room the user left";
 inline const std::string kBack = "press BackButton";
+inline const std::string kLeaveMidHand =
+    "press SettingsButton, the panel's ExitButton, then the question's leave button (NoButton)";
 }  // namespace Action
 
 namespace detail {
@@ -252,6 +254,26 @@ inline int UserThrows(const std::vector<Step>& script) {
     return n;
 }
 
+namespace detail {
+
+// The server's answer to EXIT_TABLE, the rooms screen entering the room
+// again, and the user's way back to the main menu.
+inline void LeaveToTheMainMenu(std::vector<Step>& s) {
+    s.push_back(Server(Commands::EXIT_TABLE));
+    Records::EnterRoomRequest again;
+    again.id = kRoomId;
+    s.push_back(Client(Commands::ENTER_ROOM, again, Action::kOwnRoomAgain));
+    s.push_back(Server(Commands::ENTER_ROOM, again));
+    s.push_back(Client(Commands::GET_FILTERED_TABLES, Records::QuickPlayRequest(-1, -1, 1), Action::kOwnTableList));
+    s.push_back({Step::From::Server, Commands::GET_FILTERED_TABLES, "[" + Records::WriteRecord(RoomTable()) + "]", {}});
+    // Back in the main menu, which asks for its timers and the count again.
+    s.push_back(Client(Commands::EXIT_ROOM, Action::kBack));
+    s.push_back(Client(Commands::DAILY_BONUS_TIMER_MULTI, Action::kOwnMainMenu));
+    s.push_back(Client(Commands::CCU, Action::kOwnOnlineCount));
+}
+
+}  // namespace detail
+
 inline std::vector<Step> Script() {
     using namespace detail;
     std::vector<Step> s;
@@ -276,8 +298,7 @@ inline std::vector<Step> Script() {
     Records::EnterRoomRequest entered;
     entered.id = kRoomId;
     s.push_back(Server(Commands::ENTER_ROOM, entered));
-    Records::QuickPlayRequest filter(-1, -1, 1);
-    s.push_back(Client(Commands::GET_FILTERED_TABLES, filter, Action::kOwnTableList));
+    s.push_back(Client(Commands::GET_FILTERED_TABLES, Records::QuickPlayRequest(-1, -1, 1), Action::kOwnTableList));
     s.push_back({Step::From::Server, Commands::GET_FILTERED_TABLES,
                  "[" + Records::WriteRecord(RoomTable()) + "]", {}});
     Records::SitTableRequest sitRequest;
@@ -429,18 +450,22 @@ inline std::vector<Step> Script() {
     // the rooms.
     s.push_back(Server(Commands::COUNT_DOWN, CountDown(10, 10, 0, true)));
     s.push_back(Client(Commands::EXIT_TABLE, Action::kLeave));
-    s.push_back(Server(Commands::EXIT_TABLE));
-    Records::EnterRoomRequest again;
-    again.id = kRoomId;
-    s.push_back(Client(Commands::ENTER_ROOM, again, Action::kOwnRoomAgain));
-    s.push_back(Server(Commands::ENTER_ROOM, entered));
-    s.push_back(Client(Commands::GET_FILTERED_TABLES, filter, Action::kOwnTableList));
-    s.push_back({Step::From::Server, Commands::GET_FILTERED_TABLES,
-                 "[" + Records::WriteRecord(RoomTable()) + "]", {}});
-    // Back to the main menu, which asks for its timers and the count again.
-    s.push_back(Client(Commands::EXIT_ROOM, Action::kBack));
-    s.push_back(Client(Commands::DAILY_BONUS_TIMER_MULTI, Action::kOwnMainMenu));
-    s.push_back(Client(Commands::CCU, Action::kOwnOnlineCount));
+    LeaveToTheMainMenu(s);
+    return s;
+}
+
+// The same session up to the first hand's deal, the user's first throw and
+// east's turn; then the user leaves the table through the settings panel,
+// which asks first while a hand is on, and goes back to the main menu.
+inline std::vector<Step> LeavingDuringTheFirstHand() {
+    using namespace detail;
+    std::vector<Step> s = Script();
+    size_t at = 0;
+    for (int turns = 0; at < s.size(); ++at)
+        if (s[at].command == Commands::COUNT_DOWN_FOR_TURN && ++turns == 2) break;
+    s.resize(at + 1);
+    s.push_back(Client(Commands::EXIT_TABLE, Action::kLeaveMidHand));
+    LeaveToTheMainMenu(s);
     return s;
 }
 
