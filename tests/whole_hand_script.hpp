@@ -29,6 +29,7 @@
 // sent, and the client sends nothing that is not a Client step (keep-alives
 // aside).
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ inline const std::string kSwapOkey = "drag the RED 7 onto the okey of east's run
 inline const std::string kThrowBlack8 = "drag the BLACK 8 onto southPlayerTilePlaceArea";
 inline const std::string kScoreBoard = "press ScoreBoardButton";
 inline const std::string kThrowRed13 = "press the score board's Close, then drag the RED 13 onto southPlayerTilePlaceArea";
+inline const std::string kThrowRed13Only = "drag the RED 13 onto southPlayerTilePlaceArea";
 inline const std::string kLeave = "press the game-over dialog's LeaveButton";
 inline const std::string kOwnRoomAgain = "(by itself) the rooms screen enters the room the user left";
 inline const std::string kBack = "press BackButton";
@@ -274,7 +276,8 @@ inline void LeaveToTheMainMenu(std::vector<Step>& s) {
 
 }  // namespace detail
 
-inline std::vector<Step> Script() {
+// `hands`: the table's number of hands (2 or more).
+inline std::vector<Step> Script(int hands = kHands) {
     using namespace detail;
     std::vector<Step> s;
 
@@ -316,7 +319,7 @@ inline std::vector<Step> Script() {
     mode.paired = false;
     mode.raisable = false;
     mode.withHelp = true;
-    mode.totalGameCount = kHands;
+    mode.totalGameCount = hands;
     mode.bet = kBet;
     s.push_back(Server(Commands::TABLE_MODE, mode));
     Records::TableUsersResponse users;
@@ -416,34 +419,54 @@ inline std::vector<Step> Script() {
     // The end-of-round table counts down to hand 2.
     s.push_back(Server(Commands::COUNT_DOWN, CountDown(5, 5, 2, true)));
 
-    // Hand 2: the deal; the user looks at the score board, then throws.
-    Records::StartGameResponse second;
-    second.dealer = 0;
-    second.hand = SecondHand();
-    second.okey = T(TileType::BLACK, 8);
-    second.remainingCardCount = 48;
-    second.limits = {101, 5};
-    second.gameNumber = 2;
-    second.openedTotals = {0, 0, 0, 0};
-    s.push_back(Server(Commands::START_GAME, second));
-    s.push_back(Server(Commands::COUNT_DOWN_FOR_TURN, Turn(0)));
-    s.push_back(Client(Commands::GET_SCOREBOARD, Action::kScoreBoard));
-    s.push_back(Server(Commands::GET_SCOREBOARD, first));
-    Records::ThrowCardSender red13;
-    red13.card = T(TileType::RED, 13);
-    s.push_back(Client(Commands::THROW_CARD, red13, Action::kThrowRed13));
-    remained = 48;
-    s.push_back(Server(Commands::THROW_CARD, Thrown(0, T(TileType::RED, 13), remained)));
-    OpponentTurns(s, 1, 1, remained, {T(TileType::YELLOW, 4)});
-    s.push_back(Server(Commands::COUNT_DOWN_FOR_TURN, Turn(2)));
-    s.push_back(Server(Commands::PULL_CARD_FROM_DECK, Drawn(2, Tile(), --remained)));
+    // Hands 2 on: the deal; in hand 2 the user looks at the score board;
+    // the user throws, east throws, north finishes. The last ends the table.
+    std::vector<Records::GamePointResponse> totals = first.scores;
+    for (int hand = 2; hand <= hands; ++hand) {
+        Records::StartGameResponse deal;
+        deal.dealer = 0;
+        deal.hand = SecondHand();
+        deal.okey = T(TileType::BLACK, 8);
+        deal.remainingCardCount = 48;
+        deal.limits = {101, 5};
+        deal.gameNumber = hand;
+        deal.openedTotals = {0, 0, 0, 0};
+        s.push_back(Server(Commands::START_GAME, deal));
+        s.push_back(Server(Commands::COUNT_DOWN_FOR_TURN, Turn(0)));
+        if (hand == 2) {
+            s.push_back(Client(Commands::GET_SCOREBOARD, Action::kScoreBoard));
+            s.push_back(Server(Commands::GET_SCOREBOARD, first));
+        }
+        Records::ThrowCardSender red13;
+        red13.card = T(TileType::RED, 13);
+        s.push_back(Client(Commands::THROW_CARD, red13, hand == 2 ? Action::kThrowRed13 : Action::kThrowRed13Only));
+        remained = 48;
+        s.push_back(Server(Commands::THROW_CARD, Thrown(0, T(TileType::RED, 13), remained)));
+        OpponentTurns(s, 1, 1, remained, {T(TileType::YELLOW, 4)});
+        s.push_back(Server(Commands::COUNT_DOWN_FOR_TURN, Turn(2)));
+        s.push_back(Server(Commands::PULL_CARD_FROM_DECK, Drawn(2, Tile(), --remained)));
 
-    // North finishes: the table is over.
-    Records::GameOverResponse over;
-    over.isGameEnded = true;
-    over.scores = {Score(3, {-101, 70}, 3000), Score(0, {46, 20}, 1000), Score(2, {202, -101}, 0),
-                   Score(1, {122, 90}, 0)};
-    s.push_back(Server(Commands::GAME_OVER, over));
+        // North finishes this hand (entries in the order of the first hand's
+        // ranking: Zeynep, Ben, Ayşe, Mert).
+        const int32_t points[] = {70, 20, 90, -101};
+        const bool last = hand == hands;
+        Records::GameOverResponse over;
+        over.isGameEnded = last;
+        for (size_t k = 0; k < totals.size(); ++k) {
+            totals[k].points.push_back(points[k]);
+            totals[k].total += points[k];
+        }
+        over.scores = totals;
+        if (last) {
+            // The chips of the table's end, in the ranking's order.
+            std::sort(over.scores.begin(), over.scores.end(),
+                      [](const auto& x, const auto& y) { return x.total < y.total; });
+            const int64_t chips[] = {3000, 1000, 0, 0};
+            for (size_t k = 0; k < over.scores.size(); ++k) over.scores[k].money = chips[k];
+        }
+        s.push_back(Server(Commands::GAME_OVER, over));
+        if (!last) s.push_back(Server(Commands::COUNT_DOWN, CountDown(5, 5, hand + 1, true)));
+    }
 
     // The next game's count-down at the same table (shown on the game-over
     // dialog); the user leaves instead, and the server takes the user to

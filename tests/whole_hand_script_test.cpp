@@ -46,7 +46,9 @@ R Read(const Step& step) {
 }
 
 TEST(WholeHandScript, IsAHandTheRulesAllow) {
-    const auto script = okeytest::whole_hand::Script();
+  for (const int hands : {okeytest::whole_hand::kHands, 7}) {
+    SCOPED_TRACE(hands);
+    const auto script = okeytest::whole_hand::Script(hands);
     ASSERT_FALSE(script.empty());
     // Every frame reads back as its record; every request names what the
     // player does to send it.
@@ -85,7 +87,7 @@ TEST(WholeHandScript, IsAHandTheRulesAllow) {
                 // the last hand ends the table.
                 const auto over = Read<Records::GameOverResponse>(step);
                 ++gameOvers;
-                EXPECT_EQ(over.isGameEnded, gameOvers == okeytest::whole_hand::kHands);
+                EXPECT_EQ(over.isGameEnded, gameOvers == hands);
                 EXPECT_EQ(over.scores.size(), 4u);
                 for (const auto& e : over.scores) {
                     EXPECT_EQ(e.points.size(), static_cast<size_t>(gameOvers)) << e.id;
@@ -97,8 +99,9 @@ TEST(WholeHandScript, IsAHandTheRulesAllow) {
         }
     }
     EXPECT_GE(clientSteps, 6);
-    EXPECT_EQ(deals, okeytest::whole_hand::kHands);
-    EXPECT_EQ(gameOvers, okeytest::whole_hand::kHands);
+    EXPECT_EQ(deals, hands);
+    EXPECT_EQ(gameOvers, hands);
+  }
 }
 
 // The table scene with the online table controller and its dialogs; the

@@ -424,6 +424,7 @@ void Session::BindActions() {
         if (!board) return Fail("no score board");
         return Tap(&board->sceneObject(), "Close") && Throw(TileType::RED, 13);
     };
+    actions_[A::kThrowRed13Only] = [this] { return Throw(TileType::RED, 13); };
     actions_[A::kLeave] = [this] {
         auto* d = Dialogs();
         auto* over = d ? d->gameOver.Get() : nullptr;
