@@ -9,6 +9,7 @@
 // else may be sent; nothing may be logged at error level but the protocol
 // layer's own line for each throw request.
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "core/util/utils.hpp"
 #include "engine/log/log.hpp"
+#include "engine/sdl/sdl_app.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "table/boards/hand_out_area.hpp"
@@ -67,6 +69,13 @@ protected:
         const auto errors = wh::SortErrorLines(log_.Lines(spdlog::level::err));
         for (const auto& line : errors.others) ADD_FAILURE() << "logged at error level: " << line;
         EXPECT_EQ(errors.throwRequests, wh::UserThrows(S().script()));
+    }
+
+    // Keeps a picture of the screen when OKEY_SCREENSHOT_DIR is set.
+    void Shot(const std::string& name) {
+        const char* dir = std::getenv("OKEY_SCREENSHOT_DIR");
+        if (!dir || !*dir) return;
+        engine::sdl::RenderToPng(S().world(), (fs::path(dir) / ("whole_hand_" + name + ".png")).string());
     }
 
     engine::log::Capture log_;
@@ -132,6 +141,7 @@ TEST_F(WholeHandE2E, FromTheLoginThroughTwoHandsBackToTheMainMenu) {
     EXPECT_TRUE(board.sceneObject().activeSelf());
     EXPECT_EQ(board.totalScoreSingleTexts[0]->text, "-101");
     EXPECT_EQ(board.roundScoresText_SingleMode[3][0]->text, "202");
+    Shot("score_board");
     EXPECT_TRUE(S().world().Find("ScoreBoardButton")->GetComponent<engine::Button>()->IsInteractable())
         << "usable again once the answer is in";
 
@@ -145,6 +155,9 @@ TEST_F(WholeHandE2E, FromTheLoginThroughTwoHandsBackToTheMainMenu) {
     EXPECT_EQ(over.singleRows[1].chips->text, "1,000");
     PLAY(Commands::COUNT_DOWN);
     EXPECT_NE(over.countDownSecondsDisplayerText->text.find("10"), std::string::npos);
+    S().Frames(120);  // the rows have grown in
+    EXPECT_EQ(over.singleRows[2].rank->text, "3.");
+    Shot("game_over");
 
     // The user leaves: the server's answer takes the table away, to the
     // rooms and from there back to the main menu.
@@ -176,6 +189,7 @@ TEST_F(WholeHandE2E, SettingsPanelLeavesMidHandAfterTheQuestion) {
         S().Frames(30);  // it slides in
         EXPECT_TRUE(panel.shown());
         EXPECT_LT(engine::RectTransform::Of(*panel.dialog)->anchoredPosition().x, 0.f) << "the panel lies on the screen";
+        Shot("settings");
         if (!S().Tap(&panel.sceneObject(), "ExitButton")) return false;
         // The question: cancel or leave; nothing is sent before the answer.
         YesNoDialog* question = nullptr;
@@ -202,6 +216,7 @@ TEST_F(WholeHandE2E, SettingsPanelLeavesMidHandAfterTheQuestion) {
     EXPECT_FALSE(settings->activeSelf());
     PLAY(Commands::THROW_CARD);
     EXPECT_TRUE(settings->activeSelf());
+    Shot("table");
 
     PLAY(Commands::EXIT_TABLE, Step::From::Client);
     ASSERT_TRUE(S().PlayToTheEnd()) << S().error();

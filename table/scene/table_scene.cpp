@@ -223,10 +223,10 @@ void Boards(engine::SceneObject& parent, int seat, TableControllerBase& controll
 // A button of the table's corner with a localised caption.
 engine::Button& TopButton(engine::SceneObject& parent, const char* name, const char* text, const char* key,
                           const char* sprite, Vec2 at) {
-    auto& button = ui::CreateButton(parent, name, text, {165, 62}, sprite, at);
+    auto& button = ui::CreateButton(parent, name, text, {210, 62}, sprite, at);
     if (auto* label = button.sceneObject().Find("Text"))
         if (auto* l = label->GetComponent<engine::Label>()) {
-            l->fontSize = 22;
+            l->fontSize = 20;
             l->bold = true;
             label->AddComponent<LocalizedText>(key);
         }
@@ -437,16 +437,16 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         // The seats show the players' pictures from their addresses.
         for (auto& seat : controller.players)
             if (auto* p = seat.Get()) p->loadImage = LoadPlayerPicture;
-        // Under the chips: the score board (tables of several hands) and
-        // the in-game settings panel.
-        auto& scores = TopButton(root, "ScoreBoardButton", "PUAN TABLOSU", "scoreTable_title", "button_blue", {705, 240});
+        // Under the chips the score board (tables of several hands); at the
+        // top, left of the shop, the in-game settings panel.
+        auto& scores = TopButton(root, "ScoreBoardButton", "PUAN TABLOSU", "scoreTable_title", "button_blue", {790, 240});
         scores.onClick.Add([] {
             if (auto* d = TableDialogs::instance())
                 if (auto* board = d->scoreBoard.Get()) board->DisplayScoreBoard();
         });
         scores.sceneObject().SetActive(false);  // until TABLE_MODE names more than one hand
         g->scoreBoardButton = scores.sceneObject().GetHandle();
-        auto& settings = TopButton(root, "SettingsButton", "AYARLAR", "gameSettings_title", "button_gray", {880, 240});
+        auto& settings = TopButton(root, "SettingsButton", "AYARLAR", "gameSettings_title", "button_gray", {290, 470});
         settings.onClick.Add([] {
             if (auto* d = TableDialogs::instance())
                 if (auto* panel = d->settings.Get(); panel && !panel->shown()) panel->Show();
