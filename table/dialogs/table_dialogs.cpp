@@ -95,7 +95,8 @@ TableDialogs& BuildTableDialogs(engine::SceneObject& dialogCanvas) {
     dialogs.levelUp = BuildLevelUpDialog(dialogCanvas).HandleAs<LevelUpDialog>();
     dialogs.levelUp->sceneObject().SetActive(false);
     // The rows show the seated players' pictures.
-    for (auto* table : {dialogs.endOfRoundScoreTable.Get(), dialogs.scoreBoard.Get()}) table->loadImage = LoadPlayerPicture;
+    for (auto* table : {dialogs.endOfRoundScoreTable.Get(), dialogs.scoreBoard.Get()})
+        table->loadImage = LoadPlayerPicture;
     dialogs.gameOver->loadImage = LoadPlayerPicture;
     // The score board's request disables the table's button until the answer.
     if (auto* table = GameManager::instance())
