@@ -20,7 +20,6 @@
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "core/util/utils.hpp"
 #include "engine/log/log.hpp"
-#include "engine/sdl/sdl_app.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "table/boards/hand_out_area.hpp"
@@ -32,11 +31,11 @@
 #include "table/rack/hand.hpp"
 #include "table/seats/player.hpp"
 #include "table/tiles/tile_object.hpp"
+#include "tests/e2e_fixture.hpp"
 #include "tests/whole_hand_session.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace wh = okeytest::whole_hand;
 using Network::Commands;
 using wh::Step;
@@ -44,10 +43,7 @@ using wh::Step;
 class WholeHandE2E : public ::testing::Test {
 protected:
     void Play(std::vector<Step> script) {
-        session_ = std::make_unique<wh::Session>(
-            std::move(script), fs::temp_directory_path() /
-                                   ("okey_whole_hand_e2e_" + std::to_string(::getpid()) + "_" +
-                                    ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        session_ = std::make_unique<wh::Session>(std::move(script), okeytest::FreshTestFolder());
         ASSERT_TRUE(session_->Start()) << session_->error();
     }
     void TearDown() override { session_.reset(); }
@@ -75,7 +71,7 @@ protected:
     void Shot(const std::string& name) {
         const char* dir = std::getenv("OKEY_SCREENSHOT_DIR");
         if (!dir || !*dir) return;
-        engine::sdl::RenderToPng(S().world(), (fs::path(dir) / ("whole_hand_" + name + ".png")).string());
+        okeytest::RenderInLanguage(S().world(), dir, "whole_hand_" + name);
     }
 
     engine::log::Capture log_;

@@ -1,7 +1,6 @@
 #include "tests/whole_hand_session.hpp"
 
 #include <chrono>
-#include <fstream>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +29,7 @@
 #include "table/rack/hand_utils.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/tiles/tile_utils.hpp"
+#include "tests/e2e_fixture.hpp"
 
 namespace okeytest::whole_hand {
 
@@ -37,15 +37,6 @@ namespace fs = std::filesystem;
 using Network::Commands;
 
 namespace {
-
-class FakeDevice final : public platform::DeviceFacts {
-public:
-    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
-    std::string DeviceUniqueIdentifier() override { return "00112233445566778899aabbccddeeff"; }
-    platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
-    std::string AppVersion() const override { return "1.13.0"; }
-    void OpenStorePage(std::string_view) override {}
-};
 
 std::string CommandText(int cmd) {
     const auto name = Network::CommandName(static_cast<Commands>(cmd));
@@ -103,7 +94,7 @@ bool Session::Fail(std::string what) {
 bool Session::Start() {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    platform::Platform::SetDevice(std::make_shared<FakeDevice>());
+    platform::Platform::SetDevice(std::make_shared<okeytest::FakeDevice>());
     platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
     Utils::Reset();
     Variables::Reset();
@@ -124,8 +115,7 @@ bool Session::Start() {
     });
 
     const fs::path config = dir_ / "client.json";
-    std::ofstream(config) << R"({"BASE_DOMAIN": ")" << rest_.BaseUrl()
-                          << R"(", "SECRET_KEY": "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c", "APP_ID_IOS": "1", "APP_ID_ANDROID": "t", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
+    WriteClientConfig(config, rest_.BaseUrl());
     Client::StartOptions options;
     options.configPath = config.string();
     options.networkClock = clock_;
@@ -233,8 +223,7 @@ bool Session::RunStep(const Step& step, size_t index) {
     } else if (!step.player.starts_with("(by itself)")) {
         return Fail("no action for " + step.player);
     }
-    if (!RunUntil([&] { return Requests().size() > checked_; }))
-        return Fail("the client did not send " + what + " (" + step.player + ")");
+    if (!WaitForRequest()) return Fail("the client did not send " + what + " (" + step.player + ")");
     const auto sent = Requests()[checked_++];
     if (sent.cmd != static_cast<int>(step.command))
         return Fail(what + ": the client sent " + CommandText(sent.cmd) + " " + sent.body +
@@ -245,6 +234,21 @@ bool Session::RunStep(const Step& step, size_t index) {
     if (!same) return Fail(what + "\n sent: " + sent.body + "\n script: " + step.body);
     Frames(kSettleFrames);
     return true;
+}
+
+bool Session::WaitForRequest() {
+    // A frame the client has written is waited for in real time with the
+    // world frozen, so loopback I/O on a loaded machine runs no cool-down or
+    // time-out down; frames are stepped only while the client still has to
+    // act (a REST answer to take in, a scene to start).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto arrived = [&] { return Requests().size() > checked_; };
+    while (std::chrono::steady_clock::now() < end) {
+        if (WaitInRealTime(arrived, 0.003)) return true;
+        Frame();
+        world_->Service<engine::HttpService>().Client().WaitForActivity(1);
+    }
+    return arrived();
 }
 
 // ------------------------------------------------------------------ player

@@ -110,6 +110,7 @@ public:
 
 private:
     bool RunStep(const Step& step, size_t index);
+    bool WaitForRequest();
     void BindActions();
 
     std::filesystem::path dir_;
