@@ -54,15 +54,12 @@ Label& Cell(SceneObject& parent, const std::string& name, std::string_view sprit
     return l;
 }
 
-// A row background of two halves (left and right image children). The
-// halves overlap by their rounded corners, so no notch shows where they meet.
+// A row background of two halves (left and right image children).
 SceneObject& RowBackground(SceneObject& parent, const std::string& name, Vec2 size, Vec2 at) {
-    constexpr float kOverlap = 16;  // each half reaches this far past the middle
     auto& row = ui::CreateRect(parent, name, size, at);
     for (int half = 0; half < 2; ++half) {
-        auto& img = ui::CreateImage(row, half == 0 ? "Left" : "Right", "score_row_gray",
-                                    {size.x / 2 + kOverlap, size.y},
-                                    {(half == 0 ? -1.f : 1.f) * (size.x / 4 - kOverlap / 2), 0});
+        auto& img = ui::CreateImage(row, half == 0 ? "Left" : "Right", "score_row_gray", {size.x / 2, size.y},
+                                    {(half == 0 ? -1.f : 1.f) * size.x / 4, 0});
         img.type = engine::ImageType::Sliced;
         img.raycastTarget = false;
     }
