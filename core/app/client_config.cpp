@@ -52,7 +52,7 @@ std::optional<ClientConfig> ClientConfig::FromJson(std::string_view text, std::s
     }
 
     ClientConfig config;
-    const std::array<std::pair<const char*, std::string*>, 7> members = {{
+    const std::array<std::pair<const char*, std::string*>, 9> members = {{
         {"BASE_DOMAIN", &config.baseDomain},
         {"SECRET_KEY", &config.secretKey},
         {"APP_ID_IOS", &config.appIdIos},
@@ -60,6 +60,8 @@ std::optional<ClientConfig> ClientConfig::FromJson(std::string_view text, std::s
         {"PRIVACY_POLICY", &config.privacyPolicy},
         {"ATTRIBUTION_APP_TOKEN", &config.attributionAppToken},
         {"PUSH_APP_ID", &config.pushAppId},
+        {"IMPRESSION_COUNTER_HOST", &config.impressionCounterHost},
+        {"CROSS_PROMOTION_HOST", &config.crossPromotionHost},
     }};
     constexpr const char* kEventTokens = "ATTRIBUTION_EVENT_TOKENS";
     for (const auto& [name, field] : members) {
