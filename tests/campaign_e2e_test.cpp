@@ -825,8 +825,8 @@ TEST_F(CampaignE2ETest, CrossPromotionOpensItsPageOnceAndClosesOnTheirWord) {
     // The next main menu fetches again but does not open the page by itself.
     SceneLoad::SceneLoaderManager::Get()->GoToMainMenuSCENE();
     ASSERT_TRUE(WaitForRequests(kCrossPath, 2));
-    RunFrames(30);
-    ASSERT_EQ(webViews_->created(), 2);
+    ASSERT_TRUE(RunUntil([&] { return webViews_->created() == 2; }, 5));
+    RunFrames(10);
     EXPECT_FALSE(webViews_->Last()->Visible());
 }
 

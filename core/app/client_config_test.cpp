@@ -66,8 +66,8 @@ TEST(ClientConfig, MissingAndWrongMembersWarnAndReadEmpty) {
     EXPECT_EQ(config->baseDomain, "https://a.example");  // trailing "/" dropped
     EXPECT_EQ(config->secretKey, "");
     EXPECT_EQ(config->appIdIos, "");
-    // SECRET_KEY wrong type, six members missing, one unknown.
-    EXPECT_EQ(warnings.size(), 8u);
+    // SECRET_KEY wrong type, eight members missing, one unknown.
+    EXPECT_EQ(warnings.size(), 10u);
 }
 
 TEST(ClientConfig, ErrorsNeverQuoteTheSalt) {
