@@ -60,10 +60,12 @@ engine::SpritePtr Cached(const std::string& url) {
 
 void ShowWebViewUnavailableDialog(const platform::WebView& view) {
     spdlog::info("web page not shown: no web view here ({})", view.UnavailableReason());
-    std::string text = kUnavailableText;
-    if (auto* texts = LocalizationManager::Get())
+    std::string text = kUnavailableText, ok = "TAMAM";
+    if (auto* texts = LocalizationManager::Get()) {
         if (auto v = texts->GetLocalizedValue(kUnavailableKey)) text = *v;
-    SessionUi::ShowOkDialog(text, "TAMAM");
+        if (auto v = texts->GetLocalizedValue("button_ok")) ok = *v;
+    }
+    SessionUi::ShowOkDialog(text, ok);
 }
 
 std::string CampaignCounterText(int size, const std::string& color, float hours, float minutes, float seconds) {

@@ -293,7 +293,9 @@ PromotionAssistant& AddCrossPromotion(engine::World& world) {
     auto& host = canvas.sceneObject();
     // The panel rests small in the lower left corner (a tap opens the page)
     // and grows to the record's size over the middle of the screen.
-    auto& panelImage = ui::CreatePanel(host, "PromotionPanel", "panel_dark", {150, 150}, {-820, -250});
+    // A plain picture, so that the record's background colour shows as it is.
+    auto& panelImage = ui::CreatePanel(host, "PromotionPanel", "white", {150, 150}, {-820, -250});
+    panelImage.color = Color::FromRgba8(24, 30, 44);
     auto& panelObject = panelImage.sceneObject();
     auto& star = ui::CreateLabel(panelObject, "Star", "★", 80, {140, 140}, {0, 0}, Color::FromRgba8(255, 214, 92));
     auto& picture = ui::CreateImage(panelObject, "CrossImage", "panel_light", {150, 150});

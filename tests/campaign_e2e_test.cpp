@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,7 @@
 
 #include "app/client.hpp"
 #include "core/app/constants.hpp"
+#include "core/app/localization_manager.hpp"
 #include "core/app/scene_loader.hpp"
 #include "core/app/variables.hpp"
 #include "core/events/custom_events.hpp"
@@ -59,7 +61,7 @@ using okeytest::RestRequest;
 using platform::ScriptedInAppStore;
 using platform::ScriptedWebView;
 using platform::ScriptedWebViews;
-using Store::CampaignManager;
+using CampaignUi = Store::CampaignManager;
 
 // ------------------------------------------------------------ scripts
 
@@ -265,14 +267,14 @@ protected:
     }
 
     std::string Scene() const { return world_->activeScene().name; }
-    CampaignManager* Manager() const { return CampaignManager::sharedInstance(); }
+    CampaignUi* Manager() const { return CampaignUi::sharedInstance(); }
     engine::SceneObject* Find(std::string_view name) const { return world_->Find(name, true); }
     bool Shown(std::string_view name) const {
         auto* o = world_->Find(name, true);
         return o && o->activeInHierarchy();
     }
-    bool ButtonShown() const { return Shown(CampaignManager::kButtonName); }
-    bool PopupShown() const { return Shown(CampaignManager::kDialogName); }
+    bool ButtonShown() const { return Shown(CampaignUi::kButtonName); }
+    bool PopupShown() const { return Shown(CampaignUi::kDialogName); }
     bool ShopShown() const { return Shown(Store::kShopPanel); }
     engine::RectTransform* Rect(std::string_view name) const {
         auto* o = Find(name);
@@ -340,11 +342,11 @@ TEST_F(CampaignE2ETest, CampaignIsLaidOutFromItsRecordAndCountsDownToItsEnd) {
         std::optional<engine::Vec2> size;
     };
     for (const Placed& p : std::vector<Placed>{
-             {CampaignManager::kButtonName, {-760, 160}, engine::Vec2{240, 240}},
+             {CampaignUi::kButtonName, {-760, 160}, engine::Vec2{240, 240}},
              {"CounterText", {0, -140}, std::nullopt},
              {"CampaignPicture", {0, 20}, engine::Vec2{1000, 600}},
-             {CampaignManager::kCloseButtonName, {470, 280}, engine::Vec2{148, 119}},
-             {CampaignManager::kPurchaseButtonName, {0, -220}, engine::Vec2{400, 120}},
+             {CampaignUi::kCloseButtonName, {470, 280}, engine::Vec2{148, 119}},
+             {CampaignUi::kPurchaseButtonName, {0, -220}, engine::Vec2{400, 120}},
              {"CounterPopupText", {0, 200}, std::nullopt},
          }) {
         auto* rt = Rect(p.name);
@@ -356,9 +358,9 @@ TEST_F(CampaignE2ETest, CampaignIsLaidOutFromItsRecordAndCountsDownToItsEnd) {
     }
     auto* state = Game::GameState::Instance();
     ASSERT_TRUE(state);
-    auto* img = Find(CampaignManager::kButtonName)->GetComponent<engine::Image>();
+    auto* img = Find(CampaignUi::kButtonName)->GetComponent<engine::Image>();
     EXPECT_EQ(img->sprite, state->temporaryImageCache.at(rest_.BaseUrl() + "/pics/button.png"));
-    EXPECT_TRUE(Shown(CampaignManager::kPurchaseButtonName) || !PopupShown());
+    EXPECT_TRUE(Shown(CampaignUi::kPurchaseButtonName) || !PopupShown());
 
     // The countdown: 3 661 s settle on 01:01:01 within 0.2 s and count
     // down on game time.
@@ -370,9 +372,9 @@ TEST_F(CampaignE2ETest, CampaignIsLaidOutFromItsRecordAndCountsDownToItsEnd) {
 
     // The button opens the popup (an impression counted); the countdown
     // runs out: zeros, the button gone, the popup stays.
-    ASSERT_TRUE(Client::PressButton(*world_, CampaignManager::kButtonName));
+    ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kButtonName));
     EXPECT_TRUE(PopupShown());
-    EXPECT_TRUE(Shown(CampaignManager::kPurchaseButtonName));
+    EXPECT_TRUE(Shown(CampaignUi::kPurchaseButtonName));
     ASSERT_TRUE(WaitForRequests(kImpressionPath, 1));
     const auto impression = RequestsTo(kImpressionPath)[0];
     EXPECT_EQ(impression.method, "GET");
@@ -381,7 +383,7 @@ TEST_F(CampaignE2ETest, CampaignIsLaidOutFromItsRecordAndCountsDownToItsEnd) {
     EXPECT_EQ(LabelText("CounterPopupText"), "<size=44><color=white>00:00:00");
     EXPECT_FALSE(ButtonShown());
     EXPECT_TRUE(PopupShown());
-    ASSERT_TRUE(Client::PressButton(*world_, CampaignManager::kCloseButtonName));
+    ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kCloseButtonName));
     EXPECT_FALSE(PopupShown());
 }
 
@@ -394,7 +396,7 @@ TEST_F(CampaignE2ETest, EmptyPurchasePictureHidesThePurchaseButtonAndNoExpiryLea
     SetCampaign(record);
     LogInAndWaitForCampaign();
     ASSERT_TRUE(PopupShown());
-    EXPECT_FALSE(Shown(CampaignManager::kPurchaseButtonName));
+    EXPECT_FALSE(Shown(CampaignUi::kPurchaseButtonName));
     EXPECT_EQ(RequestsTo("/pics/purchase.png").size(), 0u);
     EXPECT_EQ(LabelText("CounterText"), "");
     EXPECT_EQ(Manager()->fetchesStarted(), 1);
@@ -466,7 +468,7 @@ TEST_F(CampaignE2ETest, EachActionKindDoesWhatItNames) {
         Manager()->FetchSpecialOffer("");  // a refetch on the menu's own path
         ++fetches;
         ASSERT_TRUE(RunUntil([&] { return Manager()->appliedRequest() == fetches && PopupShown(); }));
-        ASSERT_TRUE(Client::PressButton(*world_, CampaignManager::kPurchaseButtonName));
+        ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kPurchaseButtonName));
         EXPECT_TRUE(RunUntil(c.done, 5));
         // After every action the popup closes (afterClickPopupIsClose).
         EXPECT_TRUE(RunUntil([&] { return !PopupShown(); }, 3));
@@ -508,12 +510,12 @@ TEST_F(CampaignE2ETest, ClosingWithRequestAgainAndNoButtonFetchesAgain) {
     SetCampaign(record);
     LogInAndWaitForCampaign();
     ASSERT_TRUE(PopupShown());
-    ASSERT_TRUE(Client::PressButton(*world_, CampaignManager::kCloseButtonName));
+    ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kCloseButtonName));
     ASSERT_TRUE(WaitForRequests(kCampaignPath, 2));
     // The refetched campaign opens its popup again; its action (the VIP
     // tab, closing afterwards) starts one more fetch.
     ASSERT_TRUE(RunUntil([&] { return Manager()->appliedRequest() == 2 && PopupShown(); }));
-    ASSERT_TRUE(Client::PressButton(*world_, CampaignManager::kPurchaseButtonName));
+    ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kPurchaseButtonName));
     ASSERT_TRUE(WaitForRequests(kCampaignPath, 3));
     EXPECT_TRUE(ShopShown());
     // Pictures come from the cache: downloaded once for all three fetches.
@@ -533,7 +535,7 @@ TEST_F(CampaignE2ETest, CampaignPageOpensInTheWebViewAndItsActionsComeOnlyFromIt
     LogInAndWaitForCampaign();
     ASSERT_TRUE(ButtonShown());
 
-    ASSERT_TRUE(Client::PressButton(*world_, CampaignManager::kButtonName));
+    ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kButtonName));
     EXPECT_FALSE(PopupShown()) << "a page campaign never shows the popup";
     auto view = webViews_->Last();
     ASSERT_TRUE(view);
@@ -584,12 +586,12 @@ TEST_F(CampaignE2ETest, CampaignPageOpensInTheWebViewAndItsActionsComeOnlyFromIt
 
     // Open again; "0" buys the action's own product (the value, not the
     // campaign's packet); "close" alone only closes.
-    ASSERT_TRUE(Client::PressButton(*world_, CampaignManager::kButtonName));
+    ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kButtonName));
     EXPECT_TRUE(view->Visible());
     view->PostFromPage("0");
     RunFrames(3);
     EXPECT_EQ(store_->purchasesStarted(), (std::vector<std::string>{"8"}));
-    ASSERT_TRUE(Client::PressButton(*world_, CampaignManager::kButtonName));
+    ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kButtonName));
     view->PostFromPage("close");
     RunFrames(2);
     EXPECT_FALSE(view->Visible());
@@ -598,9 +600,9 @@ TEST_F(CampaignE2ETest, CampaignPageOpensInTheWebViewAndItsActionsComeOnlyFromIt
     // A tap while the page shows closes it and counts an impression too;
     // one web view serves every opening.
     const size_t impressions = RequestsTo(kImpressionPath).size();
-    ASSERT_TRUE(Client::PressButton(*world_, CampaignManager::kButtonName));
+    ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kButtonName));
     EXPECT_TRUE(view->Visible());
-    ASSERT_TRUE(Client::PressButton(*world_, CampaignManager::kButtonName));
+    ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kButtonName));
     EXPECT_FALSE(view->Visible());
     EXPECT_FALSE(Manager()->BackdropShown());
     EXPECT_TRUE(WaitForRequests(kImpressionPath, impressions + 2));
@@ -615,7 +617,7 @@ TEST_F(CampaignE2ETest, WithoutAWebViewOpeningThePageSaysSoInADialog) {
     record["crossType"] = 1;
     SetCampaign(record);
     LogInAndWaitForCampaign();
-    ASSERT_TRUE(Client::PressButton(*world_, CampaignManager::kButtonName));
+    ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kButtonName));
     RunFrames(3);
     EXPECT_EQ(OkDialogTexts(), (std::vector<std::string>{"Bu sayfa bu cihazda açılamıyor."}));
     EXPECT_FALSE(Manager()->BackdropShown());
@@ -689,7 +691,7 @@ TEST_F(CampaignE2ETest, SpecialOfferAfterARemovalForLackOfChips) {
         EXPECT_EQ(OkDialogTexts(), c.dialogs);
         EXPECT_TRUE(state->SceneReason.empty());
         EXPECT_EQ(RequestsTo(kSpecialOfferPath).back().Field("lastBetSt"), "5000");
-        EXPECT_FALSE(Find(CampaignManager::kButtonName)) << "the special offer has no button";
+        EXPECT_FALSE(Find(CampaignUi::kButtonName)) << "the special offer has no button";
         TearDown();
         SetUp();
     }
@@ -729,7 +731,7 @@ TEST_F(CampaignE2ETest, HostileCampaignAnswersShowNothingOrStayInBounds) {
              r["purchaseButtonSize"] = {{"width", "wide"}, {"height", nullptr}};
          }),
          true,
-         [&] { EXPECT_EQ(Rect(CampaignManager::kPurchaseButtonName)->sizeDelta(), (engine::Vec2{0, 0})); }},
+         [&] { EXPECT_EQ(Rect(CampaignUi::kPurchaseButtonName)->sizeDelta(), (engine::Vec2{0, 0})); }},
         {"negative and huge sizes",
          with([](json& r) {
              r["backgroundImageSize"] = {{"width", -500}, {"height", 1e300}};
@@ -738,7 +740,7 @@ TEST_F(CampaignE2ETest, HostileCampaignAnswersShowNothingOrStayInBounds) {
          true,
          [&] {
              EXPECT_EQ(Rect("CampaignPicture")->sizeDelta(), (engine::Vec2{0, Store::kMaxCampaignCoordinate}));
-             EXPECT_EQ(Rect(CampaignManager::kCloseButtonName)->anchoredPosition(),
+             EXPECT_EQ(Rect(CampaignUi::kCloseButtonName)->anchoredPosition(),
                        (engine::Vec2{Store::kMaxCampaignCoordinate, -Store::kMaxCampaignCoordinate}));
          }},
         {"a negative expiry", with([](json& r) { r["expireTime"] = -5000; }), true,
@@ -759,7 +761,7 @@ TEST_F(CampaignE2ETest, HostileCampaignAnswersShowNothingOrStayInBounds) {
     int fetches = Manager()->fetchesStarted();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (auto* d = Find(CampaignManager::kDialogName)) d->SetActive(false);
+        if (auto* d = Find(CampaignUi::kDialogName)) d->SetActive(false);
         if (auto* l = Find("CounterPopupText")) l->GetComponent<engine::Label>()->SetText("");
         rest_.Answer(kCampaignPath, RestAnswer{200, c.body});
         Manager()->FetchSpecialOffer("");
@@ -862,3 +864,47 @@ TEST_F(CampaignE2ETest, CrossPromotionPagesAreWebAddressesOrPlainAssetNames) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ screens
+
+TEST_F(CampaignE2ETest, ScreensForReview) {
+    const char* out = std::getenv("OKEY_SCREENSHOT_DIR");
+    if (!out || !*out) GTEST_SKIP() << "set OKEY_SCREENSHOT_DIR to write the screens";
+    webViews_ = std::make_shared<ScriptedWebViews>(/*available=*/false);
+    platform::Platform::SetWebViews(webViews_->Factory());
+    StartClient();
+    SetCampaign(CampaignRecord(rest_.BaseUrl()));
+    SetCross(json{{"crossURL", "https://promo.okey101.example/"},
+                  {"crossImage", rest_.BaseUrl() + "/pics/cross.png"},
+                  {"screenWidth", 960},
+                  {"screenHeight", 540},
+                  {"backgroundColorHex", "#203060"}});
+    LogInAndWaitForCampaign();
+    ASSERT_TRUE(RunUntil([&] { return Shown("PromotionPanel") && Shown("CrossImage"); }, 5));
+    const fs::path dir(out);
+    fs::create_directories(dir);
+    auto shot = [&](const std::string& name) {
+        RunFrames(60);
+        EXPECT_TRUE(engine::sdl::RenderToPng(*world_, (dir / (name + ".png")).string())) << name;
+    };
+    auto* assistant = Store::PromotionAssistant::main();
+    ASSERT_TRUE(assistant);
+    const std::pair<int, const char*> languages[] = {{1, "tr"}, {2, "en"}, {3, "de"}};
+    for (auto [code, lang] : languages) {
+        LocalizationManager::Get()->ChangeLang(code);
+        const std::string suffix = std::string("_") + lang;
+        shot("campaign_button" + suffix);
+        ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kButtonName));
+        shot("campaign_popup" + suffix);
+        ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kCloseButtonName));
+        // The panel as it opens (the page itself is the web view's window).
+        if (auto* p = assistant->panel.Get()) p->presenceInstantIn();
+        shot("cross_promotion" + suffix);
+        if (auto* p = assistant->panel.Get()) p->presenceOut();
+        RunGameSeconds(2);
+        ASSERT_TRUE(Client::PressButton(*world_, "PromotionPanel"));
+        shot("webview_unavailable" + suffix);
+        for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true)) d->Dismiss();
+        RunGameSeconds(1);
+    }
+}
