@@ -97,6 +97,14 @@ std::optional<ClientConfig> ClientConfig::FromJson(std::string_view text, std::s
         config.baseDomain.rfind("http://", 0) != 0) {
         Warn(warnings, "\"BASE_DOMAIN\" is not an http(s) address");
     }
+    for (auto [name, host] : {std::pair{"IMPRESSION_COUNTER_HOST", &config.impressionCounterHost},
+                              std::pair{"CROSS_PROMOTION_HOST", &config.crossPromotionHost}}) {
+        while (!host->empty() && host->back() == '/') host->pop_back();
+        if (!host->empty() && host->rfind("https://", 0) != 0 && host->rfind("http://", 0) != 0) {
+            Warn(warnings, std::string("\"") + name + "\" is not an http(s) address; not used");
+            host->clear();
+        }
+    }
     if (!config.pushAppId.empty() && !IsUuid(config.pushAppId)) {
         Warn(warnings, "\"PUSH_APP_ID\" is not a 36-character UUID");
     }
