@@ -404,6 +404,22 @@ TEST_F(CampaignE2ETest, EmptyPurchasePictureHidesThePurchaseButtonAndNoExpiryLea
 
 // ------------------------------------------------------------ actions
 
+TEST_F(CampaignE2ETest, AnOpenCampaignWithoutPopupRunsItsActionAsSoonAsItsPicturesAreIn) {
+    StartClient();
+    json record = CampaignRecord(rest_.BaseUrl());
+    record["popupIsOpen"] = true;
+    record["noPopup"] = true;
+    record["actionType"] = 1;
+    SetCampaign(record);
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] {
+        auto* c = Store::PurchaseCanvas::main();
+        return ShopShown() && c && c->areaVip.Get() && c->areaVip->activeSelf();
+    }));
+    EXPECT_FALSE(PopupShown());
+}
+
+
 // Each action kind, from the popup's purchase button. The record asks for
 // the popup at once; each case fetches its campaign anew.
 TEST_F(CampaignE2ETest, EachActionKindDoesWhatItNames) {
