@@ -162,7 +162,9 @@ private:
     std::vector<std::string> loads_;
 };
 
-// Keeps every double it makes, for the test to play their pages.
+// Keeps every double it makes, for the test to play their pages. The
+// factory refers to this object: it must outlive the factory's use (tests
+// reset the platform before it goes).
 class ScriptedWebViews {
 public:
     explicit ScriptedWebViews(bool available = true) : available_(available) {}
