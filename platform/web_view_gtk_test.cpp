@@ -14,8 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(DesktopWebView, APagePostsItsMessagesThroughPoll) {
     if (!BuildHasWebView()) GTEST_SKIP() << "this build has no web view";
+    // GTK and WebKit keep allocations for the life of the process and run
+    // threads of their own: not ours to check under the sanitizers.
+    if (kSanitized) GTEST_SKIP() << "not under the sanitizers";
     const fs::path root = fs::temp_directory_path() / ("okey_gtk_webview_" + std::to_string(::getpid()));
     fs::create_directories(root);
     std::ofstream(root / "page.html")
