@@ -434,17 +434,19 @@ void CampaignManager::OpenWebView(const std::string& address) {
     const int side = static_cast<int>(std::lround(std::max(0.f, (sw - size.width) / 3)));
     const int topBottom = static_cast<int>(std::lround(std::max(0.f, (sh - size.height) / 3)));
     webView_->SetFrame({side, topBottom, side, topBottom, screen.width(), screen.height()});
-    webView_->LoadURL(address);
-    webView_->SetVisibility(true);
+    bool loaded = webView_->LoadURL(address);
     // The scene's own page, when it has one, replaces the campaign's.
     if (Url.starts_with("http")) {
-        webView_->LoadURL(platform::WebAddress::EscapeBlanks(Url));
+        loaded = webView_->LoadURL(platform::WebAddress::EscapeBlanks(Url)) || loaded;
     } else if (!Url.empty()) {
         if (auto file = platform::WebAddress::AssetFileUrl(Url, engine::Resources::AssetsRoot()))
-            webView_->LoadURL(*file);
+            loaded = webView_->LoadURL(*file) || loaded;
         else
             spdlog::warn("campaign: the scene's page is not a file name of the assets");
     }
+    // An address the view refuses shows no empty page over a backdrop.
+    if (!loaded) return RemoveBackdrop();
+    webView_->SetVisibility(true);
 }
 
 void CampaignManager::ClosePage() {

@@ -625,6 +625,29 @@ TEST_F(CampaignE2ETest, CampaignPageOpensInTheWebViewAndItsActionsComeOnlyFromIt
     EXPECT_EQ(webViews_->created(), 1);
 }
 
+TEST_F(CampaignE2ETest, PageAddressesThatAreNotWebAddressesAreNotOpened) {
+    StartClient();
+    json record = CampaignRecord(rest_.BaseUrl());
+    record["crossType"] = 1;
+    SetCampaign(record);
+    LogInAndWaitForCampaign();
+    int fetches = Manager()->fetchesStarted();
+    for (const std::string bad : {"javascript:alert(1)", "file:///etc/passwd", "", "kampanya.html", "https://"}) {
+        SCOPED_TRACE(bad);
+        record["openUrl"] = bad;
+        SetCampaign(record);
+        Manager()->FetchSpecialOffer("");
+        ++fetches;
+        ASSERT_TRUE(RunUntil([&] { return Manager()->appliedRequest() == fetches && ButtonShown(); }));
+        ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kButtonName));
+        RunFrames(2);
+        ASSERT_TRUE(webViews_->Last());
+        EXPECT_FALSE(webViews_->Last()->Visible());
+        EXPECT_TRUE(webViews_->Last()->loads().empty());
+        EXPECT_FALSE(Manager()->BackdropShown());
+    }
+}
+
 TEST_F(CampaignE2ETest, WithoutAWebViewOpeningThePageSaysSoInADialog) {
     webViews_ = std::make_shared<ScriptedWebViews>(/*available=*/false);
     platform::Platform::SetWebViews(webViews_->Factory());
