@@ -47,6 +47,7 @@
 #include "store/cross_promotion.hpp"
 #include "store/purchase_assistant.hpp"
 #include "store/shop.hpp"
+#include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
 
@@ -65,7 +66,6 @@ using CampaignUi = Store::CampaignManager;
 
 // ------------------------------------------------------------ scripts
 
-constexpr const char* kSalt = "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c";
 constexpr const char* kSessionToken = "session-token-7";
 constexpr const char* kCampaignPath = "/api/campaigns/v2/get/";
 constexpr const char* kSpecialOfferPath = "/api/campaigns/specialoffer/";
@@ -135,28 +135,13 @@ std::string AuthorizeAnswer() {
     return Records::WriteRecord(a);
 }
 
-class FakeDevice final : public platform::DeviceFacts {
-public:
-    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
-    std::string DeviceUniqueIdentifier() override { return "0123456789abcdef0123456789abcdef"; }
-    platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
-    std::string AppVersion() const override { return "1.13.0"; }
-    void OpenStorePage(std::string_view) override {}
-    void OpenUrl(std::string_view url) override { opened.emplace_back(url); }
-    std::vector<std::string> opened;
-};
-
 // ------------------------------------------------------------ fixture
 
-class CampaignE2ETest : public ::testing::Test {
+class CampaignE2ETest : public okeytest::LoopbackClientTest {
 protected:
     void SetUp() override {
+        okeytest::LoopbackClientTest::SetUp();
         engine::sdl::InstallFontsAndImages();
-        dir_ = fs::temp_directory_path() / ("okey_campaign_e2e_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        platform::Platform::SetDevice(device_);
         platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
         store_ = std::make_shared<ScriptedInAppStore>("GooglePlay");
         store_->SetOffer("7", {"₺49", 49.99, "TRY", true});
@@ -164,19 +149,9 @@ protected:
         store_->SetDeferred(true);
         platform::Platform::SetStore(store_);
         platform::Platform::SetWebViews(webViews_->Factory());
-        Utils::Reset();
-        Variables::Reset();
-        engine::HttpOptions o;
-        o.connectTimeoutMs = 2000;
-        o.totalTimeoutMs = 4000;
-        Utils::SetRestOptions(o);
 
-        Records::Gateway g;
-        g.success = true;
-        g.token = kSessionToken;
-        g.host = "127.0.0.1";
-        g.port = game_.port();
-        rest_.Answer("/api/auth/", RestAnswer{200, Records::WriteRecord(g)});
+        AnswerGateway(Gateway(kSessionToken));
+        AnswerAuthorize(AuthorizeAnswer());
         rest_.Answer("/api/purchase/packets/", RestAnswer{200, R"({"types":[],"items":[]})"});
         rest_.Answer("/api/purchase/subscriptions/",
                      RestAnswer{200, R"({"items":[{"google_play_sku":"gp.vip.week","text":"VIP","id":7},
@@ -187,20 +162,6 @@ protected:
         rest_.Answer(kClaimPath, RestAnswer{200, R"({"msg":"500 çip hesabına eklendi"})"});
         rest_.Answer(kCrossPath, RestAnswer{404, ""});
         SetCampaign(json{{"active", false}});
-        game_.SetFrameHandler([](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
-            if (f.keepAlive || f.cmd != 0) return;
-            server.SendFrame(client, FakeGameServer::Message(Network::Commands::AUTHORIZE, AuthorizeAnswer()));
-        });
-    }
-
-    void TearDown() override {
-        world_.reset();
-        Network::SocketController::getInstance().DisconnectFromGame();
-        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
-        platform::Platform::Reset();
-        Utils::Reset();
-        Variables::Reset();
-        fs::remove_all(dir_);
     }
 
     // What the campaign path answers from now on.
@@ -209,64 +170,33 @@ protected:
         rest_.Answer(kCrossPath, RestAnswer{200, json{{"message", record.dump()}}.dump()});
     }
 
+    // The client on the loopback fakes, with the impression counter and the
+    // cross-promotion service on the REST fake too.
     void StartClient() {
-        const fs::path config = dir_ / "client.json";
-        json c = json::parse(std::ifstream(fs::path(OKEY_SOURCE_DIR) / "assets" / "config" / "client.json"));
-        c["BASE_DOMAIN"] = rest_.BaseUrl();
-        c["SECRET_KEY"] = kSalt;
+        auto options = ConfigFor(rest_);
+        json c = json::parse(std::ifstream(options.configPath));
         c["IMPRESSION_COUNTER_HOST"] = rest_.BaseUrl();
         c["CROSS_PROMOTION_HOST"] = rest_.BaseUrl();
-        std::ofstream(config) << c.dump();
-        Client::StartOptions options;
-        options.configPath = config.string();
-        options.networkClock = clock_;
-        ASSERT_TRUE(Client::Initialize(options));
-        world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
-        Client::RegisterScenes(*world_);
-        world_->LoadScene(0);
-        Frame();
+        std::ofstream(options.configPath) << c.dump();
+        ASSERT_NO_FATAL_FAILURE(okeytest::LoopbackClientTest::StartClient(std::move(options)));
     }
 
-    void LogIn() {
-        ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
-        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << Scene();
-    }
+    void LogIn() { ASSERT_NO_FATAL_FAILURE(LogInAsGuest()); }
 
     // Logs in and waits until the main menu's campaign is shown (its
     // popup, or its button) or, for an inactive one, fetched.
     void LogInAndWaitForCampaign() {
-        LogIn();
+        ASSERT_NO_FATAL_FAILURE(LogIn());
         ASSERT_TRUE(RunUntil([&] { return Manager() && Manager()->appliedRequest() >= 1; }));
         RunFrames(10);
         RunUntil([&] { return ButtonShown() || PopupShown(); }, 3);
     }
 
-    void Frame() {
-        world_->Step(1.f / 60.f);
-        clock_->Advance(16);
-    }
-    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            Frame();
-            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
-        }
-        return done();
-    }
-    void RunFrames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Frame();
-            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
-        }
-    }
     // Game time without moving the connection's clock.
     void RunGameSeconds(float seconds, float step = 0.1f) {
         for (float t = 0; t < seconds; t += step) world_->Step(step);
     }
 
-    std::string Scene() const { return world_->activeScene().name; }
     CampaignUi* Manager() const { return CampaignUi::sharedInstance(); }
     engine::SceneObject* Find(std::string_view name) const { return world_->Find(name, true); }
     bool Shown(std::string_view name) const {
@@ -285,13 +215,7 @@ protected:
         auto* l = o ? o->GetComponent<engine::Label>() : nullptr;
         return l ? l->text : "<none>";
     }
-    std::vector<RestRequest> RequestsTo(const std::string& path) const {
-        std::vector<RestRequest> out;
-        for (auto& r : rest_.Requests())
-            if (r.path == path) out.push_back(r);
-        return out;
-    }
-    // Waits for the requests of a path to reach `n`.
+    // Runs until the requests of a path reach `n`.
     bool WaitForRequests(const std::string& path, size_t n) {
         return RunUntil([&] { return RequestsTo(path).size() >= n; }, 5);
     }
@@ -303,14 +227,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
-    FakeRestApi rest_;
-    FakeGameServer game_;
-    std::shared_ptr<FakeDevice> device_ = std::make_shared<FakeDevice>();
     std::shared_ptr<ScriptedInAppStore> store_;
     std::shared_ptr<ScriptedWebViews> webViews_ = std::make_shared<ScriptedWebViews>();
-    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::World> world_;
 };
 
 // ------------------------------------------------------------ layout and countdown
@@ -445,7 +363,7 @@ TEST_F(CampaignE2ETest, EachActionKindDoesWhatItNames) {
         {1, "the shop on its VIP tab", [&] { return ShopShown() && vipTab(); }, closeShop},
         {2, "the shop on its chip tab", [&] { return ShopShown() && !vipTab(); }, closeShop},
         {3, "the page in the device's browser",
-         [&] { return device_->opened == std::vector<std::string>{std::string(kPagesOrigin) + "/c?lang=tr"}; }, [] {}},
+         [&] { return device_->openedUrls == std::vector<std::string>{std::string(kPagesOrigin) + "/c?lang=tr"}; }, [] {}},
         {4, "the free offer claimed",
          [&] {
              auto claims = RequestsTo(kClaimPath);
@@ -923,26 +841,24 @@ TEST_F(CampaignE2ETest, ScreensForReview) {
     const fs::path dir(out);
     fs::create_directories(dir);
     auto shot = [&](const std::string& name) {
-        RunFrames(60);
-        EXPECT_TRUE(engine::sdl::RenderToPng(*world_, (dir / (name + ".png")).string())) << name;
+        RunFrames(20);
+        ShotInLanguage(dir, name);
     };
     auto* assistant = Store::PromotionAssistant::main();
     ASSERT_TRUE(assistant);
-    const std::pair<int, const char*> languages[] = {{1, "tr"}, {2, "en"}, {3, "de"}};
-    for (auto [code, lang] : languages) {
+    for (int code : {1, 2, 3}) {
         LocalizationManager::Get()->ChangeLang(code);
-        const std::string suffix = std::string("_") + lang;
-        shot("campaign_button" + suffix);
+        shot("campaign_button");
         ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kButtonName));
-        shot("campaign_popup" + suffix);
+        shot("campaign_popup");
         ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kCloseButtonName));
         // The panel as it opens (the page itself is the web view's window).
         if (auto* p = assistant->panel.Get()) p->presenceInstantIn();
-        shot("cross_promotion" + suffix);
+        shot("cross_promotion");
         if (auto* p = assistant->panel.Get()) p->presenceOut();
         RunGameSeconds(2);
         ASSERT_TRUE(Client::PressButton(*world_, "PromotionPanel"));
-        shot("webview_unavailable" + suffix);
+        shot("webview_unavailable");
         for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true)) d->Dismiss();
         RunGameSeconds(1);
     }
