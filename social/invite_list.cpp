@@ -252,7 +252,7 @@ SceneObject* BuildRow(engine::World& world, SceneObject* parent) {
     auto& r = row.AddComponent<InvitableUserRow>();
     auto& frame = ui::CreateRect(row, "PictureFrame", {100, 100}, {-450, 0});
     r.profile = H(PlayerWidgets::CreateProfileImage(frame, "Picture", 96));
-    auto& badge = ui::CreateImage(row, "Badge", "vip_badge", {124, 124}, {-450, 0});
+    auto& badge = ui::CreateImage(row, "Badge", "vip_badge", {52, 52}, {-410, -36});
     badge.raycastTarget = false;
     badge.sceneObject().SetActive(false);
     r.playerBadgeImages = badge.sceneObject().GetHandle();

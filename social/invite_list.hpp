@@ -115,8 +115,9 @@ public:
 
     ONLINE_TYPE ActiveType = ONLINE_TYPE::Friends;
     engine::Handle<engine::Image> friendsButtonImage, allButtonImage;
-    std::string friendsSelectedSprite = "tab_selected", friendsDeselectedSprite = "tab_normal";
-    std::string allSelectedSprite = "tab_selected", allDeselectedSprite = "tab_normal";
+    // The open tab is light, so that its label shows in the text blue.
+    std::string friendsSelectedSprite = "panel_light", friendsDeselectedSprite = "tab_normal";
+    std::string allSelectedSprite = "panel_light", allDeselectedSprite = "tab_normal";
     engine::Handle<engine::Label> friendButtonText, allButtonText;
     engine::Handle<InviteListFriendsAdapter> inviteFriendsAdapter;
     engine::Handle<InviteListAllAdapter> inviteAllAdapter;

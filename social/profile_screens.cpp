@@ -391,6 +391,8 @@ const Records::UserModel* ProfileCanvasOpponent::Shown() const {
 
 void ProfileCanvasOpponent::FirstStart() {
     started_ = true;
+    // The VIP sign invites the own user to become VIP: not on another's profile.
+    if (auto* v = VipImage.Get()) v->SetActive(false);
     badgeSprites = Sheet();
     const auto* u = Shown();
     const int badgeId = u ? u->badgeID : -1;

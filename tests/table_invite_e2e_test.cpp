@@ -383,6 +383,10 @@ TEST_F(TableInviteE2ETest, ASeatsPictureOpensThatPlayersProfileAndAFriendRequest
         return o && o->GetComponent<engine::Label>()->text == "%77";
     }));
     EXPECT_EQ(root.FindDeep("Name", true)->GetComponent<engine::Label>()->text, "Pınar");
+    // Her badge, not the own user's (none), stays on her picture.
+    EXPECT_TRUE(opponent->ProfileBadge->sceneObject().activeSelf());
+    EXPECT_EQ(opponent->ProfileBadge->sprite, BadgeRule::SpriteFor(0, BadgeRule::SessionSheet()));
+    EXPECT_FALSE(opponent->VipImage->activeSelf());
 
     ASSERT_TRUE(Press("AddFriendButton", &root));
     ASSERT_TRUE(WaitSent(Commands::ADD_FRIEND_REQUEST, 1));
@@ -443,8 +447,14 @@ TEST_P(TableInviteScreenShots, InvitePanelAndOpponentProfileAtTheTable) {
     Shot("opponent_profile_table");
 }
 
+std::string LanguageName(const ::testing::TestParamInfo<platform::SystemLanguage>& info) {
+    static const char* kNames[] = {"Turkish", "English", "German", "Other"};
+    return kNames[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TableInviteScreenShots,
                          ::testing::Values(platform::SystemLanguage::Turkish, platform::SystemLanguage::English,
-                                           platform::SystemLanguage::German));
+                                           platform::SystemLanguage::German),
+                         LanguageName);
 
 }  // namespace
