@@ -306,6 +306,7 @@ TEST_F(TableInviteE2ETest, HostileOnlineListsLeaveAnEmptyListOrInvitableRowsOnly
     nlohmann::json huge = {{"type", "friend"}, {"onlines", nlohmann::json::array()}};
     for (int i = 0; i < 5000; ++i)
         huge["onlines"].push_back({{"name", "u" + std::to_string(i)}, {"id", "id-" + std::to_string(i)}});
+    const int lastBadge = static_cast<int>(BadgeRule::SessionSheet().size()) - 1;  // the plain frame
     struct Case {
         const char* what;
         std::string body;
@@ -320,9 +321,10 @@ TEST_F(TableInviteE2ETest, HostileOnlineListsLeaveAnEmptyListOrInvitableRowsOnly
         {"list of the wrong type", R"({"type":"friend","onlines":"everyone"})", true, 3, true, 3},
         {"refused", R"({"code":3,"msg":"Davet listesi alınamadı"})", false, 3, true, 3},
         {"entries of the wrong type", R"({"type":"friend","onlines":[1,null,{"name":5,"badgeID":"x"}]})", true, 3, true, 3},
-        {"badge ids past the sheet", R"({"onlines":[{"name":"B","id":"b-1","badgeID":2147483647},)"
-                                     R"({"name":"C","id":"c-1","badgeID":-7}]})",
-         true, 2, false, 2},
+        {"badge ids past the sheet and its last (plain) one",
+         R"({"onlines":[{"name":"B","id":"b-1","badgeID":2147483647},{"name":"C","id":"c-1","badgeID":-7},)"
+         R"({"name":"D","id":"d-1","badgeID":)" + std::to_string(lastBadge) + R"(},{"name":"E","id":"e-1"}]})",
+         true, 4, false, 4},
         {"a huge list", huge.dump(), true, Social::InviteList::kMaxRows, false, Social::InviteList::kMaxRows},
     };
     for (const auto& c : cases) {
@@ -339,8 +341,11 @@ TEST_F(TableInviteE2ETest, HostileOnlineListsLeaveAnEmptyListOrInvitableRowsOnly
             return EmptyTextShown(Friends()) == c.emptyText && Friends().Rows().size() == c.rows &&
                    invitable() == c.invitable;
         })) << c.what << ": " << Friends().Rows().size() << " rows, " << invitable() << " invitable";
-        if (c.rows != 3) {
-            for (auto* r : Friends().Rows()) EXPECT_FALSE(r->playerBadgeImages->activeSelf()) << c.what;
+        if (c.body.find("badgeID\":-7") != std::string::npos) {
+            for (auto* r : Friends().Rows()) {
+                EXPECT_FALSE(r->playerBadgeImages->activeSelf()) << c.what;
+                EXPECT_FLOAT_EQ(r->profile->sceneObject().parent()->localScale().x, 1.f) << c.what;
+            }
         }
         EXPECT_TRUE(panel_->IsShown()) << c.what;
     }
