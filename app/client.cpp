@@ -173,6 +173,8 @@ void BuildTableScene(engine::World& world) {
         // The invite panel, opened by an empty seat's invite button.
         Social::CreateInvitePanel(*canvas);
     }
+    // The own profile, opened by the answer to the own seat's picture.
+    Social::CreateOwnProfile(world);
 }
 
 // The tutorial: the table with the tutorial's controller, the script's step

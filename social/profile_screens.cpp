@@ -595,12 +595,28 @@ SceneObject* BuildOpponentProfile(engine::World& world, SceneObject* parent) {
     return &c.sceneObject();
 }
 
+// The scene's own profile, shown or not.
+ProfileCanvas* FindOwnProfile(engine::World& w) {
+    for (auto* c : w.FindObjectsOfType<ProfileCanvas>(true))
+        if (!dynamic_cast<ProfileCanvasOpponent*>(c) && c->sceneObject().CompareTag(kOwnTag) && !c->IsDestroyed())
+            return c;
+    return nullptr;
+}
+
 class ProfileScreensService final : public ProfileScreens {
 public:
     void ShowOwnProfile(const Records::UserModel& u) override {
         auto* w = engine::World::Current();
-        auto* obj = w ? w->FindWithTag(kOwnTag) : nullptr;  // active only: a closed screen drops it
-        auto* c = obj ? obj->GetComponent<ProfileCanvas>() : nullptr;
+        if (!w) return;
+        ProfileCanvas* c = nullptr;
+        if (Game::TableServices::instance().HasTableFacade()) {
+            // The table scene's own profile opens with its answer (a seat's picture).
+            c = FindOwnProfile(*w);
+            if (c) c->Show();
+        } else {
+            auto* obj = w->FindWithTag(kOwnTag);  // active only: a closed screen drops it
+            c = obj ? obj->GetComponent<ProfileCanvas>() : nullptr;
+        }
         if (!c) return;
         c->SetShownUser(u);
         c->UpdateProfileFromRequest();
@@ -665,11 +681,7 @@ ProfileCanvas& CreateOwnProfile(engine::World& world) {
 void ShowOwnProfileScreen() {
     auto* w = engine::World::Current();
     if (!w) return;
-    for (auto* c : w->FindObjectsOfType<ProfileCanvas>(true))
-        if (!dynamic_cast<ProfileCanvasOpponent*>(c) && c->sceneObject().CompareTag(kOwnTag)) {
-            c->Show();
-            return;
-        }
+    if (auto* c = FindOwnProfile(*w)) c->Show();
 }
 
 void InstallProfileScreens() {

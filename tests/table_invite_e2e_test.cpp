@@ -412,6 +412,25 @@ TEST_F(TableInviteE2ETest, ASeatsPictureOpensThatPlayersProfileAndAFriendRequest
     EXPECT_FALSE(opponent->addFriendButton->IsInteractable());
 }
 
+TEST_F(TableInviteE2ETest, TheOwnSeatsPictureOpensTheOwnProfileWithItsLogOut) {
+    SitAtTheTable();
+    auto* south = world_->Find("SouthPlayer", true);
+    ASSERT_NE(south, nullptr);
+    ASSERT_TRUE(Press("Avatar", south));
+    ASSERT_TRUE(WaitSent(Commands::USER_PROFILE, 1));
+    EXPECT_EQ(Sent(Commands::USER_PROFILE)[0].body, "user-42");
+    Say({{Commands::USER_PROFILE, R"({"id":"user-42","name":"Misafir 42","totalGames":4,"wonGames":1,"level":7})"}});
+    auto* own = world_->FindWithTag("ProfileCanvasTag");
+    ASSERT_TRUE(RunUntil([&] { return (own = world_->FindWithTag("ProfileCanvasTag")) != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] {
+        auto* o = own->FindDeep("WinPercentage", true);
+        return o && o->GetComponent<engine::Label>()->text == "%25";
+    }));
+    // At the table the log-out button shows; no other user's profile opened.
+    EXPECT_TRUE(own->FindDeep("LogoutButton", true)->activeSelf());
+    EXPECT_TRUE(world_->FindObjectsWithTag("OpponentsProfileCanvas").empty());
+}
+
 // The invite panel in the three languages (with lists and empty), written to
 // OKEY_SCREENSHOT_DIR when it is set (for review; nothing is compared).
 class TableInviteScreenShots : public TableInviteE2ETest,
