@@ -49,6 +49,7 @@
 #include "store/loyalty.hpp"
 #include "store/promotion_code.hpp"
 #include "engine/io/resources.hpp"
+#include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
 
@@ -60,15 +61,6 @@ using okeytest::ClientFrame;
 using okeytest::FakeGameServer;
 using okeytest::FakeRestApi;
 using okeytest::RestAnswer;
-
-class FakeDevice final : public platform::DeviceFacts {
-public:
-    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
-    std::string DeviceUniqueIdentifier() override { return "fedcba9876543210fedcba9876543210"; }
-    platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
-    std::string AppVersion() const override { return "1.13.0"; }
-    void OpenStorePage(std::string_view) override {}
-};
 
 // ------------------------------------------------------- server records
 
@@ -148,20 +140,22 @@ class LobbyScript {
 public:
     using Answer = std::vector<Network::ServerFrame>;
     void On(Commands cmd, std::vector<Answer> answers) {
-        std::lock_guard lock(mutex_);
-        script_[static_cast<int>(cmd)] = {std::move(answers), 0};
+        std::lock_guard lock(state_->mutex);
+        state_->script[static_cast<int>(cmd)] = {std::move(answers), 0};
     }
+    // The handler shares the script's state: the server's reader threads run
+    // it until the server is destroyed, which may be after this object.
     void Install(FakeGameServer& server) {
-        server.SetFrameHandler([this](FakeGameServer& s, size_t client, const ClientFrame& f) {
+        server.SetFrameHandler([state = state_](FakeGameServer& s, size_t client, const ClientFrame& f) {
             if (f.keepAlive) {
                 s.SendKeepAlive(client);  // a live server answers the keep-alive
                 return;
             }
             Answer answer;
             {
-                std::lock_guard lock(mutex_);
-                auto it = script_.find(f.cmd);
-                if (it == script_.end() || it->second.first.empty()) return;
+                std::lock_guard lock(state->mutex);
+                auto it = state->script.find(f.cmd);
+                if (it == state->script.end() || it->second.first.empty()) return;
                 auto& [list, next] = it->second;
                 answer = list[std::min(next, list.size() - 1)];
                 ++next;
@@ -171,8 +165,11 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    std::map<int, std::pair<std::vector<Answer>, size_t>> script_;
+    struct State {
+        std::mutex mutex;
+        std::map<int, std::pair<std::vector<Answer>, size_t>> script;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 Network::ServerFrame Msg(Commands cmd, std::string body, bool ok = true) {
@@ -181,78 +178,26 @@ Network::ServerFrame Msg(Commands cmd, std::string body, bool ok = true) {
 
 // ------------------------------------------------------------- fixture
 
-class LobbyE2ETest : public ::testing::Test {
+class LobbyE2ETest : public okeytest::LoopbackClientTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("okey_lobby_e2e_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        platform::Platform::SetDevice(std::make_shared<FakeDevice>());
-        Utils::Reset();
-        Variables::Reset();
-        engine::HttpOptions o;
-        o.connectTimeoutMs = 2000;
-        o.totalTimeoutMs = 3000;
-        Utils::SetRestOptions(o);
-        Records::Gateway g;
-        g.success = true;
-        g.token = "session-token-7";
-        g.host = "127.0.0.1";
-        g.port = game_.port();
-        rest_.Answer("/api/auth/", RestAnswer{200, Records::WriteRecord(g)});
+        device_->uniqueId = "fedcba9876543210fedcba9876543210";
+        okeytest::LoopbackClientTest::SetUp();
+        AnswerGateway(Gateway("session-token-7"));
         rest_.Answer("/api/messages/list", RestAnswer{200, R"({"list":[{"id":1,"read":false},{"id":2,"read":true}]})"});
         script_.On(Commands::ENTER_ROOM, {{Msg(Commands::ENTER_ROOM, R"({"id":1})")}});
         script_.On(Commands::GET_FILTERED_TABLES, {{Msg(Commands::GET_FILTERED_TABLES, Tables(5))}});
         script_.Install(game_);
         if (const char* shots = std::getenv("OKEY_SCREENSHOT_DIR")) shotDir_ = shots;
     }
-    void TearDown() override {
-        world_.reset();
-        Network::SocketController::getInstance().DisconnectFromGame();
-        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
-        platform::Platform::Reset();
-        Utils::Reset();
-        Variables::Reset();
-        fs::remove_all(dir_);
-    }
 
     // Logs in as a guest (VIP or not) and waits for the main menu.
     void LogIn(bool vip = false) {
         script_.On(Commands::AUTHORIZE, {{Msg(Commands::AUTHORIZE, Authorize(vip))}});
-        const fs::path config = dir_ / "client.json";
-        std::ofstream(config) << R"({"BASE_DOMAIN": ")" << rest_.BaseUrl()
-                              << R"(", "SECRET_KEY": "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c", "APP_ID_IOS": "1", "APP_ID_ANDROID": "t", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
-        Client::StartOptions options;
-        options.configPath = config.string();
-        options.networkClock = clock_;
-        ASSERT_TRUE(Client::Initialize(options));
-        world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
-        Client::RegisterScenes(*world_);
-        world_->LoadScene(0);
-        Frames(2);
-        ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
-        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << Scene();
+        ASSERT_NO_FATAL_FAILURE(StartClient(ConfigFor(rest_)));
+        ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     }
 
-    void Frame() {
-        world_->Step(1.f / 60.f);
-        clock_->Advance(16);
-    }
-    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            Frame();
-            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
-        }
-        return done();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
     // Presses a button once it is there and usable.
     bool Press(std::string_view name) {
         if (!RunUntil([&] {
@@ -263,7 +208,6 @@ protected:
             return false;
         return Client::PressButton(*world_, name);
     }
-    std::string Scene() const { return world_->activeScene().name; }
     // "Name/Child/..." from the first object called Name, wherever it is.
     engine::SceneObject* FindPath(std::string_view path) const {
         const auto slash = path.find('/');
@@ -282,16 +226,6 @@ protected:
         auto* l = t ? t->GetComponent<engine::Label>() : nullptr;
         return l ? l->text : "<none>";
     }
-    // The client frames of one command, in order.
-    std::vector<ClientFrame> Sent(Commands cmd) const {
-        std::vector<ClientFrame> out;
-        for (auto& f : game_.Frames(0))
-            if (!f.keepAlive && f.cmd == static_cast<int>(cmd)) out.push_back(f);
-        return out;
-    }
-    bool WaitSent(Commands cmd, size_t count) {
-        return RunUntil([&] { return Sent(cmd).size() >= count; });
-    }
     std::string Toast() const {
         auto* t = NotifyMessage::Get();
         auto* l = t ? t->msgText.Get() : nullptr;
@@ -308,22 +242,11 @@ protected:
     }
     // Keeps a picture of the screen when OKEY_SCREENSHOT_DIR is set.
     void Shot(const std::string& name) {
-        if (shotDir_.empty()) return;
-        Frames(40);  // let tweens and counters settle
-        const int lang = LocalizationManager::Get() ? LocalizationManager::Get()->currentLanguage() : 1;
-        static const char* kLang[] = {"", "tr", "en", "de"};
-        engine::sdl::RenderToPng(*world_, (fs::path(shotDir_) / (name + "_" + kLang[lang] + ".png")).string());
+        if (!shotDir_.empty()) ShotInLanguage(shotDir_, name);
     }
 
-    fs::path dir_;
     std::string shotDir_;
-    FakeRestApi rest_;
-    // The script outlives the server: the server's reader threads run its
-    // handler until the server is destroyed.
     LobbyScript script_;
-    FakeGameServer game_;
-    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::World> world_;
 };
 
 TEST_F(LobbyE2ETest, GuestWalksFromTheLoginToASeat) {
@@ -365,13 +288,13 @@ TEST_F(LobbyE2ETest, GuestWalksFromTheLoginToASeat) {
 
     // A refused sit shows the server's reason and stays; the room is entered again.
     ASSERT_TRUE(Press("Card0Sit1"));
-    ASSERT_TRUE(WaitSent(Commands::SIT_TABLE, 1));
+    ASSERT_TRUE(RunUntilSent(Commands::SIT_TABLE, 1));
     auto sit = Records::ReadRecord<Records::SitTableRequest>(Sent(Commands::SIT_TABLE)[0].body);
     EXPECT_EQ(sit->tableId, 100);
     EXPECT_EQ(sit->side, 1);
     EXPECT_EQ(sit->roomId, 1);
     EXPECT_TRUE(RunUntil([&] { return Toast() == "Masa dolu"; })) << Toast();
-    EXPECT_TRUE(WaitSent(Commands::ENTER_ROOM, 2));
+    EXPECT_TRUE(RunUntilSent(Commands::ENTER_ROOM, 2));
     EXPECT_EQ(Scene(), "_SCENE_ROOM");
 
     ASSERT_TRUE(Press("Card0Sit1"));
@@ -385,7 +308,7 @@ TEST_F(LobbyE2ETest, WatchingOpensTheTableOnlyWhenTheServerLetsIn) {
     LogIn();
     GoToRooms();
     ASSERT_TRUE(Press("Card1Watch"));
-    ASSERT_TRUE(WaitSent(Commands::ENTER_TABLE, 1));
+    ASSERT_TRUE(RunUntilSent(Commands::ENTER_TABLE, 1));
     auto watch = Records::ReadRecord<Records::EnterTableRequest>(Sent(Commands::ENTER_TABLE)[0].body);
     EXPECT_EQ(watch->tableId, 101);
     EXPECT_TRUE(RunUntil([&] { return Toast() == "İzleyici dolu"; }));
@@ -404,14 +327,14 @@ TEST_F(LobbyE2ETest, TwoPlayerMatchmakingShowsTheWaitCancelsAndSeats) {
     EXPECT_FALSE(world_->Find("Slot3"));  // three stakes: two slots stay hidden
     Shot("bet_dialog");
     ASSERT_TRUE(Press("BetItem1"));
-    ASSERT_TRUE(WaitSent(Commands::QUICK_PLAY_1VS1, 1));
+    ASSERT_TRUE(RunUntilSent(Commands::QUICK_PLAY_1VS1, 1));
     EXPECT_EQ(Records::ReadRecord<Records::QuickPlayVyrsoRequest>(Sent(Commands::QUICK_PLAY_1VS1)[0].body)->bet_id, 51);
     ASSERT_TRUE(RunUntil([&] { return LabelText("TimeLabel/Text").find("01:3") != std::string::npos; }))
         << LabelText("TimeLabel/Text");
     Shot("matchmaking");
 
     ASSERT_TRUE(Press(Lobby::Ui::Names::kCancelMatchButton));
-    ASSERT_TRUE(WaitSent(Commands::QUICKPLAY_1VS1_MATCHMAKING_ABORT, 1));
+    ASSERT_TRUE(RunUntilSent(Commands::QUICKPLAY_1VS1_MATCHMAKING_ABORT, 1));
     EXPECT_TRUE(RunUntil([&] { return world_->FindObjectOfType<Lobby::Ui::MatchingCanvas>() == nullptr; }));
 
     ASSERT_TRUE(Press("BetItem0"));
@@ -447,7 +370,7 @@ TEST_F(LobbyE2ETest, VipCreatesATableInTheChosenRoomAndARefusalTakesTheOverlayDo
     ASSERT_TRUE(Press("Color2"));
     Shot("create_table");
     ASSERT_TRUE(Press(Lobby::Ui::Names::kCreateButton));
-    ASSERT_TRUE(WaitSent(Commands::CREATE_TABLE, 1));
+    ASSERT_TRUE(RunUntilSent(Commands::CREATE_TABLE, 1));
     auto r = Records::ReadRecord<Records::CreateTableRequest>(Sent(Commands::CREATE_TABLE)[0].body);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->roomId, 3);  // the room of the chosen step, not always 1
@@ -661,7 +584,7 @@ TEST_F(LobbyE2ETest, DailyBonusCountsDownClaimsAndRollsTheChips) {
 
     // At 0 the chest asks for the list again; now both slots can be claimed.
     const size_t asked = Sent(Commands::DAILY_BONUS_TIMER_MULTI).size();
-    ASSERT_TRUE(WaitSent(Commands::DAILY_BONUS_TIMER_MULTI, asked + 1));
+    ASSERT_TRUE(RunUntilSent(Commands::DAILY_BONUS_TIMER_MULTI, asked + 1));
     ASSERT_TRUE(RunUntil([&] { return LabelText("DailyBonus/ClaimImage/Text") == "TOPLA"; }));
     auto* row0 = chest->rows[0].Get();
     auto* row1 = chest->rows[1].Get();
@@ -675,7 +598,7 @@ TEST_F(LobbyE2ETest, DailyBonusCountsDownClaimsAndRollsTheChips) {
 
     row0->Buttons[Store::DailyBonusItemMulti::kClaim].Get()->GetComponent<engine::Button>()->Press();
     EXPECT_EQ(row0->ShownButton(), -1);
-    ASSERT_TRUE(WaitSent(Commands::CLAIM_AWARD_MULTI, 1));
+    ASSERT_TRUE(RunUntilSent(Commands::CLAIM_AWARD_MULTI, 1));
     const auto claim = nlohmann::json::parse(Sent(Commands::CLAIM_AWARD_MULTI)[0].body);
     EXPECT_EQ(claim.value("bonusId", -1), 1);
     EXPECT_EQ(claim.value("type", -1), 0);
@@ -683,7 +606,7 @@ TEST_F(LobbyE2ETest, DailyBonusCountsDownClaimsAndRollsTheChips) {
     EXPECT_EQ(LabelText("DailyBonus/ClaimText"), "+" + Utils::FormatMoney(12500));
     // The list is asked for again two seconds after the claim.
     const size_t before = Sent(Commands::DAILY_BONUS_TIMER_MULTI).size();
-    ASSERT_TRUE(WaitSent(Commands::DAILY_BONUS_TIMER_MULTI, before + 1));
+    ASSERT_TRUE(RunUntilSent(Commands::DAILY_BONUS_TIMER_MULTI, before + 1));
 }
 
 // -------------------------------------------------------------- jackpot

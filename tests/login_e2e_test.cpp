@@ -36,6 +36,7 @@
 #include "engine/io/settings_store.hpp"
 #include "engine/time/clock.hpp"
 #include "platform/platform.hpp"
+#include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
 
@@ -46,17 +47,8 @@ using okeytest::FakeGameServer;
 using okeytest::FakeRestApi;
 using okeytest::RestAnswer;
 
-constexpr const char* kSalt = "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c";
-constexpr const char* kDeviceId = "0123456789abcdef0123456789abcdef";
-
-class FakeDevice final : public platform::DeviceFacts {
-public:
-    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
-    std::string DeviceUniqueIdentifier() override { return kDeviceId; }
-    platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
-    std::string AppVersion() const override { return "1.13.0"; }
-    void OpenStorePage(std::string_view) override {}
-};
+constexpr const char* kSalt = okeytest::kTestSalt;
+constexpr const char* kDeviceId = okeytest::kTestDeviceId;
 
 std::string AuthorizeAnswer() {
     Records::AuthorizeResponse a;
@@ -72,91 +64,19 @@ std::string AuthorizeAnswer() {
     return Records::WriteRecord(a);
 }
 
-class LoginE2ETest : public ::testing::Test {
+class LoginE2ETest : public okeytest::LoopbackClientTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("okey_login_e2e_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        platform::Platform::SetDevice(std::make_shared<FakeDevice>());
+        okeytest::LoopbackClientTest::SetUp();
         platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
-        Utils::Reset();
-        Variables::Reset();
-        Utils::SetRestOptions(restOptions_);
-    }
-    void TearDown() override {
-        world_.reset();
-        Network::SocketController::getInstance().DisconnectFromGame();
-        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
-        platform::Platform::Reset();
-        Utils::Reset();
-        Variables::Reset();
-        fs::remove_all(dir_);
     }
 
     // Writes the configuration file and starts the client in its login scene.
     void StartClient(const std::string& restBase = "") {
-        const fs::path config = dir_ / "client.json";
-        std::ofstream(config) << R"({"BASE_DOMAIN": ")" << (restBase.empty() ? rest_.BaseUrl() : restBase)
-                              << R"(", "SECRET_KEY": ")" << kSalt
-                              << R"(", "APP_ID_IOS": "1", "APP_ID_ANDROID": "test", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
-        Client::StartOptions options;
-        options.configPath = config.string();
-        options.networkClock = clock_;
-        ASSERT_TRUE(Client::Initialize(options));
-        world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
-        Client::RegisterScenes(*world_);
-        world_->LoadScene(0);
-        Frame();
-        Frame();
+        okeytest::LoopbackClientTest::StartClient(ConfigFor(restBase.empty() ? rest_.BaseUrl() : restBase));
     }
 
-    void Frame(int64_t advanceMs = 16) {
-        world_->Step(1.f / 60.f);
-        clock_->Advance(advanceMs);
-    }
-
-    // Runs frames until `done` holds or `seconds` of real time have passed.
-    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            Frame();
-            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
-        }
-        return done();
-    }
-    // Waits (in real time, bounded) until the current connection's delivery
-    // thread sleeps towards a time still ahead, so that moving the clock in
-    // big steps never leaves it behind.
-    void WaitForDeliveryToSleep() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < end) {
-            auto c = Network::SocketController::getInstance().gameConnection();
-            if (!c || !c->IsRunning()) return;
-            if (auto d = clock_->EarliestDeadline(); d && *d > clock_->MonotonicMs()) return;
-            std::this_thread::yield();
-        }
-    }
-    // Runs `n` frames (for "nothing more happens" checks).
-    void RunFrames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Frame();
-            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
-        }
-    }
-
-    std::string Scene() const { return world_->activeScene().name; }
-
-    std::vector<okeytest::RestRequest> AuthRequests() const {
-        std::vector<okeytest::RestRequest> out;
-        for (auto& r : rest_.Requests())
-            if (r.path == "/api/auth/") out.push_back(r);
-        return out;
-    }
+    std::vector<okeytest::RestRequest> AuthRequests() const { return RequestsTo("/api/auth/"); }
 
     // The message of the OK dialog on the login screen, or "" when none.
     std::string OkDialogText() const {
@@ -199,39 +119,22 @@ protected:
         DismissOkDialogs();
     }
 
+    using okeytest::LoopbackClientTest::AnswerGateway;
     void AnswerGateway(int port, bool success = true, const std::string& error = "") {
         Records::Gateway g;
-        g.success = success;
-        g.error = error;
         if (success) {
-            g.token = "session-token-1";
-            g.host = "127.0.0.1";
+            g = Gateway("session-token-1");
             g.port = port;
             g.jackpot.value = 777;
             g.jackpot.cap = 100000;
         }
-        rest_.Answer("/api/auth/", RestAnswer{200, Records::WriteRecord(g)});
+        g.success = success;
+        g.error = error;
+        AnswerGateway(g);
     }
 
     // The game server accepts the session with the AUTHORIZE answer.
-    void ScriptLogin() {
-        game_.SetFrameHandler([](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
-            if (f.keepAlive || f.cmd != 0) return;
-            server.SendFrame(client, FakeGameServer::Message(Network::Commands::AUTHORIZE, AuthorizeAnswer()));
-        });
-    }
-
-    fs::path dir_;
-    engine::HttpOptions restOptions_ = [] {
-        engine::HttpOptions o;
-        o.connectTimeoutMs = 2000;
-        o.totalTimeoutMs = 3000;
-        return o;
-    }();
-    FakeRestApi rest_;
-    FakeGameServer game_;
-    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::World> world_;
+    void ScriptLogin() { AnswerAuthorize(AuthorizeAnswer()); }
 };
 
 TEST_F(LoginE2ETest, GuestLogsInConnectsAuthorisesAndReachesTheMainMenu) {

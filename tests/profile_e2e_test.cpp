@@ -39,6 +39,7 @@
 #include "social/port_dialog.hpp"
 #include "social/social_common.hpp"
 #include "social/profile_screens.hpp"
+#include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
 
@@ -48,23 +49,7 @@ namespace fs = std::filesystem;
 using Network::Commands;
 using okeytest::FakeGameServer;
 using okeytest::RestAnswer;
-
-constexpr const char* kSalt = "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c";
-
-class FakeDevice final : public platform::DeviceFacts {
-public:
-    static inline platform::SystemLanguage language = platform::SystemLanguage::Turkish;
-    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
-    std::string DeviceUniqueIdentifier() override { return "0123456789abcdef0123456789abcdef"; }
-    platform::SystemLanguage Language() const override { return language; }
-    std::string AppVersion() const override { return "1.13.0"; }
-    void OpenStorePage(std::string_view) override {}
-};
-
-struct ServerSays {
-    Commands cmd;
-    std::string body;
-};
+using okeytest::ServerSays;
 
 // The own record as the server answers USER_PROFILE: 1 win of 3 games.
 const std::vector<ServerSays> kOwnProfileOf42 = {
@@ -88,103 +73,32 @@ const std::vector<ServerSays> kProfileOfFriendAyse = {
 const char* kBadgeList = R"({"items":[{"id":1,"badge_id":0,"name":"a"},{"id":2,"badge_id":1,"name":"b"},)"
                          R"({"id":3,"badge_id":1,"name":"c"}]})";
 
-class ProfileE2ETest : public ::testing::Test {
+class ProfileE2ETest : public okeytest::LoopbackClientTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("okey_profile_e2e_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        platform::Platform::SetDevice(std::make_shared<FakeDevice>());
-        Utils::Reset();
-        Variables::Reset();
-        engine::HttpOptions o;
-        o.connectTimeoutMs = 2000;
-        o.totalTimeoutMs = 3000;
-        Utils::SetRestOptions(o);
+        okeytest::LoopbackClientTest::SetUp();
         rest_.Answer("/api/badges", RestAnswer{200, kBadgeList});
     }
     void TearDown() override {
         Game::TableServices::SetInstance(nullptr);
-        world_.reset();
-        Network::SocketController::getInstance().DisconnectFromGame();
-        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
-        platform::Platform::Reset();
-        Utils::Reset();
-        Variables::Reset();
-        fs::remove_all(dir_);
+        okeytest::LoopbackClientTest::TearDown();
     }
 
     // Logs in as user-42 and waits for the main menu.
     void LogIn(bool vip) {
-        Records::Gateway g;
-        g.success = true;
-        g.token = "session-token-1";
-        g.host = "127.0.0.1";
-        g.port = game_.port();
-        rest_.Answer("/api/auth/", RestAnswer{200, Records::WriteRecord(g)});
-        game_.SetFrameHandler([vip](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
-            if (f.keepAlive || f.cmd != 0) return;
-            Records::AuthorizeResponse a;
-            a.user.id = "user-42";
-            a.user.name = "Misafir 42";
-            a.user.level = 7;
-            a.user.isVip = vip;
-            a.user.badgeID = -1;
-            server.SendFrame(client, FakeGameServer::Message(Commands::AUTHORIZE, Records::WriteRecord(a)));
-        });
-        const fs::path config = dir_ / "client.json";
-        std::ofstream(config) << R"({"BASE_DOMAIN": ")" << rest_.BaseUrl() << R"(", "SECRET_KEY": ")" << kSalt
-                              << R"(", "APP_ID_IOS": "1", "APP_ID_ANDROID": "test", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
-        Client::StartOptions options;
-        options.configPath = config.string();
-        options.networkClock = clock_;
-        ASSERT_TRUE(Client::Initialize(options));
-        world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
-        Client::RegisterScenes(*world_);
-        world_->LoadScene(0);
-        Frame();
-        ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
-        ASSERT_TRUE(RunUntil([&] { return world_->activeScene().name == "_SCENE_MAINMENU"; }));
-        RunFrames(5);
+        AnswerGateway(Gateway("session-token-1"));
+        Records::AuthorizeResponse a;
+        a.user.id = "user-42";
+        a.user.name = "Misafir 42";
+        a.user.level = 7;
+        a.user.isVip = vip;
+        a.user.badgeID = -1;
+        AnswerAuthorize(Records::WriteRecord(a));
+        ASSERT_NO_FATAL_FAILURE(StartClient(ConfigFor(rest_), /*frames=*/1));
+        ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
+        Frames(5);
     }
 
-    void Frame() {
-        world_->Step(1.f / 60.f);
-        clock_->Advance(16);
-    }
-    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            Frame();
-            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
-        }
-        return done();
-    }
-    void RunFrames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    void Say(const std::vector<ServerSays>& script) {
-        for (const auto& s : script) ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(s.cmd, s.body)));
-    }
-    std::vector<okeytest::ClientFrame> Sent(Commands cmd) const {
-        std::vector<okeytest::ClientFrame> out;
-        for (const auto& f : game_.Frames(0))
-            if (!f.keepAlive && f.cmd == static_cast<int>(cmd)) out.push_back(f);
-        return out;
-    }
-    bool WaitSent(Commands cmd, size_t count) {
-        return RunUntil([&] { return Sent(cmd).size() >= count; });
-    }
-    bool Press(engine::SceneObject& root, std::string_view name) {
-        auto* o = root.FindDeep(name, false);
-        auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
-        if (!b || !b->IsInteractable()) return false;
-        b->Press();
-        return true;
-    }
     std::string LabelOf(engine::SceneObject& root, std::string_view name) {
         auto* o = root.FindDeep(name, true);
         auto* l = o ? o->GetComponent<engine::Label>() : nullptr;
@@ -218,16 +132,11 @@ protected:
         ASSERT_NE(button, nullptr);
         const size_t asked = Sent(Commands::USER_PROFILE).size();
         button->Press();
-        ASSERT_TRUE(WaitSent(Commands::USER_PROFILE, asked + 1));
+        ASSERT_TRUE(RunUntilSent(Commands::USER_PROFILE, asked + 1));
         EXPECT_EQ(Sent(Commands::USER_PROFILE).back().body, "user-42");
         ASSERT_NE(OwnProfile(), nullptr);
     }
 
-    fs::path dir_;
-    okeytest::FakeRestApi rest_;
-    FakeGameServer game_;
-    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::World> world_;
 };
 
 TEST_F(ProfileE2ETest, HeaderOpensOwnProfileWithStatisticsAndLogOutReturnsToLogin) {
@@ -245,13 +154,13 @@ TEST_F(ProfileE2ETest, HeaderOpensOwnProfileWithStatisticsAndLogOutReturnsToLogi
 
     // Closing without a choice sends no badge.
     ASSERT_TRUE(Press(profile, "CloseButton"));
-    RunFrames(10);
+    Frames(10);
     EXPECT_FALSE(profile.activeSelf());
     EXPECT_TRUE(Sent(Commands::SET_USER_BADGE).empty());
 
     // A late answer for the closed screen is dropped (no crash, stays closed).
     Say(kOwnProfileOf42);
-    RunFrames(10);
+    Frames(10);
     EXPECT_FALSE(profile.activeSelf());
 
     OpenOwnProfile();
@@ -278,11 +187,11 @@ TEST_F(ProfileE2ETest, VipPicksBadgesAndOneChangeGoesOutOnCloseAndEveryHeaderRed
     auto* picker = profile->profileVip.Get();
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(RunUntil([&] { return picker->VipModel.has_value(); }));
-    RunFrames(3);
+    Frames(3);
     EXPECT_TRUE(picker->badgeItems.empty());
     ASSERT_TRUE(Press(profile->sceneObject(), "VipTab"));
     ASSERT_TRUE(RunUntil([&] { return picker->badgeItems.size() == 3; }));
-    RunFrames(3);
+    Frames(3);
     // The current badge is -1: nothing green.
     for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(picker->ItemIsGreen(i)) << i;
     // Every item's first child turns 1 degree per 0.3 s while the page shows,
@@ -310,8 +219,8 @@ TEST_F(ProfileE2ETest, VipPicksBadgesAndOneChangeGoesOutOnCloseAndEveryHeaderRed
     EXPECT_EQ(Variables::Get().user->badgeID, 1);
 
     ASSERT_TRUE(Press(profile->sceneObject(), "CloseButton"));
-    ASSERT_TRUE(WaitSent(Commands::SET_USER_BADGE, 1));
-    RunFrames(10);
+    ASSERT_TRUE(RunUntilSent(Commands::SET_USER_BADGE, 1));
+    Frames(10);
     ASSERT_EQ(Sent(Commands::SET_USER_BADGE).size(), 1u);
     const auto sent = Sent(Commands::SET_USER_BADGE)[0];
     EXPECT_EQ(sent.type, static_cast<int>(Network::RequestType::SOCIAL_MESSAGE));
@@ -329,7 +238,7 @@ TEST_F(ProfileE2ETest, VipPicksBadgesAndOneChangeGoesOutOnCloseAndEveryHeaderRed
     // Opening and closing again without a choice sends nothing more.
     OpenOwnProfile();
     ASSERT_TRUE(Press(OwnProfile()->sceneObject(), "CloseButton"));
-    RunFrames(20);
+    Frames(20);
     EXPECT_EQ(Sent(Commands::SET_USER_BADGE).size(), 1u);
 }
 
@@ -347,17 +256,17 @@ TEST_F(ProfileE2ETest, OpponentProfileShowsTheirRecordAndSendsAFriendRequest) {
 
     // A second profile answer while this one is open opens nothing.
     Say(kProfileOfSelin);
-    RunFrames(10);
+    Frames(10);
     EXPECT_EQ(world_->FindObjectsWithTag("OpponentsProfileCanvas").size(), 1u);
 
     ASSERT_TRUE(Press(root, "AddFriendButton"));
-    ASSERT_TRUE(WaitSent(Commands::ADD_FRIEND_REQUEST, 1));
+    ASSERT_TRUE(RunUntilSent(Commands::ADD_FRIEND_REQUEST, 1));
     auto request = Records::ReadRecord<Records::AddFriendRequest>(Sent(Commands::ADD_FRIEND_REQUEST)[0].body);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->userId, "p-1");
     EXPECT_EQ(request->name, "Misafir 42");
     // Outside the table no confirmation; the button stays locked.
-    RunFrames(10);
+    Frames(10);
     EXPECT_FALSE(opponent->addFriendButton->IsInteractable());
     for (auto* d : world_->FindObjectsOfType<YesNoDialog>(false)) {
         EXPECT_TRUE(d->IsDestroyed() || d->IsDismissing());
@@ -365,10 +274,10 @@ TEST_F(ProfileE2ETest, OpponentProfileShowsTheirRecordAndSendsAFriendRequest) {
 
     // Closed, it opens again with the add button off (the request was sent).
     ASSERT_TRUE(Press(root, "CloseButton"));
-    RunFrames(3);
+    Frames(3);
     Say(kProfileOfPinar);
     ASSERT_TRUE(RunUntil([&] { return Opponent() != nullptr; }));
-    RunFrames(3);
+    Frames(3);
     EXPECT_FALSE(Opponent()->addFriendButton->IsInteractable());
 }
 
@@ -376,23 +285,23 @@ TEST_F(ProfileE2ETest, CancellingTheRemoveQuestionGivesTheButtonsBack) {
     LogIn(/*vip=*/false);
     Say(kProfileOfFriendAyse);
     ASSERT_TRUE(RunUntil([&] { return Opponent() != nullptr; }));
-    RunFrames(3);
+    Frames(3);
     auto* opponent = Opponent();
     EXPECT_TRUE(opponent->privateChatButton->IsInteractable());
     EXPECT_TRUE(opponent->blockFriendButton->IsInteractable());
     ASSERT_TRUE(Press(opponent->sceneObject(), "AddFriendButton"));
-    RunFrames(10);
+    Frames(10);
     YesNoDialog* question = nullptr;
     for (auto* d : world_->FindObjectsOfType<YesNoDialog>(false))
         if (!d->IsDestroyed() && !d->IsDismissing()) question = d;
     ASSERT_NE(question, nullptr);
     question->YesButton();  // "Cancel"
-    RunFrames(30);
+    Frames(30);
     EXPECT_TRUE(Sent(Commands::REMOVE_FRIEND).empty());
     EXPECT_FALSE(opponent->buttonLocker);
     // Blocking is still possible in this opening.
     ASSERT_TRUE(Press(opponent->sceneObject(), "BlockFriendButton"));
-    ASSERT_TRUE(WaitSent(Commands::BLOCK_USER, 1));
+    ASSERT_TRUE(RunUntilSent(Commands::BLOCK_USER, 1));
     EXPECT_EQ(Sent(Commands::BLOCK_USER)[0].body, "f-ayse");
 }
 
@@ -434,18 +343,18 @@ TEST_F(ProfileE2ETest, LeaderboardsLoadEachTabOnceWithTheOwnRowMarked) {
     EXPECT_TRUE(rowsOf(0)[2]->IsOwnRow());
     // Back to daily: the rows are still there, nothing is asked again.
     ASSERT_TRUE(Press(panel->sceneObject(), "DailyTab"));
-    RunFrames(5);
+    Frames(5);
     EXPECT_EQ(Asked("/api/toplist"), 3u);
 
     // A tap on a row asks for that player's profile; the own row asks for the own.
     const size_t asked = Sent(Commands::USER_PROFILE).size();
     rowsOf(2)[1]->sceneObject().GetComponent<engine::Button>()->Press();
-    ASSERT_TRUE(WaitSent(Commands::USER_PROFILE, asked + 1));
+    ASSERT_TRUE(RunUntilSent(Commands::USER_PROFILE, asked + 1));
     EXPECT_EQ(Sent(Commands::USER_PROFILE).back().body, "user-42");
 
     // Closing forgets the lists; the next opening asks again.
     ASSERT_TRUE(Press(panel->sceneObject(), "CloseLeaderboardButton"));
-    RunFrames(3);
+    Frames(3);
     EXPECT_FALSE(panel->sceneObject().activeSelf());
     EXPECT_TRUE(rowsOf(2).empty());
     ASSERT_TRUE(Client::PressButton(*world_, "LeaderboardButton"));
@@ -473,11 +382,11 @@ TEST_F(ProfileE2ETest, HostileLeaderboardAnswersShowAnEmptyList) {
         ASSERT_TRUE(RunUntil([&] { return Asked("/api/toplist") == i + 1; })) << i;
         auto& daily = *panel->lists[2];
         ASSERT_TRUE(RunUntil([&] { return !daily.IsFetching(); })) << i;
-        RunFrames(2);
+        Frames(2);
         // The one readable answer gives a row per object item, with defaults.
         EXPECT_EQ(daily.Rows().size(), i == 3 ? 1u : 0u) << i;
         ASSERT_TRUE(Press(panel->sceneObject(), "CloseLeaderboardButton"));
-        RunFrames(3);
+        Frames(3);
     }
 }
 
@@ -505,7 +414,7 @@ TEST_F(ProfileE2ETest, AnInvitationInTheLobbyShowsThePopupAndYesSeatsTheUser) {
         popup = all.empty() ? nullptr : all[0];
         return popup != nullptr;
     }));
-    RunFrames(30);  // the labels are filled 0.1 s after showing
+    Frames(30);  // the labels are filled 0.1 s after showing
     auto& root = popup->sceneObject();
     EXPECT_EQ(LabelOf(root, "Level"), "12");
     EXPECT_EQ(LabelOf(root, "RoomBet"), "25.000");
@@ -518,7 +427,7 @@ TEST_F(ProfileE2ETest, AnInvitationInTheLobbyShowsThePopupAndYesSeatsTheUser) {
     EXPECT_TRUE(popup->raisable2->activeSelf());
 
     ASSERT_TRUE(Press(root, "YesButton"));
-    ASSERT_TRUE(WaitSent(Commands::ENTER_TABLE, 1));
+    ASSERT_TRUE(RunUntilSent(Commands::ENTER_TABLE, 1));
     auto enter = Records::ReadRecord<Records::EnterTableRequest>(Sent(Commands::ENTER_TABLE)[0].body);
     ASSERT_TRUE(enter);
     EXPECT_EQ(enter->token, "inv-77");
@@ -534,7 +443,7 @@ TEST_F(ProfileE2ETest, NoClosesTheInvitationAndSendsNothing) {
         popup = all.empty() ? nullptr : all[0];
         return popup != nullptr;
     }));
-    RunFrames(30);
+    Frames(30);
     ASSERT_TRUE(Press(popup->sceneObject(), "NoButton"));
     ASSERT_TRUE(RunUntil([&] { return world_->FindObjectsOfType<Social::InvitePopup>(false).empty(); }));
     EXPECT_TRUE(Sent(Commands::ENTER_TABLE).empty());
@@ -553,12 +462,7 @@ const char* kInbox = R"({"list":[{"timestamp":0,"id":1,"title":"Hoş geldin","me
 // is set (for review; nothing is compared).
 class ProfileScreenShots : public ProfileE2ETest, public ::testing::WithParamInterface<platform::SystemLanguage> {
 protected:
-    void Shot(const std::string& name) {
-        RunFrames(40);  // let tweens settle
-        const int lang = LocalizationManager::Get() ? LocalizationManager::Get()->currentLanguage() : 1;
-        static const char* kLang[] = {"", "tr", "en", "de"};
-        engine::sdl::RenderToPng(*world_, (fs::path(shotDir_) / (name + "_" + kLang[lang] + ".png")).string());
-    }
+    void Shot(const std::string& name) { ShotInLanguage(shotDir_, name); }
     std::string shotDir_;
 };
 
@@ -566,7 +470,7 @@ TEST_P(ProfileScreenShots, ProfilesLeaderboardsAndInvitation) {
     const char* dir = std::getenv("OKEY_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "OKEY_SCREENSHOT_DIR not set";
     shotDir_ = dir;
-    FakeDevice::language = GetParam();
+    device_->language = GetParam();
     rest_.Answer("/api/toplist", RestAnswer{200, TopList()});
     rest_.Answer("/api/messages/list", RestAnswer{200, kInbox});
     rest_.Answer("/api/messages/read", RestAnswer{200, R"({"status":true})"});
@@ -603,18 +507,17 @@ TEST_P(ProfileScreenShots, ProfilesLeaderboardsAndInvitation) {
     RunUntil([&] { return Opponent() != nullptr; });
     Shot("opponent_profile");
     Press(Opponent()->sceneObject(), "CloseButton");
-    RunFrames(5);
+    Frames(5);
 
     Say(kInvitationFromCan);
     RunUntil([&] { return !world_->FindObjectsOfType<Social::InvitePopup>(false).empty(); });
     Shot("invitation");
     for (auto* p : world_->FindObjectsOfType<Social::InvitePopup>(false)) p->NoButton();
-    RunFrames(40);
+    Frames(40);
 
     Client::PressButton(*world_, "InboxButton");
     RunUntil([&] { return Asked("/api/messages/read") == 1; });
     Shot("inbox");
-    FakeDevice::language = platform::SystemLanguage::Turkish;
 }
 
 std::string LanguageName(const ::testing::TestParamInfo<platform::SystemLanguage>& info) {
@@ -659,7 +562,7 @@ TEST_F(ProfileE2ETest, InboxSelectsTheUnreadMessageAndReportsItReadOnce) {
     auto rows = world_->FindObjectsOfType<Social::MessageListItem>(false);
     ASSERT_EQ(rows.size(), 3u);
     rows[2]->sceneObject().GetComponent<engine::Button>()->Press();
-    RunFrames(10);
+    Frames(10);
     EXPECT_EQ(LabelOf(*pane, "Header"), "Bakım");
     EXPECT_TRUE(rows[2]->isSelected);
     EXPECT_FALSE(rows[1]->isSelected);
@@ -679,10 +582,10 @@ TEST_F(ProfileE2ETest, MigrationCodeGoesUpperCasedAndSuccessOpensTheWelcome) {
     LogIn(/*vip=*/false);
     OpenOwnProfile();
     auto* profile = OwnProfile();
-    RunFrames(3);
+    Frames(3);
     EXPECT_FALSE(profile->migrateButton->activeSelf());  // nothing offers it from the profile
     profile->MigrateButton();
-    RunFrames(40);
+    Frames(40);
     EXPECT_FALSE(profile->sceneObject().activeSelf());
     auto dialogs = world_->FindObjectsOfType<Social::PortDialog>(false);
     ASSERT_EQ(dialogs.size(), 1u);
@@ -691,7 +594,7 @@ TEST_F(ProfileE2ETest, MigrationCodeGoesUpperCasedAndSuccessOpensTheWelcome) {
 
     // Empty: the dialog says so and sends nothing.
     ASSERT_TRUE(Press(root, "SendButton"));
-    RunFrames(3);
+    Frames(3);
     EXPECT_EQ(LabelOf(root, "ResponseMessage"), "Eksik kod girdin.");
     EXPECT_EQ(Asked("/api/migrate"), 0u);
 
@@ -701,7 +604,7 @@ TEST_F(ProfileE2ETest, MigrationCodeGoesUpperCasedAndSuccessOpensTheWelcome) {
     for (size_t i = 1; i <= 2; ++i) {
         ASSERT_TRUE(Press(root, "SendButton"));
         ASSERT_TRUE(RunUntil([&] { return Asked("/api/migrate") == i; }));
-        RunFrames(20);
+        Frames(20);
     }
     ASSERT_TRUE(RunUntil([&] { return LabelOf(root, "ResponseMessage") == "Kod geçersiz"; }));
     for (const auto& r : rest_.Requests()) {
@@ -735,14 +638,14 @@ TEST_F(ProfileE2ETest, HostileProfileAnswersNeverCrashOrIndexPastTheBadgeSheet) 
     LogIn(/*vip=*/false);
     for (const auto& body : bodies) {
         ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::USER_PROFILE, body)));
-        RunFrames(20);
+        Frames(20);
         if (auto* o = Opponent()) {
             // Only x-4 names a badge of the sheet (the own user has none).
             const bool inSheet = body.find("x-4") != std::string::npos &&
                                  BadgeRule::ShowsBadge(1, BadgeRule::SessionSheet().size());
             EXPECT_EQ(o->ProfileBadge->sceneObject().activeSelf(), inSheet) << body;
             o->Dismiss();
-            RunFrames(3);
+            Frames(3);
         }
     }
     EXPECT_EQ(world_->activeScene().name, "_SCENE_MAINMENU");

@@ -41,6 +41,7 @@
 #include "store/push_notifications.hpp"
 #include "store/purchase_assistant.hpp"
 #include "store/shop.hpp"
+#include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
 
@@ -111,17 +112,6 @@ std::string AuthorizeAnswer() {
     return Records::WriteRecord(a);
 }
 
-class FakeDevice final : public platform::DeviceFacts {
-public:
-    explicit FakeDevice(platform::RuntimePlatform p = platform::RuntimePlatform::Android) : platform_(p) {}
-    platform::RuntimePlatform Platform() const override { return platform_; }
-    platform::RuntimePlatform platform_;
-    std::string DeviceUniqueIdentifier() override { return "0123456789abcdef0123456789abcdef"; }
-    platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
-    std::string AppVersion() const override { return "1.13.0"; }
-    void OpenStorePage(std::string_view) override {}
-};
-
 // Records the bus events it is told to hear, across scene loads.
 class BusRecorder : public engine::Component, public Observer::ISubject {
 public:
@@ -179,14 +169,10 @@ platform::OpenedNotification Opened(std::optional<nlohmann::ordered_json> data) 
 
 // ------------------------------------------------------------ fixture
 
-class StoreE2ETest : public ::testing::Test {
+class StoreE2ETest : public okeytest::LoopbackClientTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("okey_store_e2e_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        platform::Platform::SetDevice(std::make_shared<FakeDevice>());
+        okeytest::LoopbackClientTest::SetUp();
         platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
         store_ = std::make_shared<ScriptedInAppStore>("GooglePlay");
         for (auto [id, price] : {std::pair{"kq_500", 19.99}, {"kq_600", 22.99}, {"kq_2000", 59.99}, {"7", 49.99},
@@ -194,43 +180,21 @@ protected:
             store_->SetOffer(id, {"₺" + std::to_string(static_cast<int>(price)), price, "TRY", true});
         platform::Platform::SetStore(store_);
         platform::Platform::SetPush(push_);
-        Utils::Reset();
-        Variables::Reset();
-        engine::HttpOptions o;
-        o.connectTimeoutMs = 2000;
-        o.totalTimeoutMs = 3000;
-        Utils::SetRestOptions(o);
 
-        Records::Gateway g;
-        g.success = true;
-        g.token = kSessionToken;
-        g.host = "127.0.0.1";
-        g.port = game_.port();
+        Records::Gateway g = Gateway(kSessionToken);
         g.sp = true;
         g.jackpotBanner = true;
-        rest_.Answer("/api/auth/", RestAnswer{200, Records::WriteRecord(g)});
+        AnswerGateway(g);
         rest_.Answer("/api/purchase/packets/", RestAnswer{200, kPackets});
         rest_.Answer("/api/purchase/subscriptions/", RestAnswer{200, kSubscriptions});
         AnswerVerification(VerifiedAnswer(kMoneyAfterPurchase, "Satın alma başarılı!"));
         rest_.Answer("/api/purchase/verify/subscription/", RestAnswer{200, VerifiedAnswer(0, "VIP oldun!")});
-        game_.SetFrameHandler([](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
-            if (f.keepAlive || f.cmd != 0) return;
-            server.SendFrame(client, FakeGameServer::Message(Network::Commands::AUTHORIZE, AuthorizeAnswer()));
-        });
-    }
-
-    void TearDown() override {
-        world_.reset();
-        Network::SocketController::getInstance().DisconnectFromGame();
-        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
-        platform::Platform::Reset();
-        Utils::Reset();
-        Variables::Reset();
-        fs::remove_all(dir_);
+        AnswerAuthorize(AuthorizeAnswer());
     }
 
     void AnswerVerification(std::string body) { rest_.Answer("/api/purchase/verify/", RestAnswer{200, std::move(body)}); }
 
+    // The shipped configuration, its REST base and salt pointed at the fakes.
     void StartClient() {
         const fs::path config = dir_ / "client.json";
         json c = json::parse(std::ifstream(fs::path(OKEY_SOURCE_DIR) / "assets" / "config" / "client.json"));
@@ -239,13 +203,7 @@ protected:
         std::ofstream(config) << c.dump();
         Client::StartOptions options;
         options.configPath = config.string();
-        options.networkClock = clock_;
-        ASSERT_TRUE(Client::Initialize(options));
-        world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
-        Client::RegisterScenes(*world_);
-        world_->LoadScene(0);
-        Frame();
+        ASSERT_NO_FATAL_FAILURE(okeytest::LoopbackClientTest::StartClient(options, /*frames=*/1));
         auto& o = world_->CreateObject("BusRecorder");
         world_->DontDestroyOnLoad(o);
         recorder_ = &o.AddComponent<BusRecorder>();
@@ -257,40 +215,19 @@ protected:
 
     // Logs in as a guest and waits for the main menu and a ready store.
     void LogIn() {
-        ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
-        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << Scene();
+        ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
         ASSERT_TRUE(RunUntil([&] {
             auto* m = Store::PurchaseAssistant::main();
             return m && m->GetProducts() && m->GetSubscriptionProducts();
         }));
     }
 
-    void Frame() {
-        world_->Step(1.f / 60.f);
-        clock_->Advance(16);
-    }
-    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            Frame();
-            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
-        }
-        return done();
-    }
-    void RunFrames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Frame();
-            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
-        }
-    }
     // Game time without moving the connection's clock (no keep-alive or
     // drop is due meanwhile).
     void RunGameSeconds(float seconds, float step = 0.25f) {
         for (float t = 0; t < seconds; t += step) world_->Step(step);
     }
 
-    std::string Scene() const { return world_->activeScene().name; }
     engine::SceneObject* Find(std::string_view name) const { return world_->Find(name); }
     bool ShopShown() const {
         auto* p = world_->Find(Store::kShopPanel, true);
@@ -303,15 +240,6 @@ protected:
             if (!p->IsDestroyed() && !p->IsClosing()) texts.push_back(p->textMsg ? p->textMsg->text : "");
         return texts;
     }
-    std::vector<RestRequest> RequestsTo(const std::string& path) const {
-        std::vector<RestRequest> out;
-        for (auto& r : rest_.Requests())
-            if (r.path == path) out.push_back(r);
-        return out;
-    }
-    void SendFromServer(Network::Commands cmd, const std::string& body) {
-        ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(cmd, body)));
-    }
     std::vector<json> EventLog() const { return platform::EventLogFile::ReadAll(dir_ / "analytics.jsonl"); }
     bool Logged(const std::string& sdk, const std::string& event) const {
         for (const auto& l : EventLog())
@@ -320,13 +248,8 @@ protected:
     }
     std::string Token(const char* name) const { return DataHolders::Constants::Configuration().attributionEventTokens.at(name); }
 
-    fs::path dir_;
-    FakeRestApi rest_;
-    FakeGameServer game_;
     std::shared_ptr<ScriptedInAppStore> store_;
     std::shared_ptr<platform::DesktopPushService> push_ = std::make_shared<platform::DesktopPushService>();
-    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::World> world_;
     BusRecorder* recorder_ = nullptr;
 };
 
@@ -759,7 +682,7 @@ TEST_F(StoreE2ETest, ScreensForReview) {
 // ------------------------------------------------------------ iPhone
 
 TEST_F(StoreE2ETest, OnAnIPhoneAVipRowFirstShowsItsTermsAndBuysWithTheAppleReceipt) {
-    platform::Platform::SetDevice(std::make_shared<FakeDevice>(platform::RuntimePlatform::IPhonePlayer));
+    device_->platform = platform::RuntimePlatform::IPhonePlayer;
     store_ = std::make_shared<ScriptedInAppStore>("AppleAppStore");
     store_->SetOffer("7", {"₺49", 49, "TRY", true});
     platform::Platform::SetStore(store_);

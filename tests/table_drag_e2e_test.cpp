@@ -39,6 +39,7 @@
 #include "table/tiles/tile_object.hpp"
 #include "table/tutorial_steps.hpp"
 #include "core/services/tutorial_services.hpp"
+#include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
 
 namespace {
@@ -55,22 +56,15 @@ public:
 // Commands of the move requests.
 constexpr int kThrow = 7, kDraw = 8, kTake = 9;
 
-class TableDragTest : public ::testing::Test {
+class TableDragTest : public okeytest::LoopbackClientTest {
 protected:
     // The mode of the scene's table controller.
     virtual Game::GameMode Mode() const { return Game::GameMode::Classic; }
 
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("okey_table_drag_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        Client::StartOptions options;
-        options.networkClock = clock_;
-        ASSERT_TRUE(Client::Initialize(options));
-        world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
-        Client::RegisterScenes(*world_);
+        okeytest::LoopbackClientTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(InitializeClient());
+        CreateWorld();
         world_->RegisterScene(3, "_SCENE_GAME", [this](engine::World& w) {
             auto& c = w.CreateObject("GameManager").AddComponent<TestTableController>(Mode());
             controller_ = &c;
@@ -84,16 +78,11 @@ protected:
         ASSERT_NE(facade_, nullptr);
         hand_ = facade_->Hand.Get();
 
-        Records::Gateway g;
-        g.success = true;
-        g.token = "session-token";
-        g.host = server_.host();
-        g.port = server_.port();
         auto& socket = Network::SocketController::getInstance();
-        socket.SetConnectedGame(g);
+        socket.SetConnectedGame(Gateway("session-token"));
         socket.ConnectToServer();
-        ASSERT_TRUE(server_.WaitForClients(1));
-        ASSERT_TRUE(server_.WaitForFrames(0, 1));  // AUTHORIZE
+        ASSERT_TRUE(game_.WaitForClients(1));
+        ASSERT_TRUE(game_.WaitForFrames(0, 1));  // AUTHORIZE
 
         // The user sits at side 0 with the turn; the deck stays closed.
         Game::GameState::Instance()->_State = Game::GameState::State::PLAYING;
@@ -101,19 +90,7 @@ protected:
         controller_->hasSat = true;
         controller_->playersTurn = true;
     }
-    void TearDown() override {
-        world_.reset();
-        Network::SocketController::getInstance().DisconnectFromGame();
-        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
-        fs::remove_all(dir_);
-    }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            world_->Step(1.f / 60.f);
-            clock_->Advance(16);
-        }
-    }
     void Settle() { Frames(30); }
 
     // A new hand: okey, then the tiles written as text from slot 0 on ("_"
@@ -149,38 +126,16 @@ protected:
         return controller_->tileDictionary[id].Get();
     }
 
-    engine::Vec2 CentreOf(engine::SceneObject& o) {
-        return engine::InputInjector(*world_).CenterOf(*engine::RectTransform::Of(o));
-    }
     engine::Vec2 SlotPoint(int slot) { return CentreOf(hand_->Slot(slot)->sceneObject()); }
 
     // Press, a small first move (the drag begins there and the tile keeps
     // its offset to the finger from then on), then steps to `to`; held.
     void Carry(engine::InputInjector& input, engine::Vec2 from, engine::Vec2 to) {
-        input.Press(from);
-        Frames(1);
-        input.Move(from + engine::Vec2{0, 12});
-        Frames(1);
-        for (int k = 1; k <= 4; ++k) {
-            input.Move(from + (to - from) * (k / 4.f));
-            Frames(1);
-        }
-        Frames(3);
+        okeytest::LoopbackClientTest::Carry(input, from, to, {.nudge = true, .holdFrames = 3});
     }
-
     // Press, a few moves, release: one pointer event per frame.
     void Drag(engine::Vec2 from, engine::Vec2 to, int moves = 4, int holdFrames = 0) {
-        engine::InputInjector input(*world_);
-        input.Press(from);
-        Frames(1);
-        for (int k = 1; k <= moves; ++k) {
-            const float f = static_cast<float>(k) / moves;
-            input.Move({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
-            Frames(1);
-        }
-        Frames(holdFrames);
-        input.Release(to);
-        Frames(1);
+        okeytest::LoopbackClientTest::Drag(from, to, {.moves = moves, .holdFrames = holdFrames});
     }
 
     std::string At(int slot) {
@@ -196,26 +151,6 @@ protected:
         return out;
     }
 
-    // Frames after AUTHORIZE with the given command.
-    std::vector<okeytest::ClientFrame> Sent(int cmd) {
-        std::vector<okeytest::ClientFrame> out;
-        for (const auto& f : server_.Frames(0))
-            if (!f.keepAlive && f.cmd == cmd) out.push_back(f);
-        return out;
-    }
-    bool WaitForSent(int cmd) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end) {
-            if (!Sent(cmd).empty()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-
-    fs::path dir_;
-    FakeGameServer server_;
-    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::World> world_;
     TestTableController* controller_ = nullptr;
     Game::GameController* facade_ = nullptr;
     Game::Hand* hand_ = nullptr;

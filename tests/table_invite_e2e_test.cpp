@@ -4,61 +4,29 @@
 // asks for the online friends and the answer opens the invite panel, whose
 // rows invite once each; the all-players tab asks again; a seat's picture
 // asks for that player's profile, which sends a friend request from the
-// table. Hostile GET_ONLINES answers leave an empty list and never crash.
+// table, and the own seat's picture opens the own profile. Hostile
+// GET_ONLINES answers leave an empty list and never crash.
 //
 // The server's side of each conversation is data (ServerSays).
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/client.hpp"
-#include "core/app/localization_manager.hpp"
-#include "core/app/variables.hpp"
 #include "core/net/records/records.hpp"
-#include "core/net/socket_controller.hpp"
 #include "core/session/game_state.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "core/ui/widgets/badge_rule.hpp"
-#include "core/util/utils.hpp"
-#include "engine/io/http_client.hpp"
-#include "engine/io/settings_store.hpp"
-#include "engine/sdl/sdl_app.hpp"
-#include "engine/time/clock.hpp"
 #include "engine/ui/controls.hpp"
-#include "platform/platform.hpp"
 #include "social/invite_list.hpp"
 #include "social/profile_screens.hpp"
 #include "social/social_common.hpp"
-#include "tests/fake_game_server.hpp"
-#include "tests/fake_rest_api.hpp"
+#include "tests/e2e_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Network::Commands;
 using okeytest::FakeGameServer;
-using okeytest::RestAnswer;
-
-constexpr const char* kSalt = "5b2f9c1e-3a7d-4e6b-8c0f-1d2e3f4a5b6c";
-
-class FakeDevice final : public platform::DeviceFacts {
-public:
-    static inline platform::SystemLanguage language = platform::SystemLanguage::Turkish;
-    platform::RuntimePlatform Platform() const override { return platform::RuntimePlatform::Android; }
-    std::string DeviceUniqueIdentifier() override { return "0123456789abcdef0123456789abcdef"; }
-    platform::SystemLanguage Language() const override { return language; }
-    std::string AppVersion() const override { return "1.13.0"; }
-    void OpenStorePage(std::string_view) override {}
-};
-
-struct ServerSays {
-    Commands cmd;
-    std::string body;
-};
+using okeytest::ServerSays;
 
 // The user sits at side 0; east is empty, north is Pınar, west is a robot.
 const std::vector<ServerSays> kSeatedBetweenGames = {
@@ -86,109 +54,37 @@ const std::vector<ServerSays> kProfileOfPinar = {
      R"({"id":"p-1","name":"Pınar","money":500,"totalGames":9,"wonGames":7,"level":31,"isFriend":false,"badgeID":0})"},
 };
 
-class TableInviteE2ETest : public ::testing::Test {
+template <class Base = ::testing::Test>
+class TableInviteTestT : public okeytest::LoopbackClientTestT<Base> {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("okey_table_invite_e2e_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        platform::Platform::SetDevice(std::make_shared<FakeDevice>());
-        Utils::Reset();
-        Variables::Reset();
-        engine::HttpOptions o;
-        o.connectTimeoutMs = 2000;
-        o.totalTimeoutMs = 3000;
-        Utils::SetRestOptions(o);
-    }
-    void TearDown() override {
-        world_.reset();
-        Network::SocketController::getInstance().DisconnectFromGame();
-        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
-        platform::Platform::Reset();
-        Utils::Reset();
-        Variables::Reset();
-        FakeDevice::language = platform::SystemLanguage::Turkish;
-        fs::remove_all(dir_);
-    }
+    using okeytest::LoopbackClientTestT<Base>::world_;
 
-    // Logs in as user-42 (level 7), opens the table scene and seats the
+    // Logs in as user-42 (level 7, VIP), opens the table scene and seats the
     // user between games.
     void SitAtTheTable() {
-        Records::Gateway g;
-        g.success = true;
-        g.token = "session-token-1";
-        g.host = "127.0.0.1";
-        g.port = game_.port();
-        rest_.Answer("/api/auth/", RestAnswer{200, Records::WriteRecord(g)});
-        game_.SetFrameHandler([](FakeGameServer& server, size_t client, const okeytest::ClientFrame& f) {
-            if (f.keepAlive || f.cmd != 0) return;
-            Records::AuthorizeResponse a;
-            a.user.id = "user-42";
-            a.user.name = "Misafir 42";
-            a.user.level = 7;
-            a.user.isVip = true;
-            a.user.badgeID = -1;
-            server.SendFrame(client, FakeGameServer::Message(Commands::AUTHORIZE, Records::WriteRecord(a)));
-        });
-        const fs::path config = dir_ / "client.json";
-        std::ofstream(config) << R"({"BASE_DOMAIN": ")" << rest_.BaseUrl() << R"(", "SECRET_KEY": ")" << kSalt
-                              << R"(", "APP_ID_IOS": "1", "APP_ID_ANDROID": "test", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
-        Client::StartOptions options;
-        options.configPath = config.string();
-        options.networkClock = clock_;
-        ASSERT_TRUE(Client::Initialize(options));
-        world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
-        Client::RegisterScenes(*world_);
-        world_->LoadScene(0);
-        Frame();
-        ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
-        ASSERT_TRUE(RunUntil([&] { return world_->activeScene().name == "_SCENE_MAINMENU"; }));
-        RunFrames(5);
+        this->AnswerGateway(this->Gateway("session-token-1"));
+        Records::AuthorizeResponse a;
+        a.user.id = "user-42";
+        a.user.name = "Misafir 42";
+        a.user.level = 7;
+        a.user.isVip = true;
+        a.user.badgeID = -1;
+        this->AnswerAuthorize(Records::WriteRecord(a));
+        ASSERT_NO_FATAL_FAILURE(this->StartClient(this->ConfigFor(this->rest_), /*frames=*/1));
+        ASSERT_NO_FATAL_FAILURE(this->LogInAsGuest());
+        this->Frames(5);
         if (auto* state = Game::GameState::Instance()) state->Bet = 25000;
         world_->LoadScene(3);
-        RunFrames(3);
-        Say(kSeatedBetweenGames);
-        ASSERT_TRUE(RunUntil([&] { return Shown("InviteButton_East"); }));
+        this->Frames(3);
+        this->Say(kSeatedBetweenGames);
+        ASSERT_TRUE(this->RunUntil([&] { return world_->Find("InviteButton_East", false) != nullptr; }));
         panel_ = Social::FindInvitePanel();
         ASSERT_NE(panel_, nullptr);
     }
 
-    void Frame() {
-        world_->Step(1.f / 60.f);
-        clock_->Advance(16);
-    }
-    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            Frame();
-            world_->Service<engine::HttpService>().Client().WaitForActivity(1);
-        }
-        return done();
-    }
-    void RunFrames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    void Say(const std::vector<ServerSays>& script) {
-        for (const auto& s : script) ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(s.cmd, s.body)));
-    }
-    std::vector<okeytest::ClientFrame> Sent(Commands cmd) const {
-        std::vector<okeytest::ClientFrame> out;
-        for (const auto& f : game_.Frames(0))
-            if (!f.keepAlive && f.cmd == static_cast<int>(cmd)) out.push_back(f);
-        return out;
-    }
-    bool WaitSent(Commands cmd, size_t count) {
-        return RunUntil([&] { return Sent(cmd).size() >= count; });
-    }
-    bool Shown(std::string_view name) {
-        auto* o = world_->Find(name, false);
-        return o != nullptr;
-    }
+    // Presses the named button anywhere in the scene, or under `root`.
     bool Press(std::string_view name, engine::SceneObject* root = nullptr) {
-        auto* o = root ? root->FindDeep(name, false) : world_->Find(name, false);
+        engine::SceneObject* o = root ? root->FindDeep(name, false) : world_->Find(name, false);
         auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
         if (!b || !b->IsInteractable()) return false;
         b->Press();
@@ -208,18 +104,15 @@ protected:
     // Opens the panel from the east seat with the three friends online.
     void OpenWithThreeFriends() {
         ASSERT_TRUE(Press("InviteButton_East"));
-        ASSERT_TRUE(WaitSent(Commands::GET_ONLINES, 1));
-        Say(kThreeFriendsOnline);
-        ASSERT_TRUE(RunUntil([&] { return panel_->IsShown() && Friends().Rows().size() == 3; }));
+        ASSERT_TRUE(this->WaitForSent(Commands::GET_ONLINES, 1));
+        this->Say(kThreeFriendsOnline);
+        ASSERT_TRUE(this->RunUntil([&] { return panel_->IsShown() && Friends().Rows().size() == 3; }));
     }
 
-    fs::path dir_;
-    okeytest::FakeRestApi rest_;
-    FakeGameServer game_;
-    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::World> world_;
     Social::InviteListAdapter* panel_ = nullptr;
 };
+
+using TableInviteE2ETest = TableInviteTestT<>;
 
 TEST_F(TableInviteE2ETest, AnEmptySeatsInviteButtonOpensTheFriendsAndARowInvitesOnce) {
     SitAtTheTable();
@@ -247,7 +140,7 @@ TEST_F(TableInviteE2ETest, AnEmptySeatsInviteButtonOpensTheFriendsAndARowInvites
     // Two presses on a row's button send one invitation for its user.
     rows[0]->invite->Press();
     rows[0]->invite->Press();
-    ASSERT_TRUE(WaitSent(Commands::INVITE_USER, 1));
+    ASSERT_TRUE(WaitForSent(Commands::INVITE_USER, 1));
     RunFrames(10);
     ASSERT_EQ(Sent(Commands::INVITE_USER).size(), 1u);
     auto invite = Records::ReadRecord<Records::InviteRequest>(Sent(Commands::INVITE_USER)[0].body);
@@ -271,7 +164,7 @@ TEST_F(TableInviteE2ETest, AnEmptySeatsInviteButtonOpensTheFriendsAndARowInvites
     // The all-players tab asks for "all"; an empty answer shows its text.
     const size_t asked = Sent(Commands::GET_ONLINES).size();
     ASSERT_TRUE(Press("InviteAllTab"));
-    ASSERT_TRUE(WaitSent(Commands::GET_ONLINES, asked + 1));
+    ASSERT_TRUE(WaitForSent(Commands::GET_ONLINES, asked + 1));
     EXPECT_EQ(Records::ReadRecord<Records::OnlinesRequest>(Sent(Commands::GET_ONLINES).back().body)->type, "all");
     EXPECT_FALSE(Friends().sceneObject().activeSelf());
     Say(kNobodyToInvite);
@@ -285,7 +178,7 @@ TEST_F(TableInviteE2ETest, AnEmptySeatsInviteButtonOpensTheFriendsAndARowInvites
 
     // Back on friends: an empty answer after a full one keeps the rows.
     ASSERT_TRUE(Press("InviteFriendsTab"));
-    ASSERT_TRUE(WaitSent(Commands::GET_ONLINES, asked + 2));
+    ASSERT_TRUE(WaitForSent(Commands::GET_ONLINES, asked + 2));
     Say(kNoFriendsOnline);
     ASSERT_TRUE(RunUntil([&] { return EmptyTextShown(Friends()); }));
     EXPECT_EQ(Friends().emptyListText->text, "Davet edebileceğin çevrimiçi arkadaşın bulunmuyor");
@@ -372,7 +265,7 @@ TEST_F(TableInviteE2ETest, ASeatsPictureOpensThatPlayersProfileAndAFriendRequest
     auto* north = world_->Find("NorthPlayer", true);
     ASSERT_NE(north, nullptr);
     ASSERT_TRUE(Press("Avatar", north));
-    ASSERT_TRUE(WaitSent(Commands::USER_PROFILE, 1));
+    ASSERT_TRUE(WaitForSent(Commands::USER_PROFILE, 1));
     EXPECT_EQ(Sent(Commands::USER_PROFILE)[0].body, "p-1");
     EXPECT_EQ(Sent(Commands::USER_PROFILE)[0].type, static_cast<int>(Network::RequestType::GAME_MESSAGE));
     Say(kProfileOfPinar);
@@ -394,7 +287,7 @@ TEST_F(TableInviteE2ETest, ASeatsPictureOpensThatPlayersProfileAndAFriendRequest
     EXPECT_FALSE(opponent->VipImage->activeSelf());
 
     ASSERT_TRUE(Press("AddFriendButton", &root));
-    ASSERT_TRUE(WaitSent(Commands::ADD_FRIEND_REQUEST, 1));
+    ASSERT_TRUE(WaitForSent(Commands::ADD_FRIEND_REQUEST, 1));
     auto request = Records::ReadRecord<Records::AddFriendRequest>(Sent(Commands::ADD_FRIEND_REQUEST)[0].body);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->userId, "p-1");
@@ -417,7 +310,7 @@ TEST_F(TableInviteE2ETest, TheOwnSeatsPictureOpensTheOwnProfileWithItsLogOut) {
     auto* south = world_->Find("SouthPlayer", true);
     ASSERT_NE(south, nullptr);
     ASSERT_TRUE(Press("Avatar", south));
-    ASSERT_TRUE(WaitSent(Commands::USER_PROFILE, 1));
+    ASSERT_TRUE(WaitForSent(Commands::USER_PROFILE, 1));
     EXPECT_EQ(Sent(Commands::USER_PROFILE)[0].body, "user-42");
     Say({{Commands::USER_PROFILE, R"({"id":"user-42","name":"Misafir 42","totalGames":4,"wonGames":1,"level":7})"}});
     auto* own = world_->FindWithTag("ProfileCanvasTag");
@@ -433,15 +326,9 @@ TEST_F(TableInviteE2ETest, TheOwnSeatsPictureOpensTheOwnProfileWithItsLogOut) {
 
 // The invite panel in the three languages (with lists and empty), written to
 // OKEY_SCREENSHOT_DIR when it is set (for review; nothing is compared).
-class TableInviteScreenShots : public TableInviteE2ETest,
-                               public ::testing::WithParamInterface<platform::SystemLanguage> {
+class TableInviteScreenShots : public TableInviteTestT<::testing::TestWithParam<platform::SystemLanguage>> {
 protected:
-    void Shot(const std::string& name) {
-        RunFrames(40);
-        const int lang = LocalizationManager::Get() ? LocalizationManager::Get()->currentLanguage() : 1;
-        static const char* kLang[] = {"", "tr", "en", "de"};
-        engine::sdl::RenderToPng(*world_, (fs::path(shotDir_) / (name + "_" + kLang[lang] + ".png")).string());
-    }
+    void Shot(const std::string& name) { ShotInLanguage(shotDir_, name); }
     std::string shotDir_;
 };
 
@@ -449,7 +336,7 @@ TEST_P(TableInviteScreenShots, InvitePanelAndOpponentProfileAtTheTable) {
     const char* dir = std::getenv("OKEY_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "OKEY_SCREENSHOT_DIR not set";
     shotDir_ = dir;
-    FakeDevice::language = GetParam();
+    device_->language = GetParam();
     SitAtTheTable();
     Shot("table_seated");
     OpenWithThreeFriends();

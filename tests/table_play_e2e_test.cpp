@@ -35,6 +35,7 @@
 #include "table/seats/player.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/tiles/tile_utils.hpp"
+#include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/table_scenarios.hpp"
 
@@ -62,21 +63,11 @@ public:
     engine::Handle<engine::SceneObject> GetSceneObject() override { return sceneObject().GetHandle(); }
 };
 
-class TablePlayTest : public ::testing::Test {
+class TablePlayTest : public okeytest::LoopbackClientTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("okey_table_play_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        Client::StartOptions options;
-        options.networkClock = clock_;
-        ASSERT_TRUE(Client::Initialize(options));
-        world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
-        Client::RegisterScenes(*world_);
-        world_->LoadScene(0);
-        Frames(2);
+        okeytest::LoopbackClientTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartClient());
         Records::UserModel me;
         me.id = kMe;
         me.name = "Ben";
@@ -84,22 +75,11 @@ protected:
         Variables::Get().user = me;
         EnterTable();
 
-        Records::Gateway g;
-        g.success = true;
-        g.token = "session-token";
-        g.host = server_.host();
-        g.port = server_.port();
         auto& socket = Network::SocketController::getInstance();
-        socket.SetConnectedGame(g);
+        socket.SetConnectedGame(Gateway("session-token"));
         socket.ConnectToServer();
-        ASSERT_TRUE(server_.WaitForClients(1));
-        ASSERT_TRUE(server_.WaitForFrames(0, 1));  // AUTHORIZE
-    }
-    void TearDown() override {
-        world_.reset();
-        Network::SocketController::getInstance().DisconnectFromGame();
-        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
-        fs::remove_all(dir_);
+        ASSERT_TRUE(game_.WaitForClients(1));
+        ASSERT_TRUE(game_.WaitForFrames(0, 1));  // AUTHORIZE
     }
 
     // Loads the table scene (again) and finds its controller.
@@ -114,19 +94,13 @@ protected:
         delivered_ = 0;
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            world_->Step(1.f / 60.f);
-            clock_->Advance(16);
-        }
-    }
     void Seconds(float s) { Frames(static_cast<int>(s * 60.f + 0.5f)); }
 
     // Sends the messages one by one and steps frames until the table has
     // handled each; then lets the glides land.
     void Play(const Script& script) {
         for (const auto& m : script) {
-            ASSERT_TRUE(server_.SendFrame(0, FakeGameServer::Message(m.cmd, m.body, m.ok)));
+            ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(m.cmd, m.body, m.ok)));
             ++delivered_;
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (probe_->count < delivered_ && std::chrono::steady_clock::now() < end) {
@@ -138,42 +112,8 @@ protected:
         Frames(40);
     }
 
-    engine::Vec2 CentreOf(engine::SceneObject& o) {
-        return engine::InputInjector(*world_).CenterOf(*engine::RectTransform::Of(o));
-    }
     engine::Vec2 SlotPoint(int slot) { return CentreOf(hand_->Slot(slot)->sceneObject()); }
-    void Drag(engine::Vec2 from, engine::Vec2 to) {
-        engine::InputInjector input(*world_);
-        input.Press(from);
-        Frames(1);
-        for (int k = 1; k <= 4; ++k) {
-            input.Move(from + (to - from) * (k / 4.f));
-            Frames(1);
-        }
-        input.Release(to);
-        Frames(30);
-    }
-    void Tap(const std::string& name) {
-        auto* o = world_->Find(name);
-        ASSERT_NE(o, nullptr) << name;
-        engine::InputInjector(*world_).Tap(CentreOf(*o));
-        Frames(2);
-    }
-
-    std::vector<okeytest::ClientFrame> Sent(int cmd) {
-        std::vector<okeytest::ClientFrame> out;
-        for (const auto& f : server_.Frames(0))
-            if (!f.keepAlive && f.cmd == cmd) out.push_back(f);
-        return out;
-    }
-    bool WaitForSent(int cmd, size_t count = 1) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end) {
-            if (Sent(cmd).size() >= count) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
+    void Drag(engine::Vec2 from, engine::Vec2 to) { okeytest::LoopbackClientTest::Drag(from, to, {.framesAfter = 30}); }
 
     Game::TileObject* Pool(std::string_view text) {
         const Tile t = T(text);
@@ -197,10 +137,6 @@ protected:
     std::string Deck() { return gm_->Text(Game::TableLabel::numberOfTilesLeftOnDeckCount)->text; }
     int RackCount() { return static_cast<int>(hand_->TilesInHand().size()); }
 
-    fs::path dir_;
-    FakeGameServer server_;
-    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::World> world_;
     Game::GameManager* gm_ = nullptr;
     Game::Hand* hand_ = nullptr;
     DeliveryProbe* probe_ = nullptr;
@@ -386,7 +322,7 @@ TEST_F(TablePlayTest, LeavingDuringAHandAsksFirstAndTheAnswerTakesTheUserAway) {
     // A late message naming a tile finds none and is skipped.
     Play(OpponentTurn(3, "R7"));
     // The server's answer: the table scene (and the probe with it) goes.
-    ASSERT_TRUE(server_.SendFrame(0, FakeGameServer::Message(Commands::EXIT_TABLE, "{}")));
+    ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::EXIT_TABLE, "{}")));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (world_->activeScene().name == "_SCENE_GAME" && std::chrono::steady_clock::now() < end) {
         Frames(1);

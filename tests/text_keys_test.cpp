@@ -23,6 +23,7 @@
 #include "engine/log/log.hpp"
 #include "engine/time/clock.hpp"
 #include "platform/platform.hpp"
+#include "tests/e2e_fixture.hpp"
 
 namespace {
 
@@ -47,38 +48,13 @@ std::map<std::string, std::set<std::string>> ShippedKeys() {
     return keys;
 }
 
-class TextKeysTest : public ::testing::Test {
+class TextKeysTest : public okeytest::ClientTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("okey_text_keys_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        okeytest::ClientTest::SetUp();
         platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
-        clock_ = std::make_shared<engine::ManualClock>();
-        Client::StartOptions options;
-        options.networkClock = clock_;
-        ASSERT_TRUE(Client::Initialize(options));
-        world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
-        Client::RegisterScenes(*world_);
-        world_->LoadScene(0);
-        Frames(3);
+        ASSERT_NO_FATAL_FAILURE(StartClient({}, /*frames=*/3));
     }
-    void TearDown() override {
-        world_.reset();
-        platform::Platform::Reset();
-        fs::remove_all(dir_);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            world_->Step(1.f / 60.f);
-            clock_->Advance(16);
-        }
-    }
-
-    fs::path dir_;
-    std::shared_ptr<engine::ManualClock> clock_;
-    std::unique_ptr<engine::World> world_;
 };
 
 TEST_F(TextKeysTest, EveryTemplateAndSceneFindsItsTextsInEachLanguage) {

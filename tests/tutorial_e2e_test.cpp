@@ -36,6 +36,7 @@
 #include "tutorial/table/game_manager_tutorial.hpp"
 #include "tutorial/table/game_over_dialog_tutorial.hpp"
 #include "tutorial/table/tutorial_manager.hpp"
+#include "tests/e2e_fixture.hpp"
 
 namespace {
 
@@ -54,21 +55,15 @@ struct RecordingAnalytics final : Analytics::AnalyticsDataSender {
 
 fs::path BuildFolder() { return fs::path(OKEY_TARGET_TABLE).parent_path(); }
 
-class TutorialPlayTest : public ::testing::TestWithParam<int> {
+class TutorialPlayTest : public okeytest::ClientTestT<::testing::TestWithParam<int>> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("okey_tutorial_e2e_" + std::to_string(::getpid()) + "_" +
-                                            std::to_string(GetParam()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        Client::StartOptions options;
-        options.networkClock = clock_;
-        ASSERT_TRUE(Client::Initialize(options));
+        frameSeconds_ = 0.016f;
+        ClientTestT::SetUp();
+        ASSERT_NO_FATAL_FAILURE(InitializeClient());
         analytics_ = std::make_shared<RecordingAnalytics>();
         Analytics::AnalyticsDataSender::SetInstance(analytics_);
-        world_ = std::make_unique<engine::World>(clock_);
-        world_->EmplaceService<engine::Settings>(*world_, dir_ / "settings.json");
-        Client::RegisterScenes(*world_);
+        CreateWorld();
         world_->LoadScene(0);
         Frames(2);
         if (auto* texts = LocalizationManager::Get()) texts->ChangeLang(GetParam());
@@ -82,18 +77,11 @@ protected:
         ASSERT_NE(hand_, nullptr);
     }
     void TearDown() override {
-        world_.reset();
+        ClientTestT::TearDown();
         Analytics::AnalyticsDataSender::SetInstance(nullptr);
         Tutorial::LocalGameServer::ResetInstance();
-        fs::remove_all(dir_);
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            world_->Step(0.016f);
-            clock_->Advance(16);
-        }
-    }
     void Seconds(double s) { Frames(static_cast<int>(s / 0.016) + 1); }
     int Step() const { return manager_ ? manager_->Step() : 0; }
     // Frames until the step's screen (or, for steps without one, its value)
@@ -114,31 +102,12 @@ protected:
         EXPECT_TRUE(engine::sdl::RenderToPng(*world_, (folder / name).string(), 1280, 720));
     }
 
-    engine::Vec2 CentreOf(engine::SceneObject& o) {
-        return engine::InputInjector(*world_).CenterOf(*engine::RectTransform::Of(o));
-    }
     engine::SceneObject& Named(const char* name) {
         engine::SceneObject* o = world_->Find(name);
         EXPECT_NE(o, nullptr) << name;
         return *o;
     }
-    void Tap(const char* name) {
-        engine::InputInjector(*world_).Tap(CentreOf(Named(name)));
-        Frames(2);
-    }
-    void Drag(engine::Vec2 from, engine::Vec2 to) {
-        engine::InputInjector input(*world_);
-        input.Press(from);
-        Frames(1);
-        input.Move(from + engine::Vec2{0, 12});
-        Frames(1);
-        for (int k = 1; k <= 4; ++k) {
-            input.Move(from + (to - from) * (k / 4.f));
-            Frames(1);
-        }
-        input.Release(to);
-        Frames(2);
-    }
+    void Drag(engine::Vec2 from, engine::Vec2 to) { ClientTestT::Drag(from, to, {.nudge = true, .framesAfter = 2}); }
     void DragTile(Game::TileObject& tile, const char* target) { Drag(CentreOf(tile.sceneObject()), CentreOf(Named(target))); }
     // Steps 1 to 4 the shortest way.
     bool PlayToStepFive() {
@@ -195,9 +164,6 @@ protected:
         return false;
     }
 
-    fs::path dir_;
-    std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::World> world_;
     std::shared_ptr<RecordingAnalytics> analytics_;
     Tutorial::TutorialManager* manager_ = nullptr;
     Tutorial::GameManagerTutorial* controller_ = nullptr;

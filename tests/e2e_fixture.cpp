@@ -1,0 +1,55 @@
+#include "tests/e2e_fixture.hpp"
+
+#include <cctype>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "core/app/localization_manager.hpp"
+#include "engine/sdl/sdl_app.hpp"
+
+namespace okeytest {
+
+namespace fs = std::filesystem;
+
+fs::path FreshTestFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("okey_") + (info ? info->test_suite_name() : "test") + "_" +
+                       (info ? info->name() : "") + "_" + std::to_string(::getpid());
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    const fs::path dir = fs::temp_directory_path() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void WriteClientConfig(const fs::path& file, const std::string& restBase) {
+    std::ofstream(file) << R"({"BASE_DOMAIN": ")" << restBase << R"(", "SECRET_KEY": ")" << kTestSalt
+                        << R"(", "APP_ID_IOS": "1", "APP_ID_ANDROID": "test", "PRIVACY_POLICY": "http://127.0.0.1/p"})";
+}
+
+std::vector<ClientFrame> SentFrames(const FakeGameServer& server, int cmd, size_t client) {
+    std::vector<ClientFrame> out;
+    for (auto& f : server.Frames(client))
+        if (!f.keepAlive && f.cmd == cmd) out.push_back(std::move(f));
+    return out;
+}
+
+bool WaitInRealTime(const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void RenderInLanguage(engine::World& world, const fs::path& folder, const std::string& name) {
+    const int lang = LocalizationManager::Get() ? LocalizationManager::Get()->currentLanguage() : 1;
+    static const char* kLang[] = {"", "tr", "en", "de"};
+    const char* suffix = lang >= 1 && lang <= 3 ? kLang[lang] : "tr";
+    engine::sdl::RenderToPng(world, (folder / (name + "_" + suffix + ".png")).string());
+}
+
+}  // namespace okeytest
