@@ -135,8 +135,8 @@ engine::Routine ProfileVip::InitUi() {
                 }
             if (item->ChildCount() > 0) {
                 SceneObject& turning = *item->GetChild(0);
-                mySequence.Join(engine::tween::LocalRotate(turning, turning.localEulerAngles() + engine::Vec3{0, 0, 1}, 0.3f)
-                                    .SetEase(engine::Ease::Linear));
+                const engine::Vec3 to = turning.localEulerAngles() + engine::Vec3{0, 0, 1};
+                mySequence.Join(engine::tween::LocalRotate(turning, to, 0.3f).SetEase(engine::Ease::Linear));
             }
             if (auto* button = item->GetComponent<engine::Button>()) {
                 const auto self = H(*this);

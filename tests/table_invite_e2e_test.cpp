@@ -213,7 +213,8 @@ TEST_F(TableInviteE2ETest, HostileOnlineListsLeaveAnEmptyListOrInvitableRowsOnly
         {"no list", R"({"type":"friend"})", true, 3, true, 3},
         {"list of the wrong type", R"({"type":"friend","onlines":"everyone"})", true, 3, true, 3},
         {"refused", R"({"code":3,"msg":"Davet listesi alınamadı"})", false, 3, true, 3},
-        {"entries of the wrong type", R"({"type":"friend","onlines":[1,null,{"name":5,"badgeID":"x"}]})", true, 3, true, 3},
+        {"entries of the wrong type", R"({"type":"friend","onlines":[1,null,{"name":5,"badgeID":"x"}]})", true, 3,
+         true, 3},
         {"badge ids past the sheet and its last (plain) one",
          R"({"onlines":[{"name":"B","id":"b-1","badgeID":2147483647},{"name":"C","id":"c-1","badgeID":-7},)"
          R"({"name":"D","id":"d-1","badgeID":)" + std::to_string(lastBadge) + R"(},{"name":"E","id":"e-1"}]})",
