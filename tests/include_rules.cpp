@@ -45,7 +45,9 @@ std::optional<std::string> LayerRule(const std::string& from, const std::string&
         return it == kFeatures.end() ? -1 : static_cast<int>(it - kFeatures.begin());
     };
     if (to == "app" && from != "tests") return "nothing includes app/ (only the tests drive the client)";
-    if (to == "tests" || to == "bench") return "nothing includes " + to + "/";
+    if (to == "bench") return "nothing includes bench/";
+    // The benchmarks play the tests' scripted sessions on their loopback fakes.
+    if (to == "tests" && from != "bench") return "nothing but bench/ includes tests/";
     if (from == "engine") return "engine/ includes nothing of ours";
     if (from == "engine/sdl") {
         if (to == "engine") return std::nullopt;
@@ -77,7 +79,7 @@ std::optional<std::string> LayerRule(const std::string& from, const std::string&
     }
     if (from == "app" || from == "tests" || from == "bench") {
         if (to == "engine/sdl" || to == "engine" || to == "platform" || to == "core" || to == "core/net/records" ||
-            to == "rules" || feature(to) >= 0 || (to == "app" && from == "tests"))
+            to == "rules" || feature(to) >= 0 || (to == "app" && from == "tests") || (to == "tests" && from == "bench"))
             return std::nullopt;
     }
     return from + "/ may not include " + to + "/";

@@ -49,6 +49,7 @@ protected:
         {"okey_store", "lib", "store", {"okey_social"}, {"okey_social"}},
         {"okey_core_net", "lib", "core/net", {"okey_records"}, {"okey_records"}},
         {"okey_client", "lib", "app", {"okey_table", "okey_social", "okey_store"}, {}},
+        {"okey_test_support", "lib", "tests", {"okey_client"}, {}},
     };
     std::vector<SourceFile> tree_ = {
         {"engine/scene/world.hpp", "#pragma once\n#include <vector>\n"},
@@ -67,6 +68,7 @@ protected:
         {"app/client.cpp", "#include \"store/shop.hpp\"\n#include \"table/rack.hpp\"\n"},
         {"table/rack.hpp", "#pragma once\n"},
         {"core/net/frame.hpp", "#include \"core/net/records/records.hpp\"\n"},
+        {"tests/fake.hpp", "#pragma once\n#include \"app/client.cpp\"\n"},
     };
 
     // The breaks after one more line in one file of the tree.
@@ -118,6 +120,8 @@ TEST_F(IncludeRulesFixture, AnIncludeAgainstTheRulesFailsWithFileLineAndReason) 
          "store/shop.cpp:3: includes \"table/rack.hpp\" of okey_table, which okey_store does not link"},
         {"a feature including the client", "social/profile.hpp", "#include \"app/client.cpp\"",
          "social/profile.hpp:2: includes \"app/client.cpp\": nothing includes app/"},
+        {"the client including the tests' fakes", "app/client.cpp", "#include \"tests/fake.hpp\"",
+         "app/client.cpp:3: includes \"tests/fake.hpp\": nothing but bench/ includes tests/"},
         {"a file outside every target", "lobby/menu.cpp", "#include \"core/app/scene_loader.hpp\"",
          "lobby/menu.cpp:1: belongs to no CMake target"},
     };

@@ -1,8 +1,9 @@
-// The scripted whole hand (whole_hand_script.hpp): the script itself is a
-// hand the rules allow, and the table's dialogs follow its records from the
+// The scripted session (whole_hand_script.hpp): the script itself is two
+// hands the rules allow, and the table's dialogs follow its records from the
 // seat to the end of the game: the start-game information with its
-// count-down and leave button, the deal closing it, the game-over dialog
-// with the ranking and chips and the next game's count-down on it.
+// count-down and leave button, the deal closing it, the end-of-round table
+// after the first hand, the game-over dialog with the ranking and chips
+// after the last and the next game's count-down on it.
 //
 // The server's frames go to the online table controller as the dispatcher
 // posts them; the player's own moves (the client steps) and the login and
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <numeric>
 #include <set>
 #include <tuple>
 
@@ -44,11 +46,13 @@ R Read(const Step& step) {
 }
 
 TEST(WholeHandScript, IsAHandTheRulesAllow) {
-    const auto script = okeytest::whole_hand::Script();
+  for (const int hands : {okeytest::whole_hand::kHands, 7}) {
+    SCOPED_TRACE(hands);
+    const auto script = okeytest::whole_hand::Script(hands);
     ASSERT_FALSE(script.empty());
     // Every frame reads back as its record; every request names what the
     // player does to send it.
-    int clientSteps = 0;
+    int clientSteps = 0, deals = 0, gameOvers = 0;
     for (const auto& step : script) {
         if (step.from == Step::From::Client) {
             ++clientSteps;
@@ -64,6 +68,7 @@ TEST(WholeHandScript, IsAHandTheRulesAllow) {
                 std::set<std::tuple<int, int, int>> seen;
                 for (const auto& t : start.hand)
                     EXPECT_TRUE(seen.insert({t.number, t.bucket, static_cast<int>(t.type)}).second) << t.number;
+                ++deals;
                 break;
             }
             case Commands::BOARD_CARDS: {
@@ -78,15 +83,25 @@ TEST(WholeHandScript, IsAHandTheRulesAllow) {
                 break;
             }
             case Commands::GAME_OVER: {
+                // One entry per seat, each total the sum of its hands; only
+                // the last hand ends the table.
                 const auto over = Read<Records::GameOverResponse>(step);
-                EXPECT_TRUE(over.isGameEnded);
+                ++gameOvers;
+                EXPECT_EQ(over.isGameEnded, gameOvers == hands);
                 EXPECT_EQ(over.scores.size(), 4u);
+                for (const auto& e : over.scores) {
+                    EXPECT_EQ(e.points.size(), static_cast<size_t>(gameOvers)) << e.id;
+                    EXPECT_EQ(e.total, std::accumulate(e.points.begin(), e.points.end(), 0)) << e.id;
+                }
                 break;
             }
             default: break;
         }
     }
     EXPECT_GE(clientSteps, 6);
+    EXPECT_EQ(deals, hands);
+    EXPECT_EQ(gameOvers, hands);
+  }
 }
 
 // The table scene with the online table controller and its dialogs; the
@@ -154,8 +169,10 @@ protected:
                 table_->controller->Notify("ADD_CARD", Observer::EventData::Of(r));
                 break;
             }
+            case Commands::USABLE_CARDS: Post<Records::UsableCardsResponse>("USABLE_CARDS", step); break;
             case Commands::GAME_OVER: Post<Records::GameOverResponse>("GAME_OVER", step); break;
-            default: break;  // the seat answer and the opening's acknowledgement
+            case Commands::GET_SCOREBOARD: Post<Records::GameOverResponse>("GET_SCOREBOARD", step); break;
+            default: break;  // the lobby, the seat answer and the opening's acknowledgement
         }
     }
 
@@ -170,7 +187,7 @@ TEST_F(WholeHandDialogs, StartDialogCountsDownAndTheDealClosesIt) {
     EXPECT_TRUE(start.sceneObject().activeSelf());
     EXPECT_EQ(start.countDownSecondsDisplayerText->text, "3");
     EXPECT_TRUE(start.leaveTableButton->activeSelf());
-    EXPECT_EQ(start.roundCountInfo->text, "1 / 1");
+    EXPECT_EQ(start.roundCountInfo->text, "1 / " + std::to_string(okeytest::whole_hand::kHands));
     EXPECT_EQ(start.betInfoText->text, Utils::FormatMoney(okeytest::whole_hand::kBet));
     EXPECT_EQ(start.yardimliInfoText->text, LocalizationManager::Lookup("withHelp").value());
     at = Play(Commands::COUNT_DOWN, at);
@@ -181,15 +198,23 @@ TEST_F(WholeHandDialogs, StartDialogCountsDownAndTheDealClosesIt) {
     EXPECT_FALSE(start.sceneObject().activeSelf());
 }
 
-TEST_F(WholeHandDialogs, GameOverShowsTheRankingChipsAndTheNextCountDown) {
+TEST_F(WholeHandDialogs, EndOfRoundTableThenGameOverWithTheRankingChipsAndTheNextCountDown) {
     // The boards take the openings on the way.
     size_t at = Play(Commands::BOARD_CARDS);
     auto* east = table_->facade->GetHandOutAreas().at(1);
     EXPECT_EQ(east->perList.size(), 1u) << "east's opening is on east's board";
+    // Hand 1 of 2 ends: the end-of-round table, not the game-over dialog.
     at = Play(Commands::GAME_OVER, at);
+    auto& round = *dialogs_->endOfRoundScoreTable;
     auto& over = *dialogs_->gameOver;
+    EXPECT_TRUE(round.sceneObject().activeSelf());
+    EXPECT_FALSE(over.sceneObject().activeSelf());
+    at = Play(Commands::START_GAME, at);
+    EXPECT_FALSE(round.sceneObject().activeSelf()) << "the next deal closes it";
+    // The last hand ends the table.
+    at = Play(Commands::GAME_OVER, at);
     ASSERT_TRUE(over.sceneObject().activeSelf());
-    EXPECT_FALSE(dialogs_->endOfRoundScoreTable->sceneObject().activeSelf());
+    EXPECT_FALSE(round.sceneObject().activeSelf());
     EXPECT_EQ(over.playerNames[0]->text, "Zeynep");
     EXPECT_EQ(over.singleRows[0].rank->text, "1.");
     EXPECT_EQ(over.playerNames[1]->text, "Ben");

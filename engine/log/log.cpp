@@ -44,10 +44,12 @@ std::string Redact(std::string_view secret) {
 struct Capture::Sink final : spdlog::sinks::base_sink<spdlog::details::null_mutex> {
     mutable std::mutex linesMutex;
     std::vector<std::string> lines;
+    std::vector<spdlog::level::level_enum> levels;  // one per line
     std::vector<std::pair<std::shared_ptr<spdlog::sinks::sink>, spdlog::level::level_enum>> others;
     void sink_it_(const spdlog::details::log_msg& msg) override {
         std::lock_guard lock(linesMutex);
         lines.emplace_back(msg.payload.data(), msg.payload.size());
+        levels.push_back(msg.level);
     }
     void flush_() override {}
 };
@@ -76,6 +78,14 @@ std::vector<std::string> Capture::Lines() const {
     return sink_->lines;
 }
 
+std::vector<std::string> Capture::Lines(spdlog::level::level_enum atLeast) const {
+    std::lock_guard lock(sink_->linesMutex);
+    std::vector<std::string> out;
+    for (size_t i = 0; i < sink_->lines.size(); ++i)
+        if (sink_->levels[i] >= atLeast) out.push_back(sink_->lines[i]);
+    return out;
+}
+
 bool Capture::Contains(std::string_view text) const {
     std::lock_guard lock(sink_->linesMutex);
     for (auto& l : sink_->lines)
@@ -86,6 +96,7 @@ bool Capture::Contains(std::string_view text) const {
 void Capture::Clear() {
     std::lock_guard lock(sink_->linesMutex);
     sink_->lines.clear();
+    sink_->levels.clear();
 }
 
 }  // namespace engine::log

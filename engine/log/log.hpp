@@ -38,6 +38,8 @@ public:
     Capture& operator=(const Capture&) = delete;
 
     std::vector<std::string> Lines() const;  // the message texts, in order
+    // The message texts logged at `atLeast` or a more severe level, in order.
+    std::vector<std::string> Lines(spdlog::level::level_enum atLeast) const;
     bool Contains(std::string_view text) const;
     void Clear();
 

@@ -21,7 +21,11 @@ TEST(LogTest, CaptureSeesEveryLevelWhileItLives) {
         spdlog::error("error line");
         EXPECT_TRUE(capture.Contains("debug line 1"));
         EXPECT_EQ(capture.Lines().size(), 2u);
+        spdlog::critical("critical line");
+        EXPECT_EQ(capture.Lines(spdlog::level::err), (std::vector<std::string>{"error line", "critical line"}));
+        EXPECT_EQ(capture.Lines(spdlog::level::debug).size(), 3u);
         capture.Clear();
+        EXPECT_TRUE(capture.Lines(spdlog::level::trace).empty());
         EXPECT_TRUE(capture.Lines().empty());
     }
     Capture later;

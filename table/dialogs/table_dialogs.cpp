@@ -6,6 +6,8 @@
 #include "table/dialogs/score_table_dialog.hpp"
 #include "table/dialogs/table_dialog_templates.hpp"
 #include "table/dialogs/table_info_dialogs.hpp"
+#include "table/game_manager.hpp"
+#include "table/seats/seat_picture.hpp"
 
 namespace Game {
 
@@ -92,6 +94,14 @@ TableDialogs& BuildTableDialogs(engine::SceneObject& dialogCanvas) {
     dialogs.settings = BuildGameSettingsDialog(dialogCanvas).HandleAs<GameSettingsDialog>();
     dialogs.levelUp = BuildLevelUpDialog(dialogCanvas).HandleAs<LevelUpDialog>();
     dialogs.levelUp->sceneObject().SetActive(false);
+    // The rows show the seated players' pictures.
+    for (auto* table : {dialogs.endOfRoundScoreTable.Get(), dialogs.scoreBoard.Get()})
+        table->loadImage = LoadPlayerPicture;
+    dialogs.gameOver->loadImage = LoadPlayerPicture;
+    // The score board's request disables the table's button until the answer.
+    if (auto* table = GameManager::instance())
+        if (auto* button = table->scoreBoardButton.Get())
+            dialogs.scoreBoard->scoreBoardButton = button->GetComponentHandle<engine::Selectable>();
     return dialogs;
 }
 

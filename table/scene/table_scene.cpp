@@ -10,6 +10,9 @@
 #include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/boards/hand_out_table.hpp"
+#include "table/dialogs/score_table_dialog.hpp"
+#include "table/dialogs/table_dialogs.hpp"
+#include "table/dialogs/table_info_dialogs.hpp"
 #include "table/drag/row_trigger.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/game_controller.hpp"
@@ -18,6 +21,7 @@
 #include "table/game_manager.hpp"
 #include "table/seats/count_down_timer.hpp"
 #include "table/seats/player.hpp"
+#include "table/seats/seat_picture.hpp"
 #include "table/table_controller_base.hpp"
 #include "table/themes/table_theme.hpp"
 #include "table/tiles/tile_object.hpp"
@@ -223,6 +227,19 @@ void Boards(engine::SceneObject& parent, int seat, TableControllerBase& controll
     table.doublesArea = doubles.HandleAs<DoublesHandOutArea>();
 }
 
+// A button of the table's corner with a localised caption.
+engine::Button& TopButton(engine::SceneObject& parent, const char* name, const char* text, const char* key,
+                          const char* sprite, Vec2 at) {
+    auto& button = ui::CreateButton(parent, name, text, {210, 62}, sprite, at);
+    if (auto* label = button.sceneObject().Find("Text"))
+        if (auto* l = label->GetComponent<engine::Label>()) {
+            l->fontSize = 20;
+            l->bold = true;
+            label->AddComponent<LocalizedText>(key);
+        }
+    return button;
+}
+
 }  // namespace
 
 std::string SlotName(int index) { return "Slot (" + std::to_string(index) + ")"; }
@@ -424,6 +441,24 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         g->jackpotText = potText.HandleAs<engine::Label>();
         g->jackpotSlider = potSlider.HandleAs<engine::Image>();
         g->middleTable = mid.GetHandle();
+        // The seats show the players' pictures from their addresses.
+        for (auto& seat : controller.players)
+            if (auto* p = seat.Get()) p->loadImage = LoadPlayerPicture;
+        // Under the chips the score board (tables of several hands); at the
+        // top, left of the shop, the in-game settings panel.
+        auto& scores = TopButton(root, "ScoreBoardButton", "PUAN TABLOSU", "scoreTable_title", "button_blue", {790, 240});
+        scores.onClick.Add([] {
+            if (auto* d = TableDialogs::instance())
+                if (auto* board = d->scoreBoard.Get()) board->DisplayScoreBoard();
+        });
+        scores.sceneObject().SetActive(false);  // until TABLE_MODE names more than one hand
+        g->scoreBoardButton = scores.sceneObject().GetHandle();
+        auto& settings = TopButton(root, "SettingsButton", "AYARLAR", "gameSettings_title", "button_gray", {290, 470});
+        settings.onClick.Add([] {
+            if (auto* d = TableDialogs::instance())
+                if (auto* panel = d->settings.Get(); panel && !panel->shown()) panel->Show();
+        });
+        g->optionsButton = settings.sceneObject().GetHandle();
     }
 
     // Tiles not in play wait in the container, out of sight.

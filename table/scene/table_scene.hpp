@@ -17,6 +17,8 @@
 //   "gostergePlaceHolder"                  the indicator holder
 //   "HandOutArea_<seat>", "DoublesHandOutArea_<seat>"  the boards' places
 //   "PlaceSerialButton", "PlaceDoublyButton", "PlaceDoubly2Button"
+//   "ScoreBoardButton", "SettingsButton"   the score board and the settings
+//                                          panel (online table only)
 
 #include "engine/scene/world.hpp"
 

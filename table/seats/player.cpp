@@ -60,6 +60,7 @@ void Player::UpdatePlayerInfoUI() {
     if (label) label->SetText(engine::EscapeRichText(playerData->name));
     if (auto* m = moneyText.Get()) m->SetText(Utils::FormatMoney(playerData->money));
     if (auto* img = profileImage.Get()) img->color.a = 1;
+    if (!playerData->picURL.empty() && loadImage) loadImage(playerData->picURL, profileImage);
     UpdatePenalty();
 }
 

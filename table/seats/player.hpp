@@ -6,6 +6,7 @@
 // `side` and `playerData`.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "core/net/records/records.hpp"
@@ -28,6 +29,9 @@ public:
     engine::Handle<engine::Image> profileImage, privateBadge;
     engine::Handle<engine::SceneObject> vipBadgeImage, profileBlock, sitButton, inviteButton, countDownLine;
     engine::Handle<CountDownTimerForTurn> timer;
+    // Shows a player's picture address on `profileImage`; unset, the seat
+    // keeps the picture it has (the tutorial's built-in avatars).
+    std::function<void(const std::string& url, engine::Handle<engine::Image> image)> loadImage;
 
     int Side() const { return side; }
 
