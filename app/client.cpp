@@ -50,6 +50,8 @@
 #include "social/leaderboards.hpp"
 #include "social/profile_screens.hpp"
 #include "social/social_dialogs.hpp"
+#include "store/campaigns.hpp"
+#include "store/cross_promotion.hpp"
 #include "store/daily_bonus.hpp"
 #include "store/jackpot.hpp"
 #include "store/loyalty.hpp"
@@ -300,6 +302,10 @@ engine::World::SceneBuilder WithStore(int buildIndex, engine::World::SceneBuilde
         }
         if (buildIndex == 2) Store::AddJackpotInfo(world);
         if (buildIndex == 3) Store::AddIngameBanner(world);
+        // Campaigns: the menu's button and popup; the rooms' special offer.
+        if (buildIndex == 1) Store::AddCampaigns(world, Store::CampaignType::RoomOffer);
+        if (buildIndex == 2) Store::AddCampaigns(world, Store::CampaignType::SpecialOffer);
+        if (buildIndex == 1) Store::AddCrossPromotion(world);
     };
 }
 

@@ -14,6 +14,7 @@ struct Slots {
     std::shared_ptr<AttributionSdk> attribution;
     std::shared_ptr<PushService> push;
     std::shared_ptr<LocalNotifications> notifications;
+    WebViewFactory webViews;
     std::shared_ptr<EventLogFile> eventLog;
     std::filesystem::path eventLogPath;
 };
@@ -69,6 +70,11 @@ LocalNotifications& Platform::Notifications() {
     if (!S().notifications) S().notifications = std::make_shared<DesktopLocalNotifications>();
     return *S().notifications;
 }
+std::shared_ptr<WebView> Platform::CreateWebView(bool transparent) {
+    if (!S().webViews) S().webViews = DesktopWebViewFactory();
+    return S().webViews(transparent);
+}
+void Platform::SetWebViews(WebViewFactory factory) { S().webViews = std::move(factory); }
 void Platform::SetDevice(std::shared_ptr<DeviceFacts> d) { S().device = std::move(d); }
 void Platform::SetFacebook(std::shared_ptr<FacebookSdk> f) { S().facebook = std::move(f); }
 void Platform::SetApple(std::shared_ptr<AppleSignIn> a) { S().apple = std::move(a); }

@@ -10,6 +10,7 @@
 #include "platform/in_app_store.hpp"
 #include "platform/notifications.hpp"
 #include "platform/social_login.hpp"
+#include "platform/web_view.hpp"
 
 namespace platform {
 
@@ -23,6 +24,8 @@ public:
     static AttributionSdk& Attribution();
     static PushService& Push();
     static LocalNotifications& Notifications();
+    // A new in-app web view (the desktop's: DesktopWebViewFactory()).
+    static std::shared_ptr<WebView> CreateWebView(bool transparent);
 
     static void SetDevice(std::shared_ptr<DeviceFacts> d);
     static void SetFacebook(std::shared_ptr<FacebookSdk> f);
@@ -32,6 +35,7 @@ public:
     static void SetAttribution(std::shared_ptr<AttributionSdk> a);
     static void SetPush(std::shared_ptr<PushService> p);
     static void SetNotifications(std::shared_ptr<LocalNotifications> n);
+    static void SetWebViews(WebViewFactory factory);
     // The desktop analytics and attribution SDKs write here (default:
     // DefaultEventLogPath()); takes effect for SDKs made after the call.
     static void SetEventLogPath(std::filesystem::path path);

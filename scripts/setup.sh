@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   libnotify-dev
+  libwebkit2gtk-4.1-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include "core/services/store_services.hpp"
 #include "store/analytics.hpp"
+#include "store/campaigns.hpp"
 #include "store/ingame_banner.hpp"
 #include "store/jackpot.hpp"
 #include "store/loyalty.hpp"
@@ -26,6 +27,7 @@ void InstallStore() {
     Push::PushNotifications::SetInstance(std::make_shared<PushRegistration>());
     Shop::PurchasePanel::SetInstance(std::make_shared<ShopTabs>());
     ::IngameBanner::SetInstance(std::make_shared<OfferBannerService>());
+    ::CampaignManager::SetInstance(std::make_shared<CampaignService>());
 }
 
 void CreateStoreObjects(engine::World& world) {

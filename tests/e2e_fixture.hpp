@@ -76,6 +76,9 @@ public:
     platform::SystemLanguage Language() const override { return language; }
     std::string AppVersion() const override { return "1.13.0"; }
     void OpenStorePage(std::string_view) override {}
+    // The web pages the client asked the device's browser to open.
+    std::vector<std::string> openedUrls;
+    void OpenUrl(std::string_view url) override { openedUrls.emplace_back(url); }
 };
 
 // A folder below the system's temporary folder named

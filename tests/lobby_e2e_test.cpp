@@ -479,6 +479,8 @@ TEST_F(LobbyE2ETest, RateUsIsAskedOncePerRunAndTheRoomShowsTheWaitEstimate) {
         GoToRooms();
         ASSERT_TRUE(Press(Lobby::Ui::Names::kBackButton));
         ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+        // The frame may still be on its way to the server.
+        EXPECT_TRUE(WaitForSent(Commands::EXIT_ROOM, static_cast<size_t>(visit + 1)));
         EXPECT_EQ(Sent(Commands::EXIT_ROOM).size(), static_cast<size_t>(visit + 1));
     }
     RunUntil([&] { return rest_.RequestCount("/api/rate/check") > 0; });

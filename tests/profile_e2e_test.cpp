@@ -273,11 +273,14 @@ TEST_F(ProfileE2ETest, OpponentProfileShowsTheirRecordAndSendsAFriendRequest) {
     }
 
     // Closed, it opens again with the add button off (the request was sent).
+    // Wait until the closed one is gone: an answer that arrives while it is
+    // still scaling out opens nothing.
     ASSERT_TRUE(Press(root, "CloseButton"));
-    Frames(3);
+    ASSERT_TRUE(RunUntil([&] { return Opponent() == nullptr; }));
     Say(kProfileOfPinar);
     ASSERT_TRUE(RunUntil([&] { return Opponent() != nullptr; }));
     Frames(3);
+    ASSERT_NE(Opponent(), nullptr);
     EXPECT_FALSE(Opponent()->addFriendButton->IsInteractable());
 }
 

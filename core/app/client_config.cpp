@@ -52,7 +52,7 @@ std::optional<ClientConfig> ClientConfig::FromJson(std::string_view text, std::s
     }
 
     ClientConfig config;
-    const std::array<std::pair<const char*, std::string*>, 7> members = {{
+    const std::array<std::pair<const char*, std::string*>, 9> members = {{
         {"BASE_DOMAIN", &config.baseDomain},
         {"SECRET_KEY", &config.secretKey},
         {"APP_ID_IOS", &config.appIdIos},
@@ -60,6 +60,8 @@ std::optional<ClientConfig> ClientConfig::FromJson(std::string_view text, std::s
         {"PRIVACY_POLICY", &config.privacyPolicy},
         {"ATTRIBUTION_APP_TOKEN", &config.attributionAppToken},
         {"PUSH_APP_ID", &config.pushAppId},
+        {"IMPRESSION_COUNTER_HOST", &config.impressionCounterHost},
+        {"CROSS_PROMOTION_HOST", &config.crossPromotionHost},
     }};
     constexpr const char* kEventTokens = "ATTRIBUTION_EVENT_TOKENS";
     for (const auto& [name, field] : members) {
@@ -94,6 +96,14 @@ std::optional<ClientConfig> ClientConfig::FromJson(std::string_view text, std::s
     if (!config.baseDomain.empty() && config.baseDomain.rfind("https://", 0) != 0 &&
         config.baseDomain.rfind("http://", 0) != 0) {
         Warn(warnings, "\"BASE_DOMAIN\" is not an http(s) address");
+    }
+    for (auto [name, host] : {std::pair{"IMPRESSION_COUNTER_HOST", &config.impressionCounterHost},
+                              std::pair{"CROSS_PROMOTION_HOST", &config.crossPromotionHost}}) {
+        while (!host->empty() && host->back() == '/') host->pop_back();
+        if (!host->empty() && host->rfind("https://", 0) != 0 && host->rfind("http://", 0) != 0) {
+            Warn(warnings, std::string("\"") + name + "\" is not an http(s) address; not used");
+            host->clear();
+        }
     }
     if (!config.pushAppId.empty() && !IsUuid(config.pushAppId)) {
         Warn(warnings, "\"PUSH_APP_ID\" is not a 36-character UUID");

@@ -19,6 +19,8 @@
 //                               IAPPackageClick, LoginGuest, LoginFacebook,
 //                               TutorialStart, TutorialSkip, TutorialCompleted)
 //   "PUSH_APP_ID"     the push service's application id (36-character UUID)
+//   "IMPRESSION_COUNTER_HOST"  origin of the campaigns' impression counter
+//   "CROSS_PROMOTION_HOST"     origin of the cross-promotion service
 // A missing member reads as empty (with a warning); unknown members are
 // ignored with a warning. The salt's, the tokens' and the ids' values never
 // appear in a log line or an error text.
@@ -40,6 +42,8 @@ struct ClientConfig {
     std::string attributionAppToken;
     std::map<std::string, std::string> attributionEventTokens;
     std::string pushAppId;
+    std::string impressionCounterHost;
+    std::string crossPromotionHost;
 
     // Reads the configuration text. Problems that leave a usable
     // configuration (a missing or malformed member) go to `warnings`; a text

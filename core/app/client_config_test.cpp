@@ -1,5 +1,6 @@
 #include "core/app/client_config.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -66,8 +67,8 @@ TEST(ClientConfig, MissingAndWrongMembersWarnAndReadEmpty) {
     EXPECT_EQ(config->baseDomain, "https://a.example");  // trailing "/" dropped
     EXPECT_EQ(config->secretKey, "");
     EXPECT_EQ(config->appIdIos, "");
-    // SECRET_KEY wrong type, six members missing, one unknown.
-    EXPECT_EQ(warnings.size(), 8u);
+    // SECRET_KEY wrong type, eight members missing, one unknown.
+    EXPECT_EQ(warnings.size(), 10u);
 }
 
 TEST(ClientConfig, ErrorsNeverQuoteTheSalt) {
@@ -125,6 +126,18 @@ TEST(Constants, FixedValues) {
     EXPECT_EQ(Constants::APPLICATION_RED_TRANSPARENT.a, 0.f);
     EXPECT_EQ(Constants::TUTORIAL_SCENE, "_SCENE_TUTORIAL");
     EXPECT_EQ(Constants::Paths::VIP_PURCHASE_VERIFY_URL, "/api/purchase/verify/subscription/");
+}
+
+TEST(ClientConfig, ServiceHostsAreWebOriginsOrUnused) {
+    std::vector<std::string> warnings;
+    auto config = ClientConfig::FromJson(
+        R"({"IMPRESSION_COUNTER_HOST": "https://counter.example/", "CROSS_PROMOTION_HOST": "file:///etc"})", nullptr,
+        &warnings);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->impressionCounterHost, "https://counter.example");
+    EXPECT_EQ(config->crossPromotionHost, "");
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [](const std::string& w) { return w.find("CROSS_PROMOTION_HOST") != std::string::npos; }));
 }
 
 }  // namespace

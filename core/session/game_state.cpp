@@ -298,10 +298,13 @@ void GameState::CheckSceneReason() {
         showSpecialOffer = false;
         return;
     }
-    if (!SceneReason.empty()) {
-        sceneReasonDialog = SessionUi::ShowOkDialog(SceneReason, "TAMAM");
-        SceneReason.clear();
-    }
+    ShowSceneReasonDialog();
+}
+
+void GameState::ShowSceneReasonDialog() {
+    if (SceneReason.empty()) return;
+    sceneReasonDialog = SessionUi::ShowOkDialog(SceneReason, "TAMAM");
+    SceneReason.clear();
 }
 
 // ------------------------------------------------------------ user updates

@@ -107,6 +107,9 @@ public:
     void CurrentSceneControl();
     void CheckSceneReason();
     void ClearSceneReason() { SceneReason.clear(); }
+    // The OK dialog with the server's removal text (when there is one),
+    // which is then cleared.
+    void ShowSceneReasonDialog();
     static void CheckVipStatus(const Records::UserModel& u);
     void ShowCannotReconnectPopup();
     // GAME_DISCONNECTED: the connection-lost dialog when the drop happened in
