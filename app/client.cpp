@@ -57,6 +57,7 @@
 #include "store/loyalty.hpp"
 #include "store/shop.hpp"
 #include "social/social_ui.hpp"
+#include "social/invite_list.hpp"
 #include "social/table_chat.hpp"
 #include "store/store.hpp"
 #include "tutorial/server/local_game_server.hpp"
@@ -169,7 +170,13 @@ void BuildTableScene(engine::World& world) {
         Chat::CreateSeatBubbles(*canvas, {{{-770, -95}, {810, 205}, {0, 345}, {-810, 205}}});
         Chat::CreateTableChatButton(*canvas, {880, 460});
     }
-    if (auto* canvas = world.Find(DialogController::kCanvasName, true)) Game::BuildTableDialogs(*canvas);
+    if (auto* canvas = world.Find(DialogController::kCanvasName, true)) {
+        Game::BuildTableDialogs(*canvas);
+        // The invite panel, opened by an empty seat's invite button.
+        Social::CreateInvitePanel(*canvas);
+    }
+    // The own profile, opened by the answer to the own seat's picture.
+    Social::CreateOwnProfile(world);
 }
 
 // The tutorial: the table with the tutorial's controller, the script's step

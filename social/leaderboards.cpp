@@ -233,6 +233,8 @@ SceneObject* BuildRow(engine::World& world, SceneObject* parent) {
     auto& pot = ui::CreateImage(row, "Pot", "first_place_badge", {80, 80}, {-480, 0});
     r.potImage = H(pot);
     auto& pic = PlayerWidgets::CreateProfileImage(row, "Picture", 90, {-370, 0});
+    // A row without a picture address loads none: it keeps the default picture.
+    if (auto* img = pic.sceneObject().GetComponent<engine::Image>()) img->SetSprite(Utils::getInstance().defaultProfileImage);
     r.profile = H(pic);
     auto& name = ui::CreateLabel(row, "Name", "", 36, {440, 90}, {-80, 0}, engine::Color::White(),
                                  engine::TextAnchor::MiddleLeft);

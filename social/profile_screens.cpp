@@ -15,6 +15,7 @@
 #include "core/ui/dialogs/dialog_parts.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "core/ui/widgets/badge_rule.hpp"
+#include "core/ui/widgets/loading.hpp"
 #include "core/util/utils.hpp"
 #include "engine/io/http_client.hpp"
 #include "engine/io/resources.hpp"
@@ -22,6 +23,7 @@
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "lobby/lobby_services.hpp"
+#include "platform/platform.hpp"
 #include "social/chat_drawer.hpp"
 #include "social/port_dialog.hpp"
 #include "social/social_common.hpp"
@@ -109,6 +111,10 @@ engine::Routine ProfileVip::InitUi() {
     if (!VipModel) co_return;
     const auto& items = VipModel->items;
     if (!items.empty() && badgeItems.empty()) {
+        // Every item's first child turns by 1 degree per 0.3 s, without end,
+        // while the page is shown.
+        mySequence.Kill();
+        mySequence = engine::tween::NewSequence(world());
         badgeSprites = Sheet();
         badgeItems.assign(items.size(), {});
         auto* content = Content.Get();
@@ -127,6 +133,11 @@ engine::Routine ProfileVip::InitUi() {
                     b->SetSprite(BadgeRule::SpriteFor(badgeId, badgeSprites));
                     b->SetNativeSize();
                 }
+            if (item->ChildCount() > 0) {
+                SceneObject& turning = *item->GetChild(0);
+                const engine::Vec3 to = turning.localEulerAngles() + engine::Vec3{0, 0, 1};
+                mySequence.Join(engine::tween::LocalRotate(turning, to, 0.3f).SetEase(engine::Ease::Linear));
+            }
             if (auto* button = item->GetComponent<engine::Button>()) {
                 const auto self = H(*this);
                 button->onClick.Add([self, badgeId] {
@@ -134,6 +145,8 @@ engine::Routine ProfileVip::InitUi() {
                 });
             }
         }
+        mySequence.SetLoops(-1, engine::LoopType::Incremental);
+        if (!sceneObject().activeInHierarchy()) mySequence.Pause();
     }
     if (!items.empty() && !badgeSprites.empty() && Own()) {
         const int current = Own()->badgeID;
@@ -175,9 +188,16 @@ void ProfileVip::ChooseBadge(int badgeId) {
 
 void ProfileVip::OnEnable() {
     if (auto* p = profileCanvas.Get()) p->CheckVip(Own() && Own()->isVip);
+    if (mySequence.IsActive() && !mySequence.IsPlaying()) mySequence.Play();
     // A list that arrived while the page was hidden is built now.
     if (VipModel && badgeItems.empty()) StartRoutine(InitUi());
 }
+
+void ProfileVip::OnDisable() {
+    if (mySequence.IsPlaying()) mySequence.Pause();
+}
+
+void ProfileVip::OnDestroy() { mySequence.Kill(); }
 
 // ------------------------------------------------------------ ProfileCanvas
 
@@ -214,7 +234,20 @@ void ProfileCanvas::VipButtonOnClick() {
     if (auto& open = Lobby::Ui::Services().openVipShop) open();
 }
 
+void ProfileCanvas::ShowLoadingView() {
+    if (loadingView.Get()) return;
+    SceneObject* root = &sceneObject();
+    while (root->parent()) root = root->parent();
+    auto* overlay = engine::Resources::Instantiate(Loading::kTemplate, root);
+    if (!overlay) return;
+    overlay->SetLocalScale({1, 1, 1});
+    overlay->SetActive(true);
+    loadingView = overlay->GetHandle();
+}
+
 void ProfileCanvas::LogOutButton() {
+    ShowLoadingView();
+    if (platform::Platform::Facebook().IsLoggedIn()) platform::Platform::Facebook().LogOut();
     if (auto* state = Game::GameState::Instance()) state->isChangingLoginState = true;
     Socket().DisconnectFromGame();
     Variables::Get().user.reset();
@@ -358,6 +391,8 @@ const Records::UserModel* ProfileCanvasOpponent::Shown() const {
 
 void ProfileCanvasOpponent::FirstStart() {
     started_ = true;
+    // The VIP sign invites the own user to become VIP: not on another's profile.
+    if (auto* v = VipImage.Get()) v->SetActive(false);
     badgeSprites = Sheet();
     const auto* u = Shown();
     const int badgeId = u ? u->badgeID : -1;
@@ -526,7 +561,10 @@ SceneObject* BuildVipBadgeItem(engine::World& world, SceneObject* parent) {
     auto& bg = item.AddComponent<engine::Image>();
     bg.SetSprite("button_gray");
     item.AddComponent<engine::Button>();
-    ui::CreateImage(item, "Shine", "white", {10, 10}).color = engine::Color(1, 1, 1, 0);
+    // The element that turns behind the picture.
+    auto& shine = ui::CreateImage(item, "Shine", "wheel", {170, 170});
+    shine.color = engine::Color(1, 1, 1, 0.22f);
+    shine.raycastTarget = false;
     auto& frame = ui::CreateRect(item, "Frame", {140, 140});
     PlayerWidgets::CreateProfileImage(frame, "Picture", 120);
     ui::CreateImage(item, "Badge", "vip_badge", {150, 150}).raycastTarget = false;
@@ -557,12 +595,28 @@ SceneObject* BuildOpponentProfile(engine::World& world, SceneObject* parent) {
     return &c.sceneObject();
 }
 
+// The scene's own profile, shown or not.
+ProfileCanvas* FindOwnProfile(engine::World& w) {
+    for (auto* c : w.FindObjectsOfType<ProfileCanvas>(true))
+        if (!dynamic_cast<ProfileCanvasOpponent*>(c) && c->sceneObject().CompareTag(kOwnTag) && !c->IsDestroyed())
+            return c;
+    return nullptr;
+}
+
 class ProfileScreensService final : public ProfileScreens {
 public:
     void ShowOwnProfile(const Records::UserModel& u) override {
         auto* w = engine::World::Current();
-        auto* obj = w ? w->FindWithTag(kOwnTag) : nullptr;  // active only: a closed screen drops it
-        auto* c = obj ? obj->GetComponent<ProfileCanvas>() : nullptr;
+        if (!w) return;
+        ProfileCanvas* c = nullptr;
+        if (Game::TableServices::instance().HasTableFacade()) {
+            // The table scene's own profile opens with its answer (a seat's picture).
+            c = FindOwnProfile(*w);
+            if (c) c->Show();
+        } else {
+            auto* obj = w->FindWithTag(kOwnTag);  // active only: a closed screen drops it
+            c = obj ? obj->GetComponent<ProfileCanvas>() : nullptr;
+        }
         if (!c) return;
         c->SetShownUser(u);
         c->UpdateProfileFromRequest();
@@ -627,11 +681,7 @@ ProfileCanvas& CreateOwnProfile(engine::World& world) {
 void ShowOwnProfileScreen() {
     auto* w = engine::World::Current();
     if (!w) return;
-    for (auto* c : w->FindObjectsOfType<ProfileCanvas>(true))
-        if (!dynamic_cast<ProfileCanvasOpponent*>(c) && c->sceneObject().CompareTag(kOwnTag)) {
-            c->Show();
-            return;
-        }
+    if (auto* c = FindOwnProfile(*w)) c->Show();
 }
 
 void InstallProfileScreens() {

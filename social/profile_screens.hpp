@@ -17,6 +17,7 @@
 #include "engine/scene/handle.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/time/routine.hpp"
+#include "engine/tween/tween.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/label.hpp"
@@ -69,6 +70,8 @@ public:
     // One slot per entry of items (empty where the sheet has no sprite).
     std::vector<engine::Handle<engine::SceneObject>> badgeItems;
     std::string greenBg = "button_green", grayBg = "button_gray";
+    // Turns every item's first child; plays only while the page is shown.
+    engine::Sequence mySequence;
 
     engine::Routine InitUi();
     // The item button: marks `badgeId` and hands it to the profile.
@@ -79,6 +82,8 @@ public:
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 };
 
 class ProfileCanvas : public engine::Component, public Observer::ISubject {
@@ -106,7 +111,12 @@ public:
     void VipButton();
     virtual void CloseButton();
     void VipButtonOnClick();
+    // Log-out: the loading overlay, the connection closed, the login scene.
     void LogOutButton();
+    // The loading overlay at the root of the screen's hierarchy, unless one
+    // is up already.
+    void ShowLoadingView();
+    engine::Handle<engine::SceneObject> loadingView;
     // The migration code dialog under the screen; the screen closes.
     void MigrateButton();
     void ChangeBadgeProfilePic(int badgeId);

@@ -79,8 +79,8 @@ void ForEachCodePoint(std::string_view s, Fn&& fn) {
     }
 }
 
-char32_t LowerTurkish(char32_t c) {
-    if (c == U'I') return U'ı';
+char32_t LowerTurkish(char32_t c, bool turkish = true) {
+    if (c == U'I') return turkish ? U'ı' : U'i';
     if (c == U'İ') return U'i';
     if (c >= U'A' && c <= U'Z') return c + 32;
     if ((c >= 0xC0 && c <= 0xDE) && c != 0xD7) return c + 32;
@@ -143,6 +143,16 @@ std::string TurkishLower(std::string_view text) {
     out.reserve(text.size());
     ForEachCodePoint(text, [&](char32_t cp) {
         Append(out, LowerTurkish(cp));
+        return true;
+    });
+    return out;
+}
+
+std::string LanguageLower(std::string_view text, bool turkish) {
+    std::string out;
+    out.reserve(text.size());
+    ForEachCodePoint(text, [&](char32_t cp) {
+        Append(out, LowerTurkish(cp, turkish));
         return true;
     });
     return out;

@@ -35,6 +35,10 @@ std::string CutForSeat(std::string_view text, size_t limit = 12);
 // and the rest) take their small letter. Invalid bytes are replaced first.
 std::string TurkishLower(std::string_view text);
 
+// Lower-casing by the rules of the shown language: Turkish ones for
+// Turkish, else the same except that "I" becomes "i".
+std::string LanguageLower(std::string_view text, bool turkish);
+
 // Whether `name` contains `key` under TurkishLower.
 bool NameMatches(std::string_view name, std::string_view key);
 

@@ -67,5 +67,18 @@ TEST(SocialText, TurkishLowerCasing) {
     EXPECT_TRUE(NameMatches(kInvalid, "c"));
 }
 
+// Outside Turkish the capital I is the small i; the rest follows the same rules.
+TEST(SocialText, LowerCasingByTheShownLanguage) {
+    struct Case {
+        const char* in;
+        bool turkish;
+        const char* out;
+    } cases[] = {
+        {"IVAN", true, "ıvan"}, {"IVAN", false, "ivan"}, {"İpek", false, "ipek"}, {"ÇĞÖŞÜ", false, "çğöşü"},
+        {"Jürgen ÄÖÜ", false, "jürgen äöü"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LanguageLower(c.in, c.turkish), c.out) << c.in << " " << c.turkish;
+}
+
 }  // namespace
 }  // namespace Chat

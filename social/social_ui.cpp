@@ -10,6 +10,7 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/stack_list.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "social/invite_list.hpp"
 #include "social/invite_popup.hpp"
 #include "social/port_dialog.hpp"
 #include "social/profile_screens.hpp"
@@ -496,6 +497,7 @@ void InstallSocialFeatures() {
     Social::RegisterSocialDialogTemplates();
     Social::InstallProfileScreens();
     Social::RegisterInvitePopupTemplate();
+    Social::InstallInvitePanel();
     Social::RegisterPortDialogTemplate();
     // The accept and reject buttons of the friend-request dialog answer the
     // server through the drawer.

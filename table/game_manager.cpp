@@ -141,8 +141,10 @@ void GameManager::Notify(const std::string& key, const EventData& d) {
         if (auto* r = As<MoneyResponse>(d)) OnMoney(*r);
     } else if (key == "JACKPOT_INFO") {
         if (auto* r = As<JackpotInfoResponse>(d)) OnJackpotInfo(*r);
+    } else if (key == "GET_ONLINES") {
+        OnGetOnlines(As<OnlinesResponse>(d));
     }
-    // The meld keys went to NotifyMelds above; QUICK_PLAY, INVITE_USER, ADD_BOT, GET_ONLINES and the background notices change
+    // The meld keys went to NotifyMelds above; QUICK_PLAY, INVITE_USER, ADD_BOT and the background notices change
     // nothing on this table.
 }
 

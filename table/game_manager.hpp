@@ -15,6 +15,7 @@
 //   game_manager_game_end.cpp   game over, clearing, score table
 //   game_manager_melds.cpp      openings, additions, take-backs, notices
 //                               (handed to MeldHandlers)
+//   game_manager_invites.cpp    the invite list and the seats' profiles
 //
 // Every index and count the server gives (sides, lists, hands) is checked
 // before use; a message that names a tile the pool does not hold is skipped.
@@ -124,6 +125,19 @@ public:
     void OnExitTable();
     void OnEnterRoom(const Records::EnterRoomRequest& r);
     void OnVipStatusUpdate(const Records::VipStatusUpdateResponse& r);
+
+    // The invite list and the seats' profiles.
+    // An empty seat's invite button: asks for the online friends.
+    void InviteButton(int side);
+    // GET_ONLINES for `type` ("friend" or "all") with the table's bet and
+    // the user's level and VIP flag.
+    void GetOnlines(const std::string& type);
+    // The answer, or nullptr for a refused or unreadable one: handed to the
+    // social subsystem's invite panel, which shows it.
+    void OnGetOnlines(const Records::OnlinesResponse* response);
+    // A seat's picture: USER_PROFILE for the player the seat shows; nothing
+    // for a seat without a player.
+    void RequestProfile(int seat);
 
     // Table mode, hand start, money and game end.
     void OnCountDown(const Records::CountDownResponse& r);

@@ -165,6 +165,8 @@ TEST_F(ProfileE2ETest, HeaderOpensOwnProfileWithStatisticsAndLogOutReturnsToLogi
 
     OpenOwnProfile();
     ASSERT_TRUE(Press(OwnProfile()->sceneObject(), "LogoutButton"));
+    // The loading overlay covers the screen until the login scene is up.
+    EXPECT_NE(OwnProfile()->loadingView.Get(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return world_->activeScene().name == "_SCENE_LOGIN"; }));
     EXPECT_FALSE(Variables::Get().user.has_value());
     EXPECT_FALSE(Network::SocketController::getInstance().IsConnected());
@@ -192,6 +194,20 @@ TEST_F(ProfileE2ETest, VipPicksBadgesAndOneChangeGoesOutOnCloseAndEveryHeaderRed
     Frames(3);
     // The current badge is -1: nothing green.
     for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(picker->ItemIsGreen(i)) << i;
+    // Every item's first child turns 1 degree per 0.3 s while the page shows,
+    // and stands still while it is hidden.
+    auto turned = [&](size_t i) { return picker->badgeItems[i]->GetChild(0)->localEulerAngles().z; };
+    const float start = turned(0);
+    RunFrames(54);  // 0.9 s
+    EXPECT_NEAR(turned(0) - start, 3.f, 0.4f);
+    EXPECT_NEAR(turned(2), turned(0), 0.01f);
+    ASSERT_TRUE(Press(profile->sceneObject(), "StatisticsTab"));
+    const float hidden = turned(0);
+    RunFrames(30);
+    EXPECT_FLOAT_EQ(turned(0), hidden);
+    ASSERT_TRUE(Press(profile->sceneObject(), "VipTab"));
+    RunFrames(30);
+    EXPECT_GT(turned(0), hidden);
 
     // Choose badge 0, then badge 1 (two entries): both of badge 1 turn green.
     ASSERT_TRUE(picker->badgeItems[0] && picker->badgeItems[1]);
@@ -440,6 +456,11 @@ TEST_F(ProfileE2ETest, NoClosesTheInvitationAndSendsNothing) {
 
 namespace {
 
+// Three messages, only the second unread.
+const char* kInbox = R"({"list":[{"timestamp":0,"id":1,"title":"Hoş geldin","message":"Merhaba","read":true},)"
+                     R"({"timestamp":951782400000,"id":2,"title":"Turnuva","message":"Cumartesi","read":false},)"
+                     R"({"timestamp":86400000,"id":3,"title":"Bakım","message":"Gece","read":true}]})";
+
 // The screens in the three languages, written to OKEY_SCREENSHOT_DIR when it
 // is set (for review; nothing is compared).
 class ProfileScreenShots : public ProfileE2ETest, public ::testing::WithParamInterface<platform::SystemLanguage> {
@@ -454,6 +475,8 @@ TEST_P(ProfileScreenShots, ProfilesLeaderboardsAndInvitation) {
     shotDir_ = dir;
     device_->language = GetParam();
     rest_.Answer("/api/toplist", RestAnswer{200, TopList()});
+    rest_.Answer("/api/messages/list", RestAnswer{200, kInbox});
+    rest_.Answer("/api/messages/read", RestAnswer{200, R"({"status":true})"});
     LogIn(/*vip=*/true);
     OpenOwnProfile();
     Say(kOwnProfileOf42);
@@ -492,6 +515,12 @@ TEST_P(ProfileScreenShots, ProfilesLeaderboardsAndInvitation) {
     Say(kInvitationFromCan);
     RunUntil([&] { return !world_->FindObjectsOfType<Social::InvitePopup>(false).empty(); });
     Shot("invitation");
+    for (auto* p : world_->FindObjectsOfType<Social::InvitePopup>(false)) p->NoButton();
+    Frames(40);
+
+    Client::PressButton(*world_, "InboxButton");
+    RunUntil([&] { return Asked("/api/messages/read") == 1; });
+    Shot("inbox");
 }
 
 std::string LanguageName(const ::testing::TestParamInfo<platform::SystemLanguage>& info) {
@@ -507,11 +536,6 @@ INSTANTIATE_TEST_SUITE_P(Languages, ProfileScreenShots,
 }  // namespace
 
 namespace {
-
-// Three messages, only the second unread.
-const char* kInbox = R"({"list":[{"timestamp":0,"id":1,"title":"Hoş geldin","message":"Merhaba","read":true},)"
-                     R"({"timestamp":951782400000,"id":2,"title":"Turnuva","message":"Cumartesi","read":false},)"
-                     R"({"timestamp":86400000,"id":3,"title":"Bakım","message":"Gece","read":true}]})";
 
 TEST_F(ProfileE2ETest, InboxSelectsTheUnreadMessageAndReportsItReadOnce) {
     rest_.Answer("/api/messages/list", RestAnswer{200, kInbox});
@@ -619,7 +643,10 @@ TEST_F(ProfileE2ETest, HostileProfileAnswersNeverCrashOrIndexPastTheBadgeSheet) 
         ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::USER_PROFILE, body)));
         Frames(20);
         if (auto* o = Opponent()) {
-            EXPECT_FALSE(o->ProfileBadge->sceneObject().activeSelf()) << body;
+            // Only x-4 names a badge of the sheet (the own user has none).
+            const bool inSheet = body.find("x-4") != std::string::npos &&
+                                 BadgeRule::ShowsBadge(1, BadgeRule::SessionSheet().size());
+            EXPECT_EQ(o->ProfileBadge->sceneObject().activeSelf(), inSheet) << body;
             o->Dismiss();
             Frames(3);
         }

@@ -131,7 +131,20 @@ void Dispatcher::Handle(const Response& response) const {
         case Commands::ADD_FRIEND_RESPONSE: record(static_cast<AddFriendResponse*>(nullptr)); break;
         case Commands::PRIVATE_CHAT: record(static_cast<FriendChatMessage*>(nullptr)); break;
         case Commands::JACKPOT_INFO: record(static_cast<JackpotInfoResponse*>(nullptr)); break;
-        case Commands::GET_ONLINES: record(static_cast<OnlinesResponse*>(nullptr)); break;
+        case Commands::GET_ONLINES:
+            // The invite panel waits for this answer behind a spinner: one
+            // that cannot be read reaches it as no list, as a refusal does,
+            // so that it shows its empty-list text rather than stale rows.
+            try {
+                record(static_cast<OnlinesResponse*>(nullptr));
+            } catch (const RecordLimitError&) {
+                Post(key, EventData{});
+                throw;
+            } catch (const std::exception& e) {
+                spdlog::error("GET_ONLINES answer could not be read ({}): taken as no list", e.what());
+                Post(key, EventData{});
+            }
+            break;
         case Commands::SEARCH_USERS: record(static_cast<SearchUserResponse*>(nullptr)); break;
         case Commands::GET_ONLINE_FRIENDS: record(static_cast<OnlineFriendsResponse*>(nullptr)); break;
         case Commands::JACKPOT_WIN: record(static_cast<JackpotWinResponse*>(nullptr)); break;

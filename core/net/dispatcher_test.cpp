@@ -119,6 +119,12 @@ TEST(Dispatcher, CommandTable) {
         // A refused table creation is posted so the room can take its overlay down.
         {Commands::CREATE_TABLE, false, kFail, "CREATE_TABLE", typeid(FailedResponse), "Sıra sende değil"},
         {Commands::CREATE_TABLE, true, "{}", std::nullopt, kNone, std::nullopt},
+        // The invite panel's list: an unreadable one comes as no list, like a refusal.
+        {Commands::GET_ONLINES, true, R"({"type":"all","onlines":[]})", "GET_ONLINES", typeid(OnlinesResponse),
+         std::nullopt},
+        {Commands::GET_ONLINES, true, "{not json", "GET_ONLINES", kNone, std::nullopt},
+        {Commands::GET_ONLINES, true, R"({"onlines":"everyone"})", "GET_ONLINES", kNone, std::nullopt},
+        {Commands::GET_ONLINES, false, kFail, "GET_ONLINES", typeid(FailedResponse), "Sıra sende değil"},
         // Bodies that cannot be read: logged, nothing posted, no toast.
         {Commands::TABLE_MODE, true, "{not json", std::nullopt, kNone, std::nullopt},
         {Commands::TABLE_USERS, true, R"({"players":"many"})", std::nullopt, kNone, std::nullopt},

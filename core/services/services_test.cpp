@@ -40,6 +40,8 @@ TEST(ServiceDefaults, SayOncePerOperationThatTheFeatureIsNotBuilt) {
          [] { Social::PrivateChatFriendsDialog::instance().RefreshLists(); }},
         {"social: not built in this client, ProfileCanvasOpponent",
          [&user] { EXPECT_FALSE(Social::ProfileScreens::instance().CreateOpponentProfile(user)); }},
+        {"social: not built in this client, InviteListAdapter",
+         [] { EXPECT_FALSE(Social::TableInvitePanel::instance().OnGetOnlines(nullptr)); }},
         {"table: not built in this client, GameController",
          [] { EXPECT_FALSE(Game::TableServices::instance().HasTableFacade()); }},
         {"table: not built in this client, LevelUpDialog.updateLevelUpDialog",

@@ -1,6 +1,7 @@
 #pragma once
 // What the client core calls in the social subsystem: the chat and friends
-// drawer, and the profile screens the session state fills. Until the social
+// drawer, the profile screens the session state fills, and the table's
+// invite panel. Until the social
 // subsystem installs its own, each default does nothing and says once per
 // operation in the log that the social features are not built.
 //
@@ -57,6 +58,27 @@ public:
     virtual engine::Handle<engine::SceneObject> CreateOpponentProfile(const Records::UserModel&) {
         Services::NotBuilt(kFeature, "ProfileCanvasOpponent");
         return {};
+    }
+};
+
+// The table's invite panel (InviteListAdapter with its friends and
+// all-players lists). The table sends GET_ONLINES and hands the answer here.
+class TableInvitePanel {
+public:
+    virtual ~TableInvitePanel() = default;
+    static TableInvitePanel& instance() { return Services::ServiceSlot<TableInvitePanel>::Get(); }
+    static void SetInstance(std::shared_ptr<TableInvitePanel> s) {
+        Services::ServiceSlot<TableInvitePanel>::Install(std::move(s));
+    }
+
+    // A GET_ONLINES answer: when the running scene holds an invite panel it
+    // is shown, and the list of the answer's type ("all": the all-players
+    // list, anything else the friends list) takes `onlines`, refills and
+    // stops its spinner. A refused or unreadable answer comes as nullptr and
+    // is taken as an empty friends list. Returns whether a panel took it.
+    virtual bool OnGetOnlines(const Records::OnlinesResponse*) {
+        Services::NotBuilt(kFeature, "InviteListAdapter");
+        return false;
     }
 };
 

@@ -79,6 +79,10 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     auto& avatar = ui::CreateImage(frame, "Avatar", "", {76, 76});
     if (!avatars.empty()) avatar.SetSprite(avatars[static_cast<size_t>(seat) % avatars.size()]);
     player.profileImage = avatar.HandleAs<engine::Image>();
+    // A press on the picture asks for the seated player's profile.
+    avatar.sceneObject().AddComponent<engine::Button>().onClick.Add([seat] {
+        if (auto* g = GameManager::instance()) g->RequestProfile(seat);
+    });
     // The turn timer: a ring round the picture, or a bar under the user's seat.
     CountDownTimerForTurn& timer = o.AddComponent<CountDownTimerForTurn>();
     if (seat == 0) {
@@ -125,6 +129,9 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     sit.sceneObject().SetActive(false);
     player.sitButton = sit.sceneObject().GetHandle();
     auto& invite = ui::CreateButton(o, "InviteButton_" + std::string(kSeatNames[seat]), "+", {90, 70}, "button_blue");
+    invite.onClick.Add([seat] {
+        if (auto* g = GameManager::instance()) g->InviteButton(seat);
+    });
     invite.sceneObject().SetActive(false);
     player.inviteButton = invite.sceneObject().GetHandle();
     controller.players.push_back(player.HandleAs<Player>());

@@ -564,7 +564,7 @@ struct ShortUserDataResponse {
     std::string name;
     std::string profile_pic;
     std::string id;
-    int32_t badgeID = 0;
+    int32_t badgeID = -1;  // none when the server leaves it out
 };
 
 struct OnlinesResponse {

@@ -29,10 +29,12 @@ void ProfileImage::LoadImage(const std::string& url) {
         // reference goes now, so the widget never holds one it does not show.
         Release();
         imageURL = url;
+        pending_ = true;
         return;
     }
     Release();
     imageURL = url;
+    pending_ = false;
     if (!image) return;
     if (url.empty()) {
         // Nothing to download: the default picture, without a request.
@@ -45,7 +47,9 @@ void ProfileImage::LoadImage(const std::string& url) {
 }
 
 void ProfileImage::OnEnable() {
-    if (!imageURL.empty() && !holding_) LoadImage(imageURL);
+    // An address given while hidden (an empty one too: the default picture)
+    // is shown now.
+    if (pending_ || (!imageURL.empty() && !holding_)) LoadImage(imageURL);
 }
 
 void ProfileImage::OnDestroy() { Release(); }
@@ -82,6 +86,9 @@ std::string User::TooltipText() {
 }
 
 void User::SetBadgeImage() {
+    // The own user's badge: another player's header (an opponent's profile)
+    // has its badge drawn by its screen from that player's record.
+    if (type == ProfileType::OPPONENT) return;
     auto* container = profileContainer.Get();
     if (!container) return;
     const auto* own = OwnUser();

@@ -41,6 +41,7 @@ protected:
 private:
     void Release();
     bool holding_ = false;
+    bool pending_ = false;  // an address given while hidden, not shown yet
 };
 
 class PlayerProgressBarScript;
@@ -61,7 +62,7 @@ public:
     ProfileType type = ProfileType::SELF;
 
     // Redraws the badge from the own user's record (see the scale table in
-    // the .cpp); nothing without a picture frame.
+    // the .cpp); nothing without a picture frame, nor on an OPPONENT header.
     void SetBadgeImage();
     // Fills the labels, picture and tooltip from the record shown.
     void Refresh();

@@ -49,6 +49,14 @@ TEST_F(PlayerWidgetsTest, PictureWidgetHoldsOneReferenceForTheAddressItShows) {
     picture.sceneObject().SetActive(true);
     Frames(2);
     EXPECT_EQ(Count("https://a"), 2);
+    // An empty address given while hidden shows the default picture once shown.
+    picture.sceneObject().SetActive(false);
+    picture.image->SetSprite(engine::SpritePtr{});
+    picture.LoadImage("");
+    picture.sceneObject().SetActive(true);
+    Frames(1);
+    EXPECT_EQ(picture.image->sprite, Utils::getInstance().defaultProfileImage);
+    EXPECT_EQ(Count("https://a"), 1);
     world.Destroy(picture.sceneObject());
     Frames(1);
     EXPECT_EQ(Count("https://a"), 1);
