@@ -124,6 +124,13 @@ size_t FakeRestApi::RequestCount(const std::string& path) const {
     return n;
 }
 
+RestRequest FakeRestApi::LastRequestTo(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+        if (it->path == path) return *it;
+    return {};
+}
+
 bool FakeRestApi::WaitForRequests(const std::string& path, size_t count, int timeoutMs) const {
     std::unique_lock lock(mutex_);
     return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {

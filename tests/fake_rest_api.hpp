@@ -55,6 +55,9 @@ public:
 
     std::vector<RestRequest> Requests() const;
     size_t RequestCount(const std::string& path) const;
+    // The newest request to a path (an empty record when none came): other
+    // screens ask the API at the same time, so the newest of all may be theirs.
+    RestRequest LastRequestTo(const std::string& path) const;
     bool WaitForRequests(const std::string& path, size_t count, int timeoutMs = 5000) const;
 
     // Splits and decodes an application/x-www-form-urlencoded body.

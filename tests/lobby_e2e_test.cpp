@@ -732,7 +732,7 @@ TEST_F(LobbyE2ETest, PromotionCodeRedeemedAndRefused) {
         if (c.answer) {
             ++requests;
             ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/fizzo/redeemcode") >= requests; }));
-            const auto sent = rest_.Requests().back();
+            const auto sent = rest_.LastRequestTo("/api/fizzo/redeemcode");
             EXPECT_NE(sent.body.find("c=" + Store::FizzoDialog::ToUpperAscii(c.typed)), std::string::npos) << sent.body;
         }
         RunUntil([&] { return !handle.Get(); }, c.closes ? 3 : 0.3);

@@ -334,7 +334,7 @@ TEST_F(ProfileE2ETest, LeaderboardsLoadEachTabOnceWithTheOwnRowMarked) {
     // It opens on the daily list.
     ASSERT_TRUE(RunUntil([&] { return rowsOf(2).size() == 2; }));
     EXPECT_EQ(Asked("/api/toplist"), 1u);
-    EXPECT_EQ(rest_.Requests().back().Field("t"), "session-token-1");
+    EXPECT_EQ(rest_.LastRequestTo("/api/toplist").Field("t"), "session-token-1");
     EXPECT_FALSE(rowsOf(2)[0]->IsOwnRow());
     EXPECT_TRUE(rowsOf(2)[1]->IsOwnRow());
     EXPECT_EQ(rowsOf(2)[1]->bgImage->sprite, engine::LoadSprite(rowsOf(2)[1]->greenBgImages));
@@ -551,7 +551,7 @@ TEST_F(ProfileE2ETest, InboxSelectsTheUnreadMessageAndReportsItReadOnce) {
         return ids;
     };
     EXPECT_EQ(reads(), std::vector<std::string>{"2"});
-    EXPECT_EQ(rest_.Requests().back().Field("t"), "session-token-1");
+    EXPECT_EQ(rest_.LastRequestTo("/api/messages/read").Field("t"), "session-token-1");
     EXPECT_TRUE(Variables::Get().messages[1]->read);
     auto* page = world_->Find("MessagesPage");
     ASSERT_NE(page, nullptr);
