@@ -410,7 +410,7 @@ SceneObject& ChatButtonBase(SceneObject& parent, Vec2 position) {
     ui::CreateLabel(badge.sceneObject(), "Count", "0", 28, {56, 56});
     badge.sceneObject().SetSiblingIndex(0);
     badge.sceneObject().SetActive(false);
-    ui::CreateImage(b.sceneObject(), "Icon", "chat_bubble_white", {80, 64});
+    ui::CreateImage(b.sceneObject(), "Icon", "icon_chat", {90, 75});
     b.sceneObject().AddComponent<FriendsOnClickAssigner>();
     return b.sceneObject();
 }

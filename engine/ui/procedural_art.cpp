@@ -446,6 +446,13 @@ std::vector<SpritePtr> Singles() {
         // Chat.
         Make("chat_bubble_blue", {200, 100}, {Solid(Box(), Rgb(0, 0, 0, 50), 24), Vertical(Box(2), Rgb(80, 150, 240), Rgb(50, 107, 200), 22)}, 30),
         Make("chat_bubble_white", {200, 100}, {Solid(Box(), Rgb(0, 0, 0, 50), 24), Vertical(Box(2), Rgb(255, 255, 255), Rgb(236, 236, 240), 22)}, 30),
+        // A speech bubble with its tail and three dots: the chat buttons' icon.
+        Make("icon_chat", {96, 80},
+             {Poly(Box(), {{0.18f, 0.34f}, {0.08f, 0.0f}, {0.46f, 0.34f}}, Rgb(255, 255, 255)),
+              Solid(Frac(0, 0.26f, 1, 1), Rgb(255, 255, 255), 18),
+              Solid(Ellipse(Frac(0.2f, 0.53f, 0.34f, 0.73f)), Rgb(50, 107, 200)),
+              Solid(Ellipse(Frac(0.43f, 0.53f, 0.57f, 0.73f)), Rgb(50, 107, 200)),
+              Solid(Ellipse(Frac(0.66f, 0.53f, 0.8f, 0.73f)), Rgb(50, 107, 200))}),
         // Lobby.
         Make("logo", {600, 220},
              {Solid(Box(), Rgb(90, 10, 20, 200), 60), Vertical(Box(6), Rgb(226, 50, 60), Rgb(150, 16, 30), 56),
