@@ -647,8 +647,10 @@ TEST_F(ProfileE2ETest, HostileProfileAnswersNeverCrashOrIndexPastTheBadgeSheet) 
             const bool inSheet = body.find("x-4") != std::string::npos &&
                                  BadgeRule::ShowsBadge(1, BadgeRule::SessionSheet().size());
             EXPECT_EQ(o->ProfileBadge->sceneObject().activeSelf(), inSheet) << body;
+            // The next answer must find it gone: one arriving while it still
+            // scales out rightly opens nothing.
             o->Dismiss();
-            Frames(3);
+            ASSERT_TRUE(RunUntil([&] { return Opponent() == nullptr; })) << body;
         }
     }
     EXPECT_EQ(world_->activeScene().name, "_SCENE_MAINMENU");
