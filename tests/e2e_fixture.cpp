@@ -24,6 +24,17 @@ fs::path FreshTestFolder() {
     return dir;
 }
 
+void ShutDownClient(std::unique_ptr<engine::World>& world, const fs::path& folder) {
+    world.reset();
+    Network::SocketController::getInstance().DisconnectFromGame();
+    Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
+    platform::Platform::Reset();
+    Utils::Reset();
+    Variables::Reset();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 void WriteClientConfig(const fs::path& file, const std::string& restBase) {
     std::ofstream(file) << R"({"BASE_DOMAIN": ")" << restBase << R"(", "SECRET_KEY": ")" << kTestSalt
                         << R"(", "APP_ID_IOS": "1", "APP_ID_ANDROID": "test", "PRIVACY_POLICY": "http://127.0.0.1/p"})";

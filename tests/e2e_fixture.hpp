@@ -86,6 +86,11 @@ public:
 // become '_'), made empty.
 std::filesystem::path FreshTestFolder();
 
+// Ends a client run in the one safe order: the world first (its components
+// still talk to the connection), then the connection, then the
+// application-wide state; last the run's folder.
+void ShutDownClient(std::unique_ptr<engine::World>& world, const std::filesystem::path& folder);
+
 // Writes a client configuration that points the REST calls at `restBase`.
 void WriteClientConfig(const std::filesystem::path& file, const std::string& restBase);
 
@@ -122,16 +127,7 @@ protected:
     // Destroys the world, then drops the connection, then resets the
     // application-wide state; a derived TearDown that clears services of its
     // own does so before calling this.
-    void TearDown() override {
-        world_.reset();
-        Network::SocketController::getInstance().DisconnectFromGame();
-        Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
-        platform::Platform::Reset();
-        Utils::Reset();
-        Variables::Reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void TearDown() override { ShutDownClient(world_, dir_); }
 
     // The client's process-wide start-up, on the fixture's clock.
     void InitializeClient(Client::StartOptions options = {}) {

@@ -75,16 +75,7 @@ ErrorLines SortErrorLines(const std::vector<std::string>& errorLines) {
 
 Session::Session(std::vector<Step> script, fs::path dir) : dir_(std::move(dir)), script_(std::move(script)) {}
 
-Session::~Session() {
-    world_.reset();
-    Network::SocketController::getInstance().DisconnectFromGame();
-    Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
-    platform::Platform::Reset();
-    Utils::Reset();
-    Variables::Reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-}
+Session::~Session() { ShutDownClient(world_, dir_); }
 
 bool Session::Fail(std::string what) {
     if (error_.empty()) error_ = std::move(what);
