@@ -26,7 +26,7 @@ fs::path FreshTestFolder() {
 
 void ShutDownClient(std::unique_ptr<engine::World>& world, const fs::path& folder) {
     world.reset();
-    Network::SocketController::getInstance().DisconnectFromGame();
+    Network::SocketController::getInstance().ShutDownConnections();
     Network::SocketController::getInstance().SetConnectedGame(std::nullopt);
     platform::Platform::Reset();
     Utils::Reset();

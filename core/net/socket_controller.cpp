@@ -41,7 +41,9 @@ SocketController& SocketController::getInstance() {
 
 SocketController::SocketController(Hooks hooks) { SetHooks(std::move(hooks)); }
 
-SocketController::~SocketController() {
+SocketController::~SocketController() { ShutDownConnections(); }
+
+void SocketController::ShutDownConnections() {
     std::vector<std::shared_ptr<SocketConnection>> all;
     {
         std::lock_guard lock(mutex_);

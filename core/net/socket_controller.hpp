@@ -96,6 +96,10 @@ public:
     bool LastDropWasInForeground() const { return lastDropInForeground_.load(); }
     // Closes the current connection; raises no event itself.
     void DisconnectFromGame();
+    // Closes every connection, the current and the replaced ones, and waits
+    // until their threads have ended: after it nothing of theirs runs or
+    // logs. For a client that shuts down (and tests between runs).
+    void ShutDownConnections();
     std::shared_ptr<SocketConnection> gameConnection() const;
 
     // Connection callbacks and dispatcher entries.
