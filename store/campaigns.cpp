@@ -257,12 +257,17 @@ void CampaignManager::LoadImagesFromCache() {
         }
     }
     if (c.expireTime <= 0) {
-        // A campaign without an end: an earlier campaign's count stops.
+        // A campaign without an end: an earlier campaign's count stops, and
+        // what it last showed goes with it.
         if (auto* t = campaignTimer.Get()) {
             t->OnTime = nullptr;
             t->OnTimerComplete = nullptr;
             t->stop = true;
         }
+        if (button)
+            if (auto* l = button->counterText.Get()) l->SetText("");
+        if (dialog)
+            if (auto* l = dialog->counterPopupText.Get()) l->SetText("");
     } else {
         if (auto* t = campaignTimer.Get()) {
             const auto self = HandleAs<CampaignManager>();
