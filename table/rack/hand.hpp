@@ -141,6 +141,10 @@ private:
     void PlaceSerialOutsideTutorial();
     static void ApplyTableOkeyFlags(std::vector<Per>& pers);
     void PlaceOwnAddition(const Records::AddCardResponseNew& entry, int side, bool alwaysSwapOnPairs);
+    // One tile of an automatic addition: the user's own goes from the rack,
+    // another seat's is shown as its accepted addition. False once the table
+    // is gone.
+    bool PlaceOneAdditional(Records::AddCardResponseNew entry, int side, bool alwaysSwapOnPairs);
     void PlaceSerialInTutorial();
     // The search's melds and loose tiles for the rack's tiles; false without okey.
     bool SearchSeries(std::vector<Per>& melds, std::vector<::Tile::Ptr>& loose) const;

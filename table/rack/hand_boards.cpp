@@ -208,34 +208,32 @@ void Hand::PlaceOwnAddition(const Records::AddCardResponseNew& entry, int side, 
     }
 }
 
+bool Hand::PlaceOneAdditional(Records::AddCardResponseNew entry, int side, bool alwaysSwapOnPairs) {
+    auto* f = Facade();
+    if (!f) return false;
+    if (side == f->GetPlayerSide()) {
+        PlaceOwnAddition(entry, side, alwaysSwapOnPairs);
+    } else {
+        entry.isSuccess = true;
+        f->OnAddCard(entry);
+    }
+    return true;
+}
+
 engine::Routine Hand::PlaceAdditionals(Records::AutoAddCardResponse response) {
-    for (auto entry : response.cards) {
+    for (const auto& entry : response.cards) {
         co_await engine::WaitForSeconds(0.2f);
         if (Stopped()) continue;
-        auto* f = Facade();
-        if (!f) co_return;
-        if (response.side == f->GetPlayerSide()) {
-            PlaceOwnAddition(entry, response.side, false);
-        } else {
-            entry.isSuccess = true;
-            f->OnAddCard(entry);
-        }
+        if (!PlaceOneAdditional(entry, response.side, false)) co_return;
     }
 }
 
 engine::Routine Hand::PlaceAdditionalsTutorial(Records::AutoAddCardResponse response) {
     if (!TutorialSteps::Get().checkNext(TutorialSteps::HAND_OUT_ADDITIONALS_BUTTON)) co_return;
-    for (auto entry : response.cards) {
+    for (const auto& entry : response.cards) {
         co_await engine::WaitForSeconds(0.2f);
         if (Stopped()) continue;
-        auto* f = Facade();
-        if (!f) co_return;
-        if (response.side == f->GetPlayerSide()) {
-            PlaceOwnAddition(entry, response.side, true);
-        } else {
-            entry.isSuccess = true;
-            f->OnAddCard(entry);
-        }
+        if (!PlaceOneAdditional(entry, response.side, true)) co_return;
     }
 }
 
