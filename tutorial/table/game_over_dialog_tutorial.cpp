@@ -5,6 +5,7 @@
 #include "core/services/store_services.hpp"
 #include "core/ui/widgets/coin_spawner.hpp"
 #include "core/util/utils.hpp"
+#include "table/dialogs/game_over_dialog.hpp"
 #include "tutorial/table/tutorial_manager.hpp"
 
 namespace Tutorial {
@@ -94,11 +95,6 @@ Places PlacesOf(const std::vector<Records::GamePointResponse>& scores) {
     return out;
 }
 
-float ExperienceShare(int64_t experience, int64_t nextLevelExp) {
-    if (nextLevelExp <= 0) return 0.f;
-    return static_cast<float>(static_cast<double>(experience) / static_cast<double>(nextLevelExp));
-}
-
 void GameOverDialogTutorial::Awake() {
     PopUp::Awake();
     slot.Claim(*this, engine::SingletonMode::IfFree);
@@ -149,7 +145,7 @@ void GameOverDialogTutorial::ResetPlayerRow(int i) {
 void GameOverDialogTutorial::SetExperience(int row) {
     auto* bar = progressLevelDisplayer[static_cast<size_t>(row)].Get();
     const auto& user = Variables::Get().user;
-    if (bar) bar->SetValueWithoutNotify(user ? ExperienceShare(user->experience, user->nextLevelExp) : 0.f);
+    if (bar) bar->SetValueWithoutNotify(user ? Game::LevelProgress(user->experience, user->nextLevelExp) : 0.f);
 }
 
 void GameOverDialogTutorial::Clear() {

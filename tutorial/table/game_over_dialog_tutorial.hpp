@@ -32,10 +32,6 @@ struct Places {
 };
 Places PlacesOf(const std::vector<Records::GamePointResponse>& scores);
 
-// The experience bar's share: experience / next-level experience, 0 when
-// the next level needs none (the tutorial user has no figures).
-float ExperienceShare(int64_t experience, int64_t nextLevelExp);
-
 class GameOverDialogTutorial : public PopUp {
 public:
     enum class gameOverDialogType : int { SINGLE_MODE_DIALOG = 0, PAIRED_MODE_DIALOG = 1 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/variables.hpp"
+#include "table/dialogs/game_over_dialog.hpp"
 #include "engine/time/clock.hpp"
 #include "engine/ui/ui_factory.hpp"
 
@@ -56,10 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacesCase{{5, 9}, {}, {1, 2}, false, false},
                       PlacesCase{{}, {}, {}, false, false}));
 
-TEST(ExperienceShareTest, NoNextLevelFiguresGiveAnEmptyBar) {
-    EXPECT_FLOAT_EQ(Tutorial::ExperienceShare(0, 0), 0.f);
-    EXPECT_FLOAT_EQ(Tutorial::ExperienceShare(50, 0), 0.f);
-    EXPECT_FLOAT_EQ(Tutorial::ExperienceShare(50, 200), 0.25f);
+TEST(TutorialExperienceBarTest, NoNextLevelFiguresGiveAnEmptyBar) {
+    EXPECT_FLOAT_EQ(Game::LevelProgress(0, 0), 0.f);
+    EXPECT_FLOAT_EQ(Game::LevelProgress(50, 0), 0.f);
+    EXPECT_FLOAT_EQ(Game::LevelProgress(50, 200), 0.25f);
 }
 
 // A dialog with its rows (the rows the fill writes).
