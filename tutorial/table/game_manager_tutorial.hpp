@@ -47,8 +47,6 @@ public:
 
     // Scene references beyond the common ones.
     engine::Handle<GameOverDialogTutorial> gameOverDialog;
-    engine::Handle<engine::SceneObject> sortButtonsParent, handOutButtonsParent, counterParent;
-    engine::Handle<engine::Label> roomName;
 
     // Table state.
     bool IsFirstOpen = false;
