@@ -160,6 +160,13 @@ void TableControllerBase::SetDeckOpen(bool open) {
         if (auto* group = overlay->GetComponent<engine::CanvasGroup>()) group->blocksRaycasts = !open;
 }
 
+void TableControllerBase::ReopenDeck() {
+    SetDeckOpen(true);
+    if (mode_ != GameMode::Classic) return;
+    if (auto* o = deckLight.Get()) o->SetActive(true);
+    if (auto* o = throwAreaLight.Get()) o->SetActive(false);
+}
+
 void TableControllerBase::DealHand(const Records::StartGameResponse& start, bool prepare) {
     auto* f = GameController::instance();
     Hand* hand = f ? f->Hand.Get() : nullptr;

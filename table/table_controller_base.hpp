@@ -121,6 +121,7 @@ public:
     void SetPickedUpTileFromDeck(bool value) override { pickedUpTileFromDeck = value; }
     void SetLeftThrownAreaTilePickedUp(bool value) override { leftThrownAreaTilePickedUp = value; }
     void SetThrowPerformedByPlayer(bool value) override { throwPerformedByPlayer = value; }
+    void ReopenDeck() override;
     RowTrigger* GetTriggeredRow() const override;
     void SetTriggeredRow(RowTrigger* row) override;
     TableNotifications& Notifications() override { return notifications; }

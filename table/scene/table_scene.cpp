@@ -3,8 +3,10 @@
 #include <string>
 
 #include "core/app/localization_manager.hpp"
+#include "core/app/sound_clips.hpp"
 #include "core/session/game_state.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/audio/audio_output.hpp"
 #include "engine/physics/trigger.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -373,7 +375,10 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     south.AddComponent<SlotDropZone>();
     controller.throwAreaLight = south.GetChild(1)->GetHandle();
     controller.SetObject(TableObject::southPlayerTilePlaceArea, &south);
-    controller.SetObject(TableObject::westPlayerTilePlaceArea, &Pile(root, "westPlayerTilePlaceArea", {-560, -95}));
+    engine::SceneObject& west = Pile(root, "westPlayerTilePlaceArea", {-560, -95});
+    // The pile the user takes from has a sound of its own for a tile landing.
+    west.AddComponent<engine::AudioSource>().clip = std::string(Sound::kTileThrow[0]);
+    controller.SetObject(TableObject::westPlayerTilePlaceArea, &west);
     controller.SetObject(TableObject::eastPlayerTilePlaceArea, &Pile(root, "eastPlayerTilePlaceArea", {560, 285}));
     controller.SetObject(TableObject::northPlayerTilePlaceArea, &Pile(root, "northPlayerTilePlaceArea", {-560, 285}));
 
