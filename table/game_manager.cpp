@@ -80,6 +80,7 @@ void GameManager::StartUp() {
     // facade; a controller made without it does that now.
     if (tileDictionary.empty()) Initialize();
     if (auto* f = GameController::instance()) f->SetMode(GameMode::Classic);
+    if (Utils::IsWideScreen()) SetPaddingForWideScreen();
     // The middle table starts collapsed: the opening buttons come with the
     // user's turn.
     if (!handOutTableExpanded)

@@ -8,6 +8,7 @@
 // The world and the connection share one manual clock moved 16 ms a frame.
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "engine/audio/audio_output.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/log/log.hpp"
+#include "engine/sdl/sdl_app.hpp"
 #include "engine/io/settings_store.hpp"
 #include "engine/time/clock.hpp"
 #include "engine/ui/canvas.hpp"
@@ -317,6 +319,7 @@ TEST_F(TablePlayTest, OpeningsReachTheBoardsThroughTheTableController) {
     EXPECT_EQ(gm_->GetHandOutAreas()[1]->side, 3);
     EXPECT_EQ(gm_->areaTypes[1]->boardIndex, 3);
     EXPECT_EQ(gm_->Text(Game::TableLabel::serialLimitText)->text, "130");
+    EXPECT_EQ(gm_->doubleLimitText->text, "6");
 }
 
 TEST_F(TablePlayTest, LeavingDuringAHandAsksFirstAndTheAnswerTakesTheUserAway) {
@@ -499,6 +502,41 @@ protected:
         return *out;
     }
 };
+
+// At a raisable table every opening raises the limits: the labels under
+// the rack show the server's new runs and pairs limits, the opener's seat
+// its total; the game's end brings 101 and 5 back.
+TEST_F(TableSeenTest, ARaisableTableShowsTheRaisedLimits) {
+    SeatAtNorth();
+    Play({TableMode(1, 1000, false, true), StartGame(kHand, "B5", 48)});
+    auto* runs = gm_->Text(Game::TableLabel::serialLimitText);
+    auto* pairs = gm_->doubleLimitText.Get();
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(runs->text, "101");
+    EXPECT_EQ(pairs->text, "5");
+    EXPECT_EQ(gm_->doubleSeperatorText->text, "/");
+
+    Records::BoardCardsResponse east;
+    east.side = 3;
+    east.isFirstOpen = true;
+    east.perTotal = 112;
+    Per run;
+    run.index = 0;
+    run.perType = PerSortType::SERIAL;
+    run.boardSide = 3;
+    for (const char* t : {"Y10", "Y11", "Y12"}) run.cards.push_back(std::make_shared<Tile>(T(t)));
+    east.pers = {run};
+    Play({Msg(Commands::BOARD_CARDS, east), Msg(Commands::GAME_LIMITS, Records::GameLimitsResponse{113, 6})});
+    EXPECT_EQ(runs->text, "113");
+    EXPECT_EQ(pairs->text, "6");
+    EXPECT_TRUE(pairs->sceneObject().activeInHierarchy());
+    EXPECT_EQ(gm_->GetPlayers()[1]->perTotalText->text, "112") << "the opener's total on its seat";
+    ShotsInThreeLanguages("table_raisable_limits");
+
+    Play({GameOver(true)});
+    EXPECT_EQ(runs->text, "101");
+    EXPECT_EQ(pairs->text, "5");
+}
 
 // A watcher has no rack controls, and before the seats are known (the rack
 // still shows its buttons) GERİ AL sends nothing without a seat; the south
@@ -793,6 +831,35 @@ TEST_F(TableSeenTest, TheMiddleTableGrowsOnTheUsersTurnAndShrinksAfterTheThrow) 
     EXPECT_TRUE(ShownInScene("ScoreBoardButton"));
     EXPECT_TRUE(ShownInScene("SettingsButton"));
     EXPECT_EQ(Object("middleTable").localScale().x, 1.f);
+}
+
+// On a window wider than 2.16:1 the table's side controls keep to the
+// screen's edges and come 200 units in; the buttons above the rack stay in
+// the middle.
+TEST_F(TableSeenTest, AWideWindowBringsTheSideControlsIn) {
+    const char* left[] = {"westPlayerTilePlaceArea", "northPlayerTilePlaceArea", "WestPlayer"};
+    const char* right[] = {"EastPlayer", "southPlayerTilePlaceArea", "eastPlayerTilePlaceArea", "SettingsButton"};
+    const char* middle[] = {"TakeBackButton", "Rack", "tileDeckArea"};
+    auto x = [&](const char* name) { return Object(name).position().x; };
+    std::map<std::string, float> narrow;
+    for (const char* name : left) narrow[name] = x(name);
+    for (const char* name : right) narrow[name] = x(name);
+    for (const char* name : middle) narrow[name] = x(name);
+    narrow["PlaceSerialButton"] = x("PlaceSerialButton");
+
+    engine::ScreenOf(*world_).SetSize(2400, 1000);
+    EnterTable();
+    Frames(2);
+    const float wider = engine::ScreenOf(*world_).canvasSize().x / 2 - 960;
+    ASSERT_GT(wider, 100.f);
+    for (const char* name : left) EXPECT_NEAR(x(name), narrow[name] - wider + 200, 0.5f) << name;
+    for (const char* name : right) EXPECT_NEAR(x(name), narrow[name] + wider - 200, 0.5f) << name;
+    for (const char* name : middle) EXPECT_NEAR(x(name), narrow[name], 0.5f) << name;
+    EXPECT_NEAR(x("PlaceSerialButton"), narrow["PlaceSerialButton"] + 200, 0.5f) << "the arranging buttons";
+    if (const char* dir = std::getenv("OKEY_SCREENSHOT_DIR"); dir && *dir) {
+        Play(SitDown() + Seated() + Script{StartGame(kHand, "B5", 48)});
+        engine::sdl::RenderToPng(*world_, (fs::path(dir) / "table_wide_window.png").string(), 2400, 1000);
+    }
 }
 
 // Escape (the back key) at the table asks whether to leave, once until the
