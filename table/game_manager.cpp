@@ -161,7 +161,10 @@ void GameManager::LoadGameState() {
     ClearLimitsAndScores();
     if (state->TableMode) OnTableMode(*state->TableMode);
     if (state->TableUsers) OnTableUsers(*state->TableUsers);
-    if (state->StartGameData) OnStartGame(*state->StartGameData);
+    // A table entered between games carries a start record of no hand
+    // (hand number 0): dealing it would start a hand nobody plays, and keep
+    // a watcher from the free seats.
+    if (state->StartGameData && state->StartGameData->gameNumber >= 1) OnStartGame(*state->StartGameData);
     // The turn comes back a moment later, once the rack has settled.
     if (turnRestoreCall_) CancelInvoke(turnRestoreCall_);
     turnRestoreCall_ = InvokeAfter(0.3f, [this] {
