@@ -386,7 +386,13 @@ void Session::BindActions() {
     actions_[A::kBack] = [this] { return Tap("BackButton"); };
     actions_[A::kThrowYellow13] = [this] { return Throw(TileType::YELLOW, 13); };
     actions_[A::kPause] = [this] {
-        // No frame runs in the background.
+        // As soon as west's tile is on its way (the table may take the throw
+        // a frame after others heard it); no frame runs in the background.
+        const bool flying = RunUntil([&] {
+            auto* table = Table();
+            return table && table->lerpingTileRef[Game::GameManager::WEST].Get() != nullptr;
+        });
+        if (!flying) return Fail("no tile flies to the west pile");
         world_->SetApplicationPaused(true);
         world_->SetApplicationPaused(false);
         return true;
