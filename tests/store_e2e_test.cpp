@@ -222,9 +222,14 @@ protected:
         }));
     }
 
-    // At the table the game server deals (the user's tiles do not matter
-    // here); runs until the table has taken the deal.
-    void DealAtTheTable() {
+    // The user at a table of `bet` chips, where the game server deals (the
+    // user's tiles do not matter here); runs until the table has taken the
+    // deal.
+    void DealAtTheTable(int64_t bet) {
+        SceneLoad::SceneLoaderManager::Get()->GoToGameSCENE();
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
+        RunFrames(2);
+        Game::GameState::Instance()->Bet = bet;
         Records::StartGameResponse deal;
         deal.hand = {Records::Tile(5, 0, TileType::RED), Records::Tile(9, 1, TileType::BLUE)};
         deal.okey = Records::Tile(3, 0, TileType::BLACK);
@@ -505,13 +510,8 @@ TEST_F(StoreE2ETest, ShopOpensFromTheNotEnoughMoneyEventAndAtTheTableCountsTheGa
 TEST_F(StoreE2ETest, InGameOfferShowsTheCheapestCoveringPacketForTwoMinutes) {
     StartClient();
     LogIn();
-    SceneLoad::SceneLoaderManager::Get()->GoToGameSCENE();
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
-    RunFrames(2);
-    Game::GameState::Instance()->Bet = 1000;
-
     // The table starts the check at its game start.
-    ASSERT_NO_FATAL_FAILURE(DealAtTheTable());
+    ASSERT_NO_FATAL_FAILURE(DealAtTheTable(1000));
     auto* banner = Store::IngameBanner::instance();
     ASSERT_TRUE(banner);
     RunGameSeconds(1.5f);
@@ -537,11 +537,7 @@ TEST_F(StoreE2ETest, InGameOfferShowsTheCheapestCoveringPacketForTwoMinutes) {
 TEST_F(StoreE2ETest, MoneyEqualToTheBetShowsNoOffer) {
     StartClient();
     LogIn();
-    SceneLoad::SceneLoaderManager::Get()->GoToGameSCENE();
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
-    RunFrames(2);
-    Game::GameState::Instance()->Bet = kStartMoney;
-    ASSERT_NO_FATAL_FAILURE(DealAtTheTable());
+    ASSERT_NO_FATAL_FAILURE(DealAtTheTable(kStartMoney));
     RunGameSeconds(3);
     EXPECT_FALSE(Store::IngameBanner::instance()->IsDown());
     EXPECT_EQ(world_->Find("BannerHandle"), nullptr);
@@ -555,11 +551,7 @@ TEST_F(StoreE2ETest, WithoutTheBannerFlagADealShowsNoOffer) {
     AnswerGateway(g);
     StartClient();
     LogIn();
-    SceneLoad::SceneLoaderManager::Get()->GoToGameSCENE();
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
-    RunFrames(2);
-    Game::GameState::Instance()->Bet = 1000;
-    ASSERT_NO_FATAL_FAILURE(DealAtTheTable());
+    ASSERT_NO_FATAL_FAILURE(DealAtTheTable(1000));
     RunGameSeconds(3);
     ASSERT_NE(Store::IngameBanner::instance(), nullptr);
     EXPECT_FALSE(Store::IngameBanner::instance()->IsDown());
@@ -700,11 +692,7 @@ TEST_F(StoreE2ETest, ScreensForReview) {
         RunFrames(60);
     }
     LocalizationManager::Get()->ChangeLang(1);
-    SceneLoad::SceneLoaderManager::Get()->GoToGameSCENE();
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
-    RunFrames(2);
-    Game::GameState::Instance()->Bet = 1000;
-    ASSERT_NO_FATAL_FAILURE(DealAtTheTable());
+    ASSERT_NO_FATAL_FAILURE(DealAtTheTable(1000));
     RunGameSeconds(3);
     shot("ingame_offer");
 }

@@ -301,14 +301,7 @@ TEST_F(TablePlayTest, OpeningsReachTheBoardsThroughTheTableController) {
                                                      static_cast<TileType>(c["type"].get<int>())));
         open.pers.push_back(p);
     }
-    Records::BoardCardsResponse other;
-    other.side = 3;
-    Per run;
-    run.index = 0;
-    run.perType = PerSortType::SERIAL;
-    run.boardSide = 3;
-    for (const char* t : {"Y9", "Y10", "Y11"}) run.cards.push_back(std::make_shared<Tile>(T(t)));
-    other.pers = {run};
+    const Records::BoardCardsResponse other = Opening(3, "Y9 Y10 Y11");
     Records::GameLimitsResponse limits{130, 6};
     Play({Msg(Commands::BOARD_CARDS, open), Msg(Commands::BOARD_CARDS, other), Msg(Commands::GAME_LIMITS, limits)});
     EXPECT_EQ(gm_->GetHandOutAreas()[0]->perList.size(), open.pers.size());
@@ -516,17 +509,8 @@ TEST_F(TableSeenTest, ARaisableTableShowsTheRaisedLimits) {
     EXPECT_EQ(pairs->text, "5");
     EXPECT_EQ(gm_->doubleSeperatorText->text, "/");
 
-    Records::BoardCardsResponse east;
-    east.side = 3;
-    east.isFirstOpen = true;
-    east.perTotal = 112;
-    Per run;
-    run.index = 0;
-    run.perType = PerSortType::SERIAL;
-    run.boardSide = 3;
-    for (const char* t : {"Y10", "Y11", "Y12"}) run.cards.push_back(std::make_shared<Tile>(T(t)));
-    east.pers = {run};
-    Play({Msg(Commands::BOARD_CARDS, east), Msg(Commands::GAME_LIMITS, Records::GameLimitsResponse{113, 6})});
+    Play({Msg(Commands::BOARD_CARDS, Opening(3, "Y10 Y11 Y12", 112)),
+          Msg(Commands::GAME_LIMITS, Records::GameLimitsResponse{113, 6})});
     EXPECT_EQ(runs->text, "113");
     EXPECT_EQ(pairs->text, "6");
     EXPECT_TRUE(pairs->sceneObject().activeInHierarchy());
@@ -773,15 +757,7 @@ TEST_F(TableSeenTest, AnAdditionToABoardWithoutItsMeldIsPutAway) {
 TEST_F(TableSeenTest, AGrownBoardIsDrawnAboveThePilesSeatsAndRack) {
     SeatAtNorth();
     Play({StartGame(kHand, "B5", 48)});
-    Records::BoardCardsResponse east;
-    east.side = 3;
-    Per run;
-    run.index = 0;
-    run.perType = PerSortType::SERIAL;
-    run.boardSide = 3;
-    for (const char* t : {"Y10", "Y11", "Y12"}) run.cards.push_back(std::make_shared<Tile>(T(t)));
-    east.pers = {run};
-    Play({Msg(Commands::BOARD_CARDS, east), Turn(2), Draw(2, "B7", 47)});
+    Play({Msg(Commands::BOARD_CARDS, Opening(3, "Y10 Y11 Y12")), Turn(2), Draw(2, "B7", 47)});
     auto& canvas = Object("TableCanvas");
     auto& middle = Object("middleTable");
     ASSERT_LT(middle.GetSiblingIndex(), Object("Rack").GetSiblingIndex());
