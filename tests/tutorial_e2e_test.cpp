@@ -17,14 +17,15 @@
 #include "core/app/localization_manager.hpp"
 #include "core/app/player_preferences.hpp"
 #include "core/net/socket_controller.hpp"
-#include "core/services/store_services.hpp"
 #include "core/session/game_state.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "engine/input/input_system.hpp"
+#include "engine/log/log.hpp"
 #include "engine/io/settings_store.hpp"
 #include "engine/scene/state_machine.hpp"
 #include "engine/sdl/sdl_app.hpp"
 #include "engine/time/clock.hpp"
+#include "platform/platform.hpp"
 #include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/drag/slot_draggable.hpp"
@@ -41,17 +42,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Records the tutorial's analytics events.
-struct RecordingAnalytics final : Analytics::AnalyticsDataSender {
-    std::vector<int> steps;
-    std::vector<std::string> skips;
-    int starts = 0, completes = 0;
-    void TutorialStart() override { ++starts; }
-    void TutorialStep(int step) override { steps.push_back(step); }
-    void TutorialSkip(const std::string& id) override { skips.push_back(id); }
-    void TutorialComplete() override { ++completes; }
-};
+using nlohmann::json;
 
 fs::path BuildFolder() { return fs::path(OKEY_TARGET_TABLE).parent_path(); }
 
@@ -60,9 +51,9 @@ protected:
     void SetUp() override {
         frameSeconds_ = 0.016f;
         ClientTestT::SetUp();
+        // The installed reporter writes here (the platform's analytics sink).
+        platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
         ASSERT_NO_FATAL_FAILURE(InitializeClient());
-        analytics_ = std::make_shared<RecordingAnalytics>();
-        Analytics::AnalyticsDataSender::SetInstance(analytics_);
         CreateWorld();
         world_->LoadScene(0);
         Frames(2);
@@ -78,8 +69,28 @@ protected:
     }
     void TearDown() override {
         ClientTestT::TearDown();
-        Analytics::AnalyticsDataSender::SetInstance(nullptr);
         Tutorial::LocalGameServer::ResetInstance();
+        // Every call of the run reached a feature that is built.
+        for (const auto& line : log_.Lines())
+            EXPECT_EQ(line.find("not built in this client"), std::string::npos) << line;
+    }
+
+    // The analytics SDK's events at the sink, by name, in order.
+    std::vector<json> Events(std::string_view name) const {
+        std::vector<json> out;
+        for (auto& line : platform::EventLogFile::ReadAll(dir_ / "analytics.jsonl"))
+            if (line.value("sdk", "") == "analytics" && line.value("event", "") == name) out.push_back(std::move(line));
+        return out;
+    }
+    std::vector<int> StepEvents() const {
+        std::vector<int> out;
+        for (const auto& e : Events("tutorial_step")) out.push_back(e["params"].value("step_index", -1));
+        return out;
+    }
+    std::vector<std::string> SkipEvents() const {
+        std::vector<std::string> out;
+        for (const auto& e : Events("tutorial_skip")) out.push_back(e["params"].value("tutorial_id", ""));
+        return out;
     }
 
     void Seconds(double s) { Frames(static_cast<int>(s / 0.016) + 1); }
@@ -164,14 +175,15 @@ protected:
         return false;
     }
 
-    std::shared_ptr<RecordingAnalytics> analytics_;
+    engine::log::Capture log_;
     Tutorial::TutorialManager* manager_ = nullptr;
     Tutorial::GameManagerTutorial* controller_ = nullptr;
     Game::Hand* hand_ = nullptr;
 };
 
 TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin) {
-    EXPECT_EQ(analytics_->starts, 1);
+    EXPECT_EQ(Events("first_interaction").size(), 1u);
+    EXPECT_EQ(Events("tutorial_start").size(), 1u);
     ASSERT_EQ(Step(), 1);
     Seconds(1.2);  // the first screen's controls are bound after 0.5 s; the fade ends at 1 s
     Shot(1);
@@ -180,6 +192,8 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     EXPECT_EQ(world_->Find("Step1"), nullptr);
     ASSERT_TRUE(WaitForStep(2, 4));
     EXPECT_EQ(hand_->TilesInHand().size(), 21u);
+    // The local server's deal is counted.
+    EXPECT_EQ(Events("start_game").size(), 1u);
     Seconds(1.1);
     Shot(2);
     Tap("ContinueButton");
@@ -317,12 +331,12 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     Shot(17);
     std::vector<int> expected;
     for (int s = 1; s <= 16; ++s) expected.push_back(s);
-    EXPECT_EQ(analytics_->steps, expected);
+    EXPECT_EQ(StepEvents(), expected);
 
     // Continue: the tutorial is complete, the login scene follows.
     Tap("GameOverContinueButton");
     Seconds(1);
-    EXPECT_EQ(analytics_->completes, 1);
+    EXPECT_EQ(Events("tutorial_complete").size(), 1u);
     EXPECT_EQ(PlayerPreferences::Get().GetTutorial(), 1);
     EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
 }
@@ -337,7 +351,7 @@ TEST_P(TutorialSkipTest, SkippingAtStepFiveLeadsToTheLoginScene) {
     EXPECT_EQ(PlayerPreferences::Get().GetTutorial(), 0);
     Tap("SkipTutorialButton");
     Seconds(1);
-    EXPECT_EQ(analytics_->skips, (std::vector<std::string>{"STEP_5"}));
+    EXPECT_EQ(SkipEvents(), (std::vector<std::string>{"STEP_5"}));
     EXPECT_EQ(PlayerPreferences::Get().GetTutorial(), 1);
     EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
     EXPECT_EQ(Tutorial::TutorialManager::instance(), nullptr);
@@ -391,7 +405,7 @@ TEST_P(TutorialSkipTest, TheLeaveDialogsLeaveButtonLeaves) {
     ASSERT_NE(leave, nullptr);
     engine::InputInjector(*world_).Tap(CentreOf(*leave));
     Seconds(1);
-    EXPECT_EQ(analytics_->skips, (std::vector<std::string>{"STEP_5"}));
+    EXPECT_EQ(SkipEvents(), (std::vector<std::string>{"STEP_5"}));
     EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
 }
 
