@@ -21,7 +21,7 @@
 #include "table/game_manager.hpp"
 #include "table/seats/count_down_timer.hpp"
 #include "table/seats/player.hpp"
-#include "table/seats/seat_picture.hpp"
+#include "table/seats/load_image_when_active.hpp"
 #include "table/table_controller_base.hpp"
 #include "table/themes/table_theme.hpp"
 #include "table/tiles/tile_object.hpp"
@@ -79,6 +79,8 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     auto& avatar = ui::CreateImage(frame, "Avatar", "", {76, 76});
     if (!avatars.empty()) avatar.SetSprite(avatars[static_cast<size_t>(seat) % avatars.size()]);
     player.profileImage = avatar.HandleAs<engine::Image>();
+    auto& loader = avatar.sceneObject().AddComponent<LoadImageWhenActive>();
+    loader.playerImage = player.profileImage;
     // A press on the picture asks for the seated player's profile.
     avatar.sceneObject().AddComponent<engine::Button>().onClick.Add([seat] {
         if (auto* g = GameManager::instance()) g->RequestProfile(seat);
@@ -443,7 +445,9 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         g->middleTable = mid.GetHandle();
         // The seats show the players' pictures from their addresses.
         for (auto& seat : controller.players)
-            if (auto* p = seat.Get()) p->loadImage = LoadPlayerPicture;
+            if (auto* p = seat.Get())
+                if (auto* avatar = p->profileImage.Get())
+                    p->imageLoader = avatar->sceneObject().GetComponentHandle<LoadImageWhenActive>();
         // Under the chips the score board (tables of several hands); at the
         // top, left of the shop, the in-game settings panel.
         auto& scores = TopButton(root, "ScoreBoardButton", "PUAN TABLOSU", "scoreTable_title", "button_blue", {790, 240});
