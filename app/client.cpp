@@ -185,6 +185,7 @@ void BuildTableScene(engine::World& world) {
 void BuildTutorialScene(engine::World& world) {
     Tutorial::BuildTutorialScene(world);
     CreateDialogCanvas(world);
+    if (auto* canvas = world.Find(DialogController::kCanvasName, true)) Tutorial::BuildTutorialDialogs(*canvas);
 }
 
 // The lobby's calls into the store and social screens: its shop button is

@@ -19,6 +19,7 @@
 #include "core/net/socket_controller.hpp"
 #include "core/session/game_state.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
+#include "core/ui/toasts/notify_message.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/log/log.hpp"
 #include "engine/io/settings_store.hpp"
@@ -31,6 +32,9 @@
 #include "table/drag/slot_draggable.hpp"
 #include "table/game_controller.hpp"
 #include "table/rack/hand.hpp"
+#include "table/dialogs/table_dialogs.hpp"
+#include "table/dialogs/table_info_dialogs.hpp"
+#include "table/seats/count_down_timer.hpp"
 #include "table/seats/player.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "tutorial/server/local_game_server.hpp"
@@ -175,6 +179,34 @@ protected:
         return false;
     }
 
+    // The seat views, south 0 (the player), east 1, north 2, west 3.
+    Game::Player& Seat(int seat) const { return *controller_->GetPlayers()[static_cast<size_t>(seat)]; }
+    bool TimerRuns(int seat) const {
+        auto* t = Seat(seat).timer.Get();
+        return t && t->GetAnimState() == Game::CountDownTimerForTurn::State::PLAYING;
+    }
+    std::string PerTotal(int seat) const {
+        auto* l = Seat(seat).perTotalText.Get();
+        return l ? l->text : "<none>";
+    }
+    std::string Toast() const {
+        auto* t = NotifyMessage::Get();
+        auto* l = t ? t->msgText.Get() : nullptr;
+        return l ? l->text : "";
+    }
+    static std::string Localized(const char* key) { return LocalizationManager::Lookup(key).value_or(key); }
+    // Every seat shows the built-in avatar of its player's badge number.
+    void ExpectSeatAvatars() {
+        for (int seat = 0; seat < 4; ++seat) {
+            const auto& data = Seat(seat).playerData;
+            ASSERT_TRUE(data.has_value()) << seat;
+            ASSERT_GE(data->badgeID, 1) << seat;
+            ASSERT_LE(data->badgeID, static_cast<int>(controller_->profileSprites.size())) << seat;
+            EXPECT_EQ(Seat(seat).profileImage->sprite, controller_->profileSprites[static_cast<size_t>(data->badgeID - 1)])
+                << data->name;
+        }
+    }
+
     engine::log::Capture log_;
     Tutorial::TutorialManager* manager_ = nullptr;
     Tutorial::GameManagerTutorial* controller_ = nullptr;
@@ -186,6 +218,8 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     EXPECT_EQ(Events("tutorial_start").size(), 1u);
     ASSERT_EQ(Step(), 1);
     Seconds(1.2);  // the first screen's controls are bound after 0.5 s; the fade ends at 1 s
+    // The seats hold the local server's players, each with its picture.
+    ExpectSeatAvatars();
     Shot(1);
     // Step 1: Continue starts the hand; a second tap finds the screen gone.
     Tap("ContinueButton");
@@ -194,6 +228,14 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     EXPECT_EQ(hand_->TilesInHand().size(), 21u);
     // The local server's deal is counted.
     EXPECT_EQ(Events("start_game").size(), 1u);
+    // The table mode: a single table of one hand for 1.000 chips.
+    auto* dialogs = Game::TableDialogs::instance();
+    ASSERT_NE(dialogs, nullptr);
+    ASSERT_NE(dialogs->startGameInfo.Get(), nullptr);
+    EXPECT_EQ(dialogs->startGameInfo->betInfoText->text, "1.000");
+    EXPECT_EQ(dialogs->startGameInfo->esliInfoText->text, Localized("single"));
+    EXPECT_EQ(dialogs->startGameInfo->roundCountInfo->text.find('1'), 0u) << dialogs->startGameInfo->roundCountInfo->text;
+    EXPECT_EQ(controller_->pairedInfo->text, Localized("single"));
     Seconds(1.1);
     Shot(2);
     Tap("ContinueButton");
@@ -203,6 +245,10 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     ASSERT_NE(yellow5, nullptr);
     EXPECT_EQ(yellow5->tile->type, TileType::YELLOW);
     EXPECT_EQ(yellow5->tile->number, 5);
+    // The player's turn came with its toast, and the player's timer runs.
+    EXPECT_EQ(Toast(), Localized("notification_sirasanagecti"));
+    EXPECT_TRUE(TimerRuns(0));
+    EXPECT_FALSE(TimerRuns(3)) << "west's throw stopped its timer";
     Seconds(1.1);
     Shot(3);
 
@@ -245,6 +291,8 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     Tap("SendSerialPersButton");
     ASSERT_TRUE(WaitForStep(7, 3));
     EXPECT_EQ(MeldsOn(0), 4);
+    // A first opening at this raisable table shows the seat's total.
+    EXPECT_EQ(PerTotal(0), "103");
     Seconds(1.1);
     Shot(7);
 
@@ -266,10 +314,14 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     EXPECT_EQ(manager_->stateMachine->CurrentState(), nullptr);
     ASSERT_TRUE(WaitForStep(8, 6));
     Seconds(1.1);
+    // North plays late at step 8: its timer runs, the others' do not.
+    EXPECT_TRUE(TimerRuns(2));
+    for (int seat : {0, 1, 3}) EXPECT_FALSE(TimerRuns(seat)) << seat;
     Shot(8);
     // Step 8: the robots play; north opens pairs and throws.
     ASSERT_TRUE(WaitForStep(9, 40));
     EXPECT_GT(MeldsOn(2, true), 0);
+    EXPECT_FALSE(TimerRuns(2));
     auto server = Tutorial::LocalGameServer::Current();
     ASSERT_TRUE(server);
     EXPECT_FALSE(server->timer.Enabled());
@@ -327,8 +379,25 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     for (int i = 0; i < 600 && !dialog->IsShown(); ++i) Frames(1);
     ASSERT_TRUE(dialog->IsShown());
     EXPECT_TRUE(dialog->isPlayerFirstPlace);
+    // Each row shows its player's built-in avatar.
+    for (size_t i = 0; i < 4; ++i) {
+        auto* loader = dialog->imageLoaders[i].Get();
+        ASSERT_NE(loader, nullptr);
+        ASSERT_GE(loader->spriteId, 1) << i;
+    }
     Seconds(1.1);
+    for (size_t i = 0; i < 4; ++i) {
+        auto* loader = dialog->imageLoaders[i].Get();
+        EXPECT_EQ(loader->playerImage->sprite, controller_->profileSprites[static_cast<size_t>(loader->spriteId - 1)]) << i;
+    }
     Shot(17);
+    // 3 s after the hand's end the seats are cleared: no timer, no totals.
+    Seconds(2.5);
+    for (int seat = 0; seat < 4; ++seat) {
+        EXPECT_FALSE(TimerRuns(seat)) << seat;
+        EXPECT_EQ(PerTotal(seat), "") << seat;
+        EXPECT_EQ(Seat(seat).penalty, 0) << seat;
+    }
     std::vector<int> expected;
     for (int s = 1; s <= 16; ++s) expected.push_back(s);
     EXPECT_EQ(StepEvents(), expected);

@@ -79,8 +79,10 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     auto& avatar = ui::CreateImage(frame, "Avatar", "", {76, 76});
     if (!avatars.empty()) avatar.SetSprite(avatars[static_cast<size_t>(seat) % avatars.size()]);
     player.profileImage = avatar.HandleAs<engine::Image>();
+    // The seated player's picture (at the tutorial table a built-in avatar).
     auto& loader = avatar.sceneObject().AddComponent<LoadImageWhenActive>();
     loader.playerImage = player.profileImage;
+    player.imageLoader = loader.HandleAs<LoadImageWhenActive>();
     // A press on the picture asks for the seated player's profile.
     avatar.sceneObject().AddComponent<engine::Button>().onClick.Add([seat] {
         if (auto* g = GameManager::instance()) g->RequestProfile(seat);
@@ -443,11 +445,6 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         g->jackpotText = potText.HandleAs<engine::Label>();
         g->jackpotSlider = potSlider.HandleAs<engine::Image>();
         g->middleTable = mid.GetHandle();
-        // The seats show the players' pictures from their addresses.
-        for (auto& seat : controller.players)
-            if (auto* p = seat.Get())
-                if (auto* avatar = p->profileImage.Get())
-                    p->imageLoader = avatar->sceneObject().GetComponentHandle<LoadImageWhenActive>();
         // Under the chips the score board (tables of several hands); at the
         // top, left of the shop, the in-game settings panel.
         auto& scores = TopButton(root, "ScoreBoardButton", "PUAN TABLOSU", "scoreTable_title", "button_blue", {790, 240});

@@ -20,6 +20,9 @@
 #include "engine/ui/rect_transform.hpp"
 #include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
+#include "table/dialogs/score_table_dialog.hpp"
+#include "table/dialogs/table_dialogs.hpp"
+#include "table/dialogs/table_info_dialogs.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/rack/hand.hpp"
 #include "table/rack/hand_utils.hpp"
@@ -138,9 +141,7 @@ void GameManagerTutorial::Notify(const std::string& key, const Observer::EventDa
     } else if (key == K::START_GAME) {
         if (auto* r = response.As<Records::StartGameResponse>()) OnStartGame(*r);
     } else if (key == K::COUNT_DOWN) {
-        auto* r = response.As<Records::CountDownResponse>();
-        auto* dialog = gameOverDialog.Get();
-        if (r && dialog && dialog->IsShown()) dialog->updateRemainingSecondsToStart(std::to_string(r->count));
+        if (auto* r = response.As<Records::CountDownResponse>()) OnCountDown(*r);
     } else if (key == K::COUNT_DOWN_FOR_TURN) {
         if (auto* r = response.As<Records::CountDownForTurnResponse>()) OnCountDownForTurn(*r);
     } else if (key == K::PULL_CARD_FROM_DECK) {
@@ -169,6 +170,9 @@ void GameManagerTutorial::Notify(const std::string& key, const Observer::EventDa
         if (auto* r = response.As<Records::BoardCardsResponse>()) OnBoardCards(*r);
     } else if (key == K::TAKE_BACK) {
         if (auto* r = response.As<Records::TakeBackResponse>()) OnTakeBack(*r);
+    } else if (key == K::USABLE_CARDS) {
+        if (auto* r = response.As<Records::UsableCardsResponse>())
+            if (auto* hand = Rack()) hand->StartRoutine(hand->SetUsableCards(*r));
     } else if (key == K::AUTO_ADD_CARDS) {
         if (auto* r = response.As<Records::AutoAddCardResponse>()) OnAutoAddCards(*r);
     } else if (key == K::ADD_CARD) {
@@ -248,9 +252,29 @@ void GameManagerTutorial::RemoveBots() {
 
 void GameManagerTutorial::OnTableMode(const Records::TableModeResponse& mode) {
     const std::string modeName = mode.paired ? "EŞLİ" : "EŞSİZ";
+    if (auto* l = pairedInfo.Get())
+        l->SetText(LocalizationManager::Lookup(mode.paired ? "paired" : "single").value_or(mode.paired ? "paired" : "single"));
+    // The start-game information (bet, pairing, hand 1 of the hands to
+    // play) and both score tables.
+    if (auto* d = Game::TableDialogs::instance()) d->OnTableMode(mode);
     if (auto* d = gameOverDialog.Get()) d->gameOverDialogSetup(modeName);
     numberOfsToBePlayed = mode.totalGameCount;
     if (auto* state = GameState::Instance()) state->SetTableMode(mode);
+}
+
+void GameManagerTutorial::OnCountDown(const Records::CountDownResponse& countDown) {
+    const std::string seconds = std::to_string(countDown.count);
+    auto* over = gameOverDialog.Get();
+    auto* dialogs = Game::TableDialogs::instance();
+    if (countDown.gameNumber == 0 && over && over->IsShown()) {
+        over->updateRemainingSecondsToStart(seconds);
+    } else if (countDown.gameNumber == 0) {
+        // The tutorial is not left from the start-game information.
+        if (auto* info = dialogs ? dialogs->startGameInfo.Get() : nullptr) info->OnCountDown(seconds, false, false);
+    } else if (auto* table = dialogs ? dialogs->endOfRoundScoreTable.Get() : nullptr;
+               table && table->sceneObject().activeSelf()) {
+        table->updateRemainingSecondsToStart(seconds);
+    }
 }
 
 // ------------------------------------------------------------ hand start and turns
@@ -265,9 +289,9 @@ void GameManagerTutorial::OnStartGame(const Records::StartGameResponse& start) {
             t->sceneObject().SetParent(tileDeckArea->GetChild(1), false);
             t->sceneObject().SetLocalPosition({0, 0, 0});
         }
-    ClearBoards();
     if (auto* state = GameState::Instance()) state->_State = GameState::State::PLAYING;
     if (auto* d = gameOverDialog.Get()) d->Dismiss();
+    if (auto* d = Game::TableDialogs::instance()) d->OnStartGame();
     handCurrentlyBeingPlayed = start.gameNumber;
     // The rack as dealt, without an automatic arrangement: the script's
     // first step lays it out.
@@ -280,6 +304,12 @@ void GameManagerTutorial::OnStartGame(const Records::StartGameResponse& start) {
 void GameManagerTutorial::OnCountDownForTurn(const Records::CountDownForTurnResponse& turn) {
     if (auto* state = GameState::Instance()) state->OnCountDownForTurn(turn);
     const bool own = hasSat && turn.side == playerSide;
+    if (Game::Player* seat = SeatOf(turn.side); seat && turn.count > 0) {
+        seat->StartAnimation(static_cast<float>(turn.count), static_cast<float>(turn.total));
+        if (own)
+            NotifyMessage::AddToQueue(
+                LocalizationManager::Lookup("notification_sirasanagecti").value_or("notification_sirasanagecti"), false);
+    }
     playersTurn = own;
     SetTurnLights(own);
 }
@@ -327,6 +357,13 @@ engine::SceneObject* GameManagerTutorial::PlacerOf(int seat) const {
 int GameManagerTutorial::ViewSeat(int side) const {
     const int own = hasSat ? playerSide : 0;
     return ((side - own) % 4 + 4) % 4;
+}
+
+Game::Player* GameManagerTutorial::SeatOf(int side) const {
+    if (side < 0 || side > 3) return nullptr;
+    for (Game::Player* p : GetPlayers())
+        if (p->side == side) return p;
+    return nullptr;
 }
 
 std::string GameManagerTutorial::NameOf(const std::string& id) const {
@@ -449,6 +486,7 @@ void GameManagerTutorial::OnPullCardFromPlayer(const Records::PullCardFromDeckRe
 // ------------------------------------------------------------ throws
 
 void GameManagerTutorial::OnThrowCard(const Records::ThrowCardResponse& thrown) {
+    if (Game::Player* thrower = SeatOf(thrown.side)) thrower->StopAnimation();
     const int own = hasSat ? playerSide : 0;
     TileObject* tile = TileOf(thrown.card);
     auto* manager = TutorialManager::instance();
@@ -587,6 +625,11 @@ bool GameManagerTutorial::IsPlayerFirstPlace() const {
 
 void GameManagerTutorial::GameOverPlayCoinAnimation() {
     if (auto* d = gameOverDialog.Get()) d->playCoinAnimation();
+}
+
+engine::SpritePtr GameManagerTutorial::BuiltInAvatar(int spriteId) const {
+    if (spriteId < 1 || spriteId > static_cast<int>(profileSprites.size())) return {};
+    return profileSprites[static_cast<size_t>(spriteId - 1)];
 }
 
 }  // namespace Tutorial
