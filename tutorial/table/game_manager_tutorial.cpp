@@ -575,11 +575,17 @@ void GameManagerTutorial::ExitTableButton() {
     if (leaveDialog_) return;
     auto* dialogs = DialogController::instance();
     YesNoDialog* dialog = dialogs ? dialogs->GetYesNoDialog() : nullptr;
-    if (!dialog) return;
+    if (!dialog) {
+        spdlog::warn("tutorial: no leave dialog could be made");
+        backButtonPressedToLeaveTable = false;
+        return;
+    }
     leaveDialog_ = dialog->HandleAs<YesNoDialog>();
     dialog->SetType(YesNoDialog::DialogType::YES_NO);
     dialog->SetMessageString("Ayrılmak istediğine emin misin?");
-    // "Cancel" stays; "leave" leaves the tutorial by the script's skip road.
+    // "Cancel" stays; "leave" leaves the tutorial by the script's skip road
+    // (a button that says leave and kept the player at the table would
+    // mislead; the skip road is the tutorial's own way out).
     dialog->SetYesButtonString(LocalizationManager::Lookup("button_cancel").value_or("İptal"));
     dialog->SetNoButtonString(LocalizationManager::Lookup("button_leave").value_or("Ayrıl"));
     auto self = HandleAs<GameManagerTutorial>();
