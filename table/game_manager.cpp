@@ -200,28 +200,6 @@ void GameManager::ClearLimitsAndScores() {
     if (auto* l = doubleSeperatorText.Get()) l->SetText("/");
 }
 
-void GameManager::ExpandMiddleTable() {
-    auto show = [](const engine::Handle<engine::SceneObject>& h, bool on) {
-        if (auto* o = h.Get()) o->SetActive(on);
-    };
-    show(openPerButtonsParent, true);
-    if (!handOutTableExpanded) {
-        for (auto& images : seatImages) show(images, false);
-        show(gameScoresDisplayer, false);
-        show(optionsButton, false);
-        handOutTableExpanded = true;
-        return;
-    }
-    for (auto& images : seatImages) show(images, true);
-    show(openPerButtonsParent, false);
-    show(optionsButton, true);
-    handOutTableExpanded = false;
-    InvokeAfter(0.2f, [this] {
-        if (numberOfHandsToBePlayed > 1)
-            if (auto* o = gameScoresDisplayer.Get()) o->SetActive(true);
-    });
-}
-
 void GameManager::ResetGlobalVariables() {
     SetDeckOpen(false);
     SetLights(false, false);

@@ -53,8 +53,6 @@ public:
 
     // State (see the fields of the base for the seat and turn flags).
     bool IsFirstOpen = false;
-    bool handOutTableExpanded = false;
-    int numberOfHandsToBePlayed = 0;
     int handCurrentlyBeingPlayed = 1;
     bool comingFromBackground = false;
     bool backButtonPressedToLeaveTable = false;
@@ -70,11 +68,9 @@ public:
 
     // Scene references beyond the base's.
     engine::Handle<engine::Label> pairedInfo, raisableInfo, withHelpInfo, totalGameCountInfo, coinAmountInfo,
-        roomName, moneyText, jackpotText, doubleLimitText, serialSeperatorText, doubleSeperatorText;
+        moneyText, jackpotText;
     engine::Handle<engine::Image> jackpotSlider;
-    engine::Handle<engine::SceneObject> jackpotParticles, sortButtonsParent, handOutButtonsParent, counterParent,
-        openPerButtonsParent, gameScoresDisplayer, optionsButton, scoreBoardButton, middleTable;
-    std::array<engine::Handle<engine::SceneObject>, 4> seatImages;  // the seat pictures around the middle table
+    engine::Handle<engine::SceneObject> jackpotParticles, scoreBoardButton, middleTable;
     engine::Handle<engine::SceneObject> leaveTableDialog;
     float jackpotRatio = 0;  // the pot's value / cap shown on the slider
 
@@ -95,7 +91,6 @@ public:
     // Start-up and shared controls.
     void StartUp();
     void ClearLimitsAndScores();
-    void ExpandMiddleTable();
     void ResetGlobalVariables();
 
     // Turn, draw and throw.
@@ -161,7 +156,6 @@ public:
         void AddPenalty(const std::string& id) override;
         std::optional<std::string> SeatName(const std::string& id) const override;
         std::string OwnUserId() const override;
-        engine::Label* DoubleLimitText() const override { return table_.doubleLimitText.Get(); }
 
     private:
         GameManager& table_;

@@ -59,8 +59,7 @@ void GameManager::SetMySide(const std::vector<Records::PlayerResponse>& list) {
             }
     }
     hasSat = playerSide != -1;
-    for (auto* h : {&sortButtonsParent, &handOutButtonsParent, &counterParent})
-        if (auto* o = h->Get()) o->SetActive(hasSat);
+    ShowSeatedControls(hasSat);
 }
 
 void GameManager::UpdatePlayers(const Records::TableUsersResponse& users) {

@@ -12,8 +12,13 @@
 #include <array>
 #include <vector>
 
+#include "engine/ui/graphic.hpp"
 #include "table/boards/board_kind.hpp"
 #include "table/game_controller.hpp"
+
+namespace engine {
+class Animator;
+}
 
 namespace Game {
 
@@ -45,12 +50,35 @@ public:
     engine::Handle<engine::SceneObject> deckLight, throwAreaLight;
     // The faceless deck tiles: the user's (_PLAYER), then west, east, north.
     std::array<engine::Handle<TileObject>, 4> dummyTiles;
+    // The game's facts and the counters' limit labels (the runs limit is
+    // TableLabel::serialLimitText).
+    engine::Handle<engine::Label> roomName, doubleLimitText, serialSeperatorText, doubleSeperatorText;
+    // What only a seated user has: the arranging buttons, the opening and
+    // take-back buttons, the counters and the rack's own picture.
+    engine::Handle<engine::SceneObject> sortButtonsParent, handOutButtonsParent, counterParent;
+    engine::Handle<engine::Image> rackBackground;
+    // The middle table: its animator (boolean "handOutTableExpanded"), the
+    // seat pictures around it (south, east, north, west), the opening
+    // buttons and the hands' score board shown while it is expanded or
+    // collapsed, and the options button it hides.
+    engine::Handle<engine::Animator> handOutTableAnimator;
+    std::array<engine::Handle<engine::SceneObject>, 4> seatImages;
+    engine::Handle<engine::SceneObject> openPerButtonsParent, gameScoresDisplayer, optionsButton;
+    bool handOutTableExpanded = false;
+    int numberOfHandsToBePlayed = 0;
 
     void SetObject(TableObject which, engine::SceneObject* o);
     void SetLabel(TableLabel which, engine::Label* l);
 
     // Start-up of the table: tile pool, deck tiles, facade claim.
     void Initialize();
+    // Toggles the middle table: expanded on the user's turn (seat pictures,
+    // score board and options button hidden, opening buttons shown),
+    // collapsed again after the throw and at the game's end (the score
+    // board comes back 0.2 s later when the game has several hands).
+    void ExpandMiddleTable();
+    // The seated user's controls shown (seated) or hidden (watching).
+    void ShowSeatedControls(bool seated);
     void InitTiles();
     void SetDeckDummyTile();
     // Every tile back in the container, plain, draggable, not dragged.

@@ -258,7 +258,7 @@ void GameManagerTutorial::OnTableMode(const Records::TableModeResponse& mode) {
     // play) and both score tables.
     if (auto* d = Game::TableDialogs::instance()) d->OnTableMode(mode);
     if (auto* d = gameOverDialog.Get()) d->gameOverDialogSetup(modeName);
-    numberOfsToBePlayed = mode.totalGameCount;
+    numberOfHandsToBePlayed = mode.totalGameCount;
     if (auto* state = GameState::Instance()) state->SetTableMode(mode);
 }
 

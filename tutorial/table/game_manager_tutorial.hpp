@@ -48,8 +48,8 @@ public:
 
     // Scene references beyond the common ones.
     engine::Handle<GameOverDialogTutorial> gameOverDialog;
-    engine::Handle<engine::SceneObject> sortButtonsParent, handOutButtonsParent, counterParent;
-    engine::Handle<engine::Label> roomName, pairedInfo, totalGameCountInfo;
+    // The game's facts beside the room name: single or paired, the hand.
+    engine::Handle<engine::Label> pairedInfo, totalGameCountInfo;
     // The tutorial players' built-in pictures: badge number n shows entry
     // n - 1 (the seats and the game-over rows; the robots have no picture of
     // their own).
@@ -57,7 +57,6 @@ public:
 
     // Table state.
     bool IsFirstOpen = false;
-    int numberOfsToBePlayed = 1;
     int handCurrentlyBeingPlayed = 1;
     bool backButtonPressedToLeaveTable = false;
     // The last table users (seats are rebuilt from them).

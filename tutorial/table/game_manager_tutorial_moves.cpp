@@ -134,13 +134,13 @@ void GameManagerTutorial::OnGameOver(const Records::GameOverResponse& gameOver) 
     std::vector<Records::PlayerResponse> players = tableUsers ? tableUsers->players : std::vector<Records::PlayerResponse>{};
     if (!gameOver.isGameEnded) {
         ++handCurrentlyBeingPlayed;
-        if (handCurrentlyBeingPlayed <= numberOfsToBePlayed) {
+        if (handCurrentlyBeingPlayed <= numberOfHandsToBePlayed) {
             // The finished hand on the end-of-round table; the counter shows
             // the next one.
             if (auto* d = Game::TableDialogs::instance())
                 d->OnGameOver(gameOver, handCurrentlyBeingPlayed - 1, GetPlayers());
             SetLabelText(totalGameCountInfo.Get(),
-                         std::to_string(handCurrentlyBeingPlayed) + " / " + std::to_string(numberOfsToBePlayed));
+                         std::to_string(handCurrentlyBeingPlayed) + " / " + std::to_string(numberOfHandsToBePlayed));
             if (auto* s = Sound::SoundManager::Instance()) s->PlayRoundLostSound();
         } else {
             RemoveBots();
