@@ -20,6 +20,7 @@
 #include "core/session/game_state.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "core/ui/toasts/notify_message.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/log/log.hpp"
 #include "engine/io/settings_store.hpp"
@@ -105,9 +106,23 @@ protected:
         for (double t = 0; t < limit; t += 0.016) {
             if (Step() == step) return true;
             Frames(1);
+            NotePickups();
         }
         return Step() == step;
     }
+    // The draws the deck tiles have shown so far ("EAST_PICKUP", ...).
+    std::set<std::string> pickupsSeen_;
+    void NotePickups() {
+        for (auto& d : controller_->dummyTiles)
+            if (auto* a = d ? d->GetComponent<engine::Animator>() : nullptr)
+                if (a->currentState().ends_with("_PICKUP")) pickupsSeen_.insert(a->currentState());
+    }
+    std::string LabelText(const engine::Handle<engine::Label>& l) const { return l ? l->text : "<none>"; }
+    std::string LabelText(Game::TableLabel which) const {
+        auto* l = controller_->Text(which);
+        return l ? l->text : "<none>";
+    }
+    bool Shown(const engine::Handle<engine::SceneObject>& o) const { return o && o->activeInHierarchy(); }
     std::string LanguageName() const { return GetParam() == 1 ? "tr" : GetParam() == 2 ? "en" : "de"; }
     void Shot(int step) {
         const fs::path folder = BuildFolder() / "tutorial_steps" / LanguageName();
@@ -218,8 +233,14 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     EXPECT_EQ(Events("tutorial_start").size(), 1u);
     ASSERT_EQ(Step(), 1);
     Seconds(1.2);  // the first screen's controls are bound after 0.5 s; the fade ends at 1 s
-    // The seats hold the local server's players, each with its picture.
+    // The seats hold the local server's players, each with its picture; the
+    // room is the tutorial; the seated player has the rack's controls.
     ExpectSeatAvatars();
+    EXPECT_EQ(LabelText(controller_->roomName), "EĞİTİM");
+    for (auto* group : {&controller_->sortButtonsParent, &controller_->handOutButtonsParent, &controller_->counterParent})
+        EXPECT_TRUE(Shown(*group));
+    EXPECT_TRUE(controller_->rackBackground && controller_->rackBackground->enabled());
+    EXPECT_EQ(LabelText(controller_->doubleLimitText), "5");
     Shot(1);
     // Step 1: Continue starts the hand; a second tap finds the screen gone.
     Tap("ContinueButton");
@@ -249,6 +270,9 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     EXPECT_EQ(Toast(), Localized("notification_sirasanagecti"));
     EXPECT_TRUE(TimerRuns(0));
     EXPECT_FALSE(TimerRuns(3)) << "west's throw stopped its timer";
+    // The middle table grew for the player's turn: the opening buttons show.
+    EXPECT_TRUE(controller_->handOutTableExpanded);
+    EXPECT_TRUE(Shown(controller_->openPerButtonsParent));
     Seconds(1.1);
     Shot(3);
 
@@ -312,6 +336,9 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     DragTile(*blue1, "southPlayerTilePlaceArea");
     Seconds(0.3);
     EXPECT_EQ(manager_->stateMachine->CurrentState(), nullptr);
+    // The throw ends the turn: the middle table shrinks back.
+    EXPECT_FALSE(controller_->handOutTableExpanded);
+    EXPECT_FALSE(Shown(controller_->openPerButtonsParent));
     ASSERT_TRUE(WaitForStep(8, 6));
     Seconds(1.1);
     // North plays late at step 8: its timer runs, the others' do not.
@@ -322,6 +349,12 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     ASSERT_TRUE(WaitForStep(9, 40));
     EXPECT_GT(MeldsOn(2, true), 0);
     EXPECT_FALSE(TimerRuns(2));
+    // North opened six pairs: the pairs limit is now 7; its total shows.
+    EXPECT_EQ(LabelText(controller_->doubleLimitText), "7");
+    EXPECT_NE(PerTotal(2), "");
+    // East and north drew from the deck, and their deck tiles showed it.
+    EXPECT_TRUE(pickupsSeen_.count("EAST_PICKUP"));
+    EXPECT_TRUE(pickupsSeen_.count("NORTH_PICKUP"));
     auto server = Tutorial::LocalGameServer::Current();
     ASSERT_TRUE(server);
     EXPECT_FALSE(server->timer.Enabled());
@@ -329,6 +362,8 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     Shot(9);
     Tap("ContinueButton");
     ASSERT_TRUE(WaitForStep(10, 10));
+    EXPECT_TRUE(pickupsSeen_.count("WEST_PICKUP"));
+    EXPECT_FALSE(pickupsSeen_.count("SOUTH_PICKUP")) << "the player's own draws are the rack's";
     Seconds(1.1);
     Shot(10);
 
@@ -391,6 +426,11 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
         EXPECT_EQ(loader->playerImage->sprite, controller_->profileSprites[static_cast<size_t>(loader->spriteId - 1)]) << i;
     }
     Shot(17);
+    // The hand's end puts the counters back: runs "101", pairs "5", both 0.
+    EXPECT_EQ(LabelText(Game::TableLabel::serialLimitText), "101");
+    EXPECT_EQ(LabelText(controller_->doubleLimitText), "5");
+    EXPECT_EQ(LabelText(Game::TableLabel::serialScore), "0");
+    EXPECT_EQ(LabelText(Game::TableLabel::doubleCount), "0");
     // 3 s after the hand's end the seats are cleared: no timer, no totals.
     Seconds(2.5);
     for (int seat = 0; seat < 4; ++seat) {
@@ -457,7 +497,8 @@ TEST_P(TutorialSkipTest, RemovingTheRobotsWithoutPenaltiesKeepsThePlayer) {
     ASSERT_EQ(seats.size(), 4u);
     ASSERT_TRUE(seats[0]->playerData.has_value());
     EXPECT_EQ(seats[0]->playerData->id, Tutorial::LocalGameServer::kPlayerId);
-    for (size_t i = 1; i < 4; ++i) EXPECT_FALSE(seats[i]->playerData.has_value()) << i;
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_TRUE(!seats[i]->playerData || seats[i]->playerData->id.empty()) << "a robot still sits at " << i;
     EXPECT_EQ(controller_->tableUsers->punishments, (std::vector<int32_t>{0, 0, 0, 0}));
 }
 

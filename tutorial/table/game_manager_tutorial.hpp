@@ -113,18 +113,11 @@ protected:
 
 private:
     static inline engine::SingletonSlot<GameManagerTutorial> slot;
-    void ApplySeats(const Records::TableUsersResponse& users);
     void SetTurnLights(bool ownTurn);
-    void ResetLimitLabels();
     engine::Routine TakeBackReplay(Records::TakeBackResponse takeBack);
     // A hand's end, 3 s on: the seats' timers, totals and penalties, the
     // boards and the tiles.
     engine::Routine ClearTableLater(float seconds);
-    Game::TileObject* TileOf(const Tile& tile) const;
-    // Seat on the screen (0 south .. 3 west) of an absolute side.
-    int ViewSeat(int side) const;
-    // The seat view showing an absolute side, or nullptr.
-    Game::Player* SeatOf(int side) const;
     std::string NameOf(const std::string& id) const;
     engine::SceneObject* PileOf(int seat) const;
     engine::SceneObject* PlacerOf(int seat) const;

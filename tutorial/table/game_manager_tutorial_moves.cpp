@@ -38,11 +38,11 @@ bool GameManagerTutorial::TutorialSeats::Raisable() const {
 }
 
 void GameManagerTutorial::TutorialSeats::SetPerTotal(int side, int total) {
-    if (Game::Player* p = table_.SeatOf(side)) p->SetPerTotal(total);
+    if (Game::Player* p = table_.PlayerBySide(side)) p->SetPerTotal(total);
 }
 
 void GameManagerTutorial::TutorialSeats::ClearScore(int side) {
-    if (Game::Player* p = table_.SeatOf(side)) p->ClearScore();
+    if (Game::Player* p = table_.PlayerBySide(side)) p->ClearScore();
 }
 
 void GameManagerTutorial::TutorialSeats::AddPenalty(const std::string& id) {
@@ -117,20 +117,15 @@ engine::Routine GameManagerTutorial::TakeBackReplay(Records::TakeBackResponse ta
 
 // ------------------------------------------------------------ end of the hand
 
-void GameManagerTutorial::ResetLimitLabels() {
-    SetLabelText(Text(Game::TableLabel::serialLimitText), "101");
-    SetLabelText(Text(Game::TableLabel::serialScore), "0");
-    SetLabelText(Text(Game::TableLabel::remainingTotalText), "0");
-}
-
 void GameManagerTutorial::OnGameOver(const Records::GameOverResponse& gameOver) {
     StartRoutine(ClearTableLater(3.f));
     if (auto* state = Game::GameState::Instance()) state->ClearTableState(false);
-    ResetLimitLabels();
+    ClearLimitsAndScores();
     if (gameOver.justReset) return;
     if (auto* hand = Rack()) hand->OnGameOver();
     playersTurn = false;
     IsFirstOpen = false;
+    if (hasSat && handOutTableExpanded) ExpandMiddleTable();
     std::vector<Records::PlayerResponse> players = tableUsers ? tableUsers->players : std::vector<Records::PlayerResponse>{};
     if (!gameOver.isGameEnded) {
         ++handCurrentlyBeingPlayed;
