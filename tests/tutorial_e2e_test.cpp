@@ -482,6 +482,20 @@ TEST_P(TutorialSkipTest, ARobotsDrawIsNeverThePlayersOwn) {
     EXPECT_FALSE(controller_->GetPickedUpTileFromDeck());
 }
 
+// A second tutorial table controller in the scene removes itself and
+// leaves the hand alone: the robots go on playing.
+TEST_P(TutorialSkipTest, ASecondControllerGoesAndTheRobotsPlayOn) {
+    ASSERT_TRUE(PlayToStepFive());
+    auto server = Tutorial::LocalGameServer::Current();
+    ASSERT_TRUE(server);
+    world_->CreateObject("GameManagerTutorial").AddComponent<Tutorial::GameManagerTutorial>();
+    Frames(3);
+    EXPECT_EQ(Tutorial::GameManagerTutorial::instance(), controller_);
+    EXPECT_EQ(world_->FindObjectsOfType<Tutorial::GameManagerTutorial>().size(), 1u);
+    EXPECT_EQ(Tutorial::LocalGameServer::Current(), server);
+    EXPECT_FALSE(server->appPaused);
+}
+
 // Emptying the robots' seats with a table users record that names no
 // penalties reads none past the list's end.
 TEST_P(TutorialSkipTest, RemovingTheRobotsWithoutPenaltiesKeepsThePlayer) {

@@ -109,6 +109,9 @@ void GameManagerTutorial::Start() {
 }
 
 void GameManagerTutorial::OnDestroy() {
+    // A second controller, which removed itself, leaves the hand it did not
+    // start alone (its going must not pause the robots).
+    if (instance() != this) return;
     slot.Release(*this);
     // The hand's server ends with its table.
     if (auto server = server_.lock(); server && server == LocalGameServer::Current()) LocalGameServer::ResetInstance();
