@@ -438,6 +438,14 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
         EXPECT_EQ(PerTotal(seat), "") << seat;
         EXPECT_EQ(Seat(seat).penalty, 0) << seat;
     }
+    // ... and the boards are emptied, hidden and of no kind.
+    for (auto* a : controller_->GetHandOutAreas()) EXPECT_FALSE(a->sceneObject().activeSelf()) << a->side;
+    for (auto* a : controller_->GetDoubleHandOutAreas()) EXPECT_FALSE(a->sceneObject().activeSelf()) << a->Side;
+    for (auto& marker : controller_->areaTypes) {
+        ASSERT_TRUE(marker);
+        EXPECT_EQ(marker->type, Game::AreaType::NONE);
+    }
+    EXPECT_EQ(MeldsOn(2, true), 0);
     std::vector<int> expected;
     for (int s = 1; s <= 16; ++s) expected.push_back(s);
     EXPECT_EQ(StepEvents(), expected);
