@@ -237,6 +237,9 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     // room is the tutorial; the seated player has the rack's controls.
     ExpectSeatAvatars();
     EXPECT_EQ(LabelText(controller_->roomName), "EĞİTİM");
+    // The player owns the table: the owner's mark is on the player's seat only.
+    for (int seat = 0; seat < 4; ++seat)
+        EXPECT_EQ(Seat(seat).privateBadge->sceneObject().activeSelf(), seat == 0) << seat;
     for (auto* group : {&controller_->sortButtonsParent, &controller_->handOutButtonsParent, &controller_->counterParent})
         EXPECT_TRUE(Shown(*group));
     EXPECT_TRUE(controller_->rackBackground && controller_->rackBackground->enabled());
