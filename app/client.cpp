@@ -59,6 +59,7 @@
 #include "social/social_ui.hpp"
 #include "social/invite_list.hpp"
 #include "social/table_chat.hpp"
+#include "store/analytics.hpp"
 #include "store/store.hpp"
 #include "tutorial/server/local_game_server.hpp"
 #include "tutorial/server/tutorial_socket_controller.hpp"
@@ -184,6 +185,7 @@ void BuildTableScene(engine::World& world) {
 void BuildTutorialScene(engine::World& world) {
     Tutorial::BuildTutorialScene(world);
     CreateDialogCanvas(world);
+    if (auto* canvas = world.Find(DialogController::kCanvasName, true)) Tutorial::BuildTutorialDialogs(*canvas);
 }
 
 // The lobby's calls into the store and social screens: its shop button is
@@ -240,6 +242,8 @@ void InstallFeatures() {
     tutorial.goToGameScene = [] {
         if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToGameSCENE();
     };
+    // Its "start_game" goes to the analytics sink with the store's events.
+    tutorial.analyticsEvent = Store::AnalyticsReporter::CustomEvent;
     Tutorial::LocalGameServer::SetDefaultHooks(std::move(tutorial));
     // The script: the table's step reader and the server's step hook.
     Tutorial::InstallScript();
