@@ -51,7 +51,8 @@ public:
     bool _canSendMessage = true;
     float bubbleWidth = 760;
     // Opens the settings of the active scene (the drawer is dismissed
-    // first); installed by the screens that have settings.
+    // first); installed at start-up by the client, which knows every
+    // scene's settings.
     static inline std::function<void(const std::string& sceneName)> openSettings;
 
     void SendTypedMessage();

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "app/client.hpp"
+#include "core/app/player_preferences.hpp"
 #include "core/app/variables.hpp"
 #include "core/net/records/records.hpp"
 #include "core/net/socket_controller.hpp"
@@ -31,12 +32,15 @@
 #include "engine/io/settings_store.hpp"
 #include "engine/time/clock.hpp"
 #include "engine/ui/rich_text.hpp"
+#include "lobby/options_dialog.hpp"
 #include "platform/platform.hpp"
 #include "social/chat_drawer.hpp"
 #include "social/friends_list.hpp"
 #include "social/global_chat.hpp"
 #include "social/private_chat_room.hpp"
 #include "social/table_chat.hpp"
+#include "table/dialogs/table_dialogs.hpp"
+#include "table/dialogs/table_info_dialogs.hpp"
 #include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
@@ -202,6 +206,67 @@ TEST_F(SocialE2ETest, GlobalChatShowsHistoryAndLiveLinesAndABubbleOpensAProfile)
     g._messageInputField->SetText("tekrar");
     ASSERT_TRUE(Press(g.sceneObject(), "SendButton"));
     ASSERT_TRUE(WaitForSent(Commands::GLOBAL_CHAT_MESSAGE, 2));
+}
+
+// The global chat switched off in an earlier session: the tab shows its
+// notice, and the notice's settings entry closes the drawer and opens the
+// settings of the scene the player is in.
+TEST_F(SocialE2ETest, TheSwitchedOffGlobalChatsSettingsEntryOpensTheSettingsInEveryScene) {
+    LogIn(/*level=*/10);
+    PlayerPreferences::Get().SaveShowGlobalChat(1);
+    // The options window of the lobby scene showing, and whether it shows
+    // only its settings page.
+    auto optionsOnSettings = [&] {
+        auto* o = world_->FindObjectOfType<Lobby::Ui::OptionsDialog>(true);
+        if (!o || !o->sceneObject().activeInHierarchy()) return false;
+        return o->settings->activeSelf() && !o->messages->activeSelf() && !o->tableFilter->activeSelf() &&
+               !o->help->activeSelf();
+    };
+    // Opens the drawer on the global chat with the chat button named
+    // `button`, checks the notice and presses its settings entry.
+    auto pressTheNoticesSettings = [&](std::string_view button) {
+        ASSERT_TRUE(Client::PressButton(*world_, button)) << button;
+        ASSERT_TRUE(Press(Drawer()->sceneObject(), "GlobalChatTab"));
+        Frames(30);
+        auto& g = *Drawer()->globalChatControllerAdapter;
+        ASSERT_TRUE(g.settingIsOffObject->activeSelf());
+        EXPECT_FALSE(g._messageInputField->IsInteractable());
+        ASSERT_TRUE(Press(g.sceneObject(), "GotoSettingsButton"));
+        EXPECT_FALSE(Drawer()->IsOpen());
+    };
+
+    ASSERT_FALSE(optionsOnSettings());
+    ASSERT_NO_FATAL_FAILURE(pressTheNoticesSettings("ChatButton"));
+    EXPECT_TRUE(RunUntil(optionsOnSettings));
+    EXPECT_EQ(Scene(), "_SCENE_MAINMENU");
+    ASSERT_TRUE(Client::PressButton(*world_, "CloseOptionsButton"));
+    Frames(30);
+
+    // The rooms button takes presses 2 s after the login.
+    ASSERT_TRUE(RunUntil([&] { return Client::PressButton(*world_, "SelectRoomButton"); }));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
+    Frames(30);
+    ASSERT_FALSE(optionsOnSettings());
+    ASSERT_NO_FATAL_FAILURE(pressTheNoticesSettings("ChatButton"));
+    EXPECT_TRUE(RunUntil(optionsOnSettings));
+    ASSERT_TRUE(Client::PressButton(*world_, "CloseOptionsButton"));
+    Frames(30);
+
+    // A seat: the table scene; its chat button opens the drawer on the table's chat.
+    Say({{Commands::SIT_TABLE, R"({"isSuccess":true,"color":0})"}});
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
+    Frames(30);
+    auto* dialogs = Game::TableDialogs::instance();
+    ASSERT_NE(dialogs, nullptr);
+    auto& settings = *dialogs->settings;
+    ASSERT_FALSE(settings.shown());
+    ASSERT_NO_FATAL_FAILURE(pressTheNoticesSettings("TableChatButton"));
+    EXPECT_TRUE(settings.shown());
+    Frames(30);
+    EXPECT_TRUE(settings.sceneObject().GetChild(0)->activeInHierarchy());
+    // Nothing was ever asked of the switched-off chat.
+    EXPECT_TRUE(Sent(Commands::REGISTER_GLOBAL_CHAT).empty());
+    EXPECT_TRUE(Sent(Commands::GLOBAL_CHAT_LATEST).empty());
 }
 
 class TableHere final : public Game::TableServices {
