@@ -64,6 +64,8 @@ void FriendRow::updateFriendRowContent(const FriendPtr& f) {
         frame->SetLocalScale({s, s, 1});
     }
     isBlocked = f->isblocked;
+    if (!f->profile_pic.empty())
+        if (auto* p = friendProfileImage.Get()) p->LoadImage(f->profile_pic);
     const bool online = f->room_id != -1;
     if (auto* dot = isOnlineStatus.Get())
         dot->color = online ? engine::Color::FromRgba8(83, 208, 94, 255) : engine::Color::FromRgba8(161, 161, 161, 240);

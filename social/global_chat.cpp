@@ -42,6 +42,7 @@ GlobalChatMessageBubble& CreateGlobalBubble(engine::SceneObject& parent, float w
         auto& badge = engine::ui::CreateImage(frame, "Badge", "vip_badge", {90, 90}, {0, -70});
         bubble.pictureFrame = frame.GetHandle();
         bubble.profileImage = pic.HandleAs<engine::Image>();
+        bubble.image = pic.sceneObject().AddComponent<ProfileImage>().HandleAs<ProfileImage>();
         bubble.badge = badge.HandleAs<engine::Image>();
         auto& name = engine::ui::CreateLabel(o, "Name", "", 28, {width - textLeft - kPad, 34}, {0, 0},
                                              engine::Color::FromRgba8(51, 112, 179), engine::TextAnchor::UpperLeft);
@@ -79,6 +80,8 @@ void GlobalChatMessageBubble::UpdateBubble(const Records::GlobalChatMessage& inf
     if (auto* l = name.Get()) l->SetText(ShownText(info.name));
     auto* m = message.Get();
     if (m) m->SetText(ShownText(info.message));
+    if (profileImage.Get() && !info.picURL.empty())
+        if (auto* p = image.Get()) p->LoadImage(info.picURL);
     if (auto* b = badge.Get()) {
         auto* state = Game::GameState::Instance();
         const bool show = info.badgeID != -1 && state && info.badgeID >= 0 &&

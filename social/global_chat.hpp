@@ -13,6 +13,7 @@
 #include "core/events/isubject.hpp"
 #include "core/net/records/records.hpp"
 #include "core/ui/widgets/countdown_manager.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/label.hpp"
@@ -24,6 +25,8 @@ class GlobalChatMessageBubble : public engine::Component {
 public:
     engine::Handle<engine::Label> name, message;
     engine::Handle<engine::Image> badge, profileImage;
+    // Shows the sender's picture in profileImage.
+    engine::Handle<ProfileImage> image;
     engine::Handle<engine::SceneObject> pictureFrame;
     std::optional<Records::GlobalChatMessage> messageInfo;
 

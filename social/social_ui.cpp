@@ -7,6 +7,7 @@
 #include "core/ui/dialogs/dialog_parts.hpp"
 #include "core/ui/widgets/countdown_manager.hpp"
 #include "core/ui/widgets/loading.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/stack_list.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -119,7 +120,9 @@ FriendRow* BuildFriendRow(SceneObject& parent) {
     auto& row = o.AddComponent<FriendRow>();
     const auto h = H(row);
 
-    auto& picture = ui::CreateImage(o, "PictureFrame", "default_avatar", {100, 100}, {-w / 2 + 70, 0});
+    auto& frame = ui::CreateRect(o, "PictureFrame", {100, 100}, {-w / 2 + 70, 0});
+    auto& picture = ui::CreateImage(frame, "Picture", "default_avatar", {100, 100});
+    auto& profileImage = picture.sceneObject().AddComponent<ProfileImage>();
     auto& dot = ui::CreateImage(o, "OnlineStatus", "online_dot", {28, 28}, {-w / 2 + 115, 38});
     auto& name = ui::CreateLabel(o, "Name", "", 36, {420, 50}, {-w / 2 + 360, 22}, kText, engine::TextAnchor::MiddleLeft);
     name.wrap = false;
@@ -157,7 +160,8 @@ FriendRow* BuildFriendRow(SceneObject& parent) {
 
     row.friendNameText = H(name);
     row.friendMoneyText = H(money);
-    row.pictureFrame = picture.sceneObject().GetHandle();
+    row.pictureFrame = frame.GetHandle();
+    row.friendProfileImage = H(profileImage);
     row.isOnlineStatus = H(dot);
     row.chatWithFriendButton = H(chat);
     row.joinFriendButton = H(join);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <thread>
 
@@ -30,6 +31,7 @@
 #include "core/util/utils.hpp"
 #include "engine/io/http_client.hpp"
 #include "engine/io/settings_store.hpp"
+#include "engine/sdl/sdl_app.hpp"
 #include "engine/time/clock.hpp"
 #include "engine/ui/rich_text.hpp"
 #include "lobby/options_dialog.hpp"
@@ -77,8 +79,37 @@ const std::vector<ServerSays> kGlobalHistoryAndLiveLine = {
     {Commands::GLOBAL_CHAT_MESSAGE, R"({"id":"p-2","message":"yeni satır","name":"Pelin","badgeID":0,"picURL":""})"},
 };
 
+// The players' pictures the REST fake serves (any web address would do).
+std::string PictureFile(const char* name) {
+    std::ifstream in(fs::path(OKEY_SOURCE_DIR) / "tests" / "data" / "social" / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+// Friends with a picture, without one, and with an address that is no web address.
+std::vector<ServerSays> FriendsWithPictures(const std::string& pictures) {
+    return {{Commands::GET_FRIENDS,
+             R"({"count":3,"start":0,"friendsList":[)"
+             R"({"id":"f-ayse","name":"Ayşe","money":1500,"room_id":1,"badge_id":-1,"profile_pic":")" + pictures +
+                 R"(/ayse.png"},)"
+                 R"({"id":"f-bora","name":"Bora","money":25000,"room_id":-1,"badge_id":-1,"profile_pic":""},)"
+                 R"({"id":"f-cem","name":"Cem","money":7,"room_id":-1,"badge_id":-1,"profile_pic":"file:///etc/hostname"}]})"}};
+}
+std::vector<ServerSays> GlobalHistoryWithPictures(const std::string& pictures) {
+    return {{Commands::GLOBAL_CHAT_LATEST,
+             R"({"messages":[{"id":"p-pelin","message":"selam","name":"Pelin","badgeID":-1,"picURL":")" + pictures +
+                 R"(/pelin.png"},)"
+                 R"({"id":"f-ayse","message":"kim oynuyor?","name":"Ayşe","badgeID":-1,"picURL":")" +
+                 pictures + R"(/ayse.png"},)"
+                            R"({"id":"p-2","message":"ben","name":"Deniz","badgeID":-1,"picURL":""}]})"}};
+}
+
 class SocialE2ETest : public okeytest::LoopbackClientTest {
 protected:
+    void SetUp() override {
+        okeytest::LoopbackClientTest::SetUp();
+        engine::sdl::InstallFontsAndImages();  // the players' pictures are decoded as in the window
+    }
     void TearDown() override {
         TableLookup::SetTableView(nullptr);
         Game::TableServices::SetInstance(nullptr);
@@ -206,6 +237,53 @@ TEST_F(SocialE2ETest, GlobalChatShowsHistoryAndLiveLinesAndABubbleOpensAProfile)
     g._messageInputField->SetText("tekrar");
     ASSERT_TRUE(Press(g.sceneObject(), "SendButton"));
     ASSERT_TRUE(WaitForSent(Commands::GLOBAL_CHAT_MESSAGE, 2));
+}
+
+// Friend rows and global chat bubbles show the players' pictures through
+// the picture cache: asked of the picture's address once, shown in every
+// row and bubble of that player; a player without a web address keeps the
+// default picture.
+TEST_F(SocialE2ETest, FriendRowsAndGlobalChatBubblesShowThePlayersPictures) {
+    for (const char* name : {"ayse.png", "pelin.png"})
+        rest_.Answer(std::string("/pics/") + name, RestAnswer{200, PictureFile(name), "image/png"});
+    const std::string pictures = rest_.BaseUrl() + "/pics";
+    LogIn(/*level=*/10);
+    ASSERT_TRUE(WaitForSent(Commands::GET_FRIENDS, 1));
+    Say(FriendsWithPictures(pictures));
+    ASSERT_TRUE(RunUntil([&] { return Drawer()->store().HasFriendsList(); }));
+    // The picture shown by a ProfileImage, and the one the cache holds for an address.
+    auto shown = [](ProfileImage* p) { return p && p->image ? p->image->sprite : engine::SpritePtr{}; };
+    auto cached = [&](const std::string& name) {
+        auto* entry = Utils::downloadCache().Find(pictures + "/" + name);
+        return entry ? entry->sprite : engine::SpritePtr{};
+    };
+    const auto defaultPicture = Utils::getInstance().defaultProfileImage;
+
+    ASSERT_TRUE(Client::PressButton(*world_, "ChatButton"));
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "FriendsTab"));
+    ASSERT_TRUE(RunUntil([&] {
+        auto* row = RowOf("f-ayse");
+        return row && cached("ayse.png") && shown(row->friendProfileImage.Get()) == cached("ayse.png");
+    }));
+    EXPECT_GE(rest_.RequestCount("/pics/ayse.png"), 1u);
+    ASSERT_TRUE(RowOf("f-bora") && RowOf("f-cem"));
+    EXPECT_NE(shown(RowOf("f-bora")->friendProfileImage.Get()), cached("ayse.png"));
+    EXPECT_EQ(shown(RowOf("f-cem")->friendProfileImage.Get()), defaultPicture);
+
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "GlobalChatTab"));
+    ASSERT_TRUE(WaitForSent(Commands::GLOBAL_CHAT_LATEST, 1));
+    const size_t ayseAsked = rest_.RequestCount("/pics/ayse.png");
+    Say(GlobalHistoryWithPictures(pictures));
+    auto& g = *Drawer()->globalChatControllerAdapter;
+    ASSERT_TRUE(RunUntil([&] { return g.BubbleCount() == 3; }));
+    auto bubble = [&](int i) { return g.container->GetChild(i)->GetComponent<Chat::GlobalChatMessageBubble>(); };
+    ASSERT_TRUE(RunUntil([&] { return cached("pelin.png") && shown(bubble(0)->image.Get()) == cached("pelin.png"); }));
+    EXPECT_EQ(rest_.RequestCount("/pics/pelin.png"), 1u);
+    // Ayşe's picture comes from the cache, not asked again.
+    EXPECT_EQ(shown(bubble(1)->image.Get()), cached("ayse.png"));
+    EXPECT_EQ(rest_.RequestCount("/pics/ayse.png"), ayseAsked);
+    EXPECT_NE(shown(bubble(2)->image.Get()), cached("pelin.png"));
+    EXPECT_NE(shown(bubble(2)->image.Get()), cached("ayse.png"));
 }
 
 // The global chat switched off in an earlier session: the tab shows its
