@@ -183,13 +183,19 @@ void BuildFriendsView(SceneObject& body, PrivateChatFriendsDialog& drawer) {
     Place(search.sceneObject(), {1, 1}, {1, 1}, {-290, -116}, {-30, -30});
     field.onValueChanged.Add([a](const std::string& t) { if (auto* x = a.Get()) x->OnTextChanged(t); });
 
+    const auto d = H(drawer);
+    auto& add = LabelledButton(view, "AddFriendsButton", "ARKADAŞ EKLE", "socialDrawer_addFriends", {320, 56},
+                               "button_green", {0, 0}, [d] { if (auto* x = d.Get()) x->ShowAddFriends(); });
+    Place(add.sceneObject(), {1, 1}, {1, 1}, {-350, -180}, {-30, -124});
+    if (auto* t = add.sceneObject().Find("Text"))
+        if (auto* l = t->GetComponent<Label>()) l->fontSize = 26;
     auto& online = ui::CreateLabel(view, "OnlineCount", "0", 28, {200, 40}, {0, 0}, Color::FromRgba8(83, 208, 94),
                                    engine::TextAnchor::MiddleLeft);
     Place(online.sceneObject(), {0, 1}, {0, 1}, {40, -166}, {240, -126});
     online.sceneObject().AddComponent<OnlineCount>();
 
     auto& scroll = ChatList(view, "FriendsScroll", 10);
-    Place(scroll.sceneObject(), {0, 0}, {1, 1}, {0, 10}, {0, -176});
+    Place(scroll.sceneObject(), {0, 0}, {1, 1}, {0, 10}, {0, -190});
     auto& noMatch = Text(view, "NoSuchFriendsFound", "Bu isimde arkadaşın yok.", "socialDrawer_noMatch", 34, {900, 60},
                          {0, 120}, kDim);
     auto& noFriends = Text(view, "YouHaveNoFriends", "Henüz arkadaşın yok.", "socialDrawer_noFriends", 34, {900, 60},
@@ -317,6 +323,60 @@ void BuildTabs(SceneObject& panel, PrivateChatFriendsDialog& drawer, engine::But
     Place(close.sceneObject(), {1, 1}, {1, 1}, {-115, -kTabHeight + 5}, {-5, -5});
 }
 
+// The add-friends panel on the drawer's canvas, over the drawer: how to add
+// a friend, and the Facebook login (not offered to a Facebook user).
+chatAddFriendsDialog& BuildAddFriendsPanel(SceneObject& canvas, PrivateChatCanvas& host, PrivateChatFriendsDialog& drawer) {
+    auto& root = ui::CreateRect(canvas, "ChatAddFriendsDialog", {2 * kPanelWidth, 0});
+    Place(root, {0, 0}, {0, 1}, {0, 0}, {2 * kPanelWidth, 0});
+    root.SetActive(false);  // awakes once its parts are set
+    auto& backdrop = ui::CreateImage(root, "Background", "", {1920, 1080}, {0, 0}, Color(0, 0, 0, 0.55f));
+    Place(backdrop.sceneObject(), {0, 0}, {0, 1}, {0, 0}, {1920, 0});
+    auto& group = backdrop.sceneObject().AddComponent<engine::CanvasGroup>();
+    group.alpha = 0;
+    group.blocksRaycasts = false;
+    auto& backdropButton = backdrop.sceneObject().AddComponent<engine::Button>();
+
+    auto& panel = ui::CreatePanel(root, "Panel", "panel_dark", {kPanelWidth, 0});
+    auto& prt = Place(panel.sceneObject(), {0, 0}, {0, 1}, {0, 0}, {kPanelWidth, 0});
+    prt.SetAnchoredPosition({-kPanelWidth, 0});  // closed: one width left of the screen
+    auto& effect = panel.sceneObject().AddComponent<NavigationDrawerEffect>();
+    effect.backgroundImage = H(backdrop);
+    effect.computeRangeOnStart = false;
+    effect.maxPosition = 0.5f * kPanelWidth;
+    effect.minPosition = -kPanelWidth;
+
+    auto& dialog = root.AddComponent<chatAddFriendsDialog>();
+    dialog.host = host.HandleAs<DialogHost>();
+    dialog.transparentBgImage = H(backdrop);
+    dialog.dialog = panel.sceneObject().GetHandle();
+    dialog.dialogRectTransform = H(prt);
+    const auto a = H(dialog);
+    backdropButton.onClick.Add([a] { if (auto* x = a.Get(); x && x->IsOpen()) x->Dismiss(); });
+
+    auto& p = panel.sceneObject();
+    auto& title = Text(p, "Title", "ARKADAŞ EKLE", "socialDrawer_addFriends", 46, {760, 90}, {-60, 0});
+    title.bold = true;
+    Place(title.sceneObject(), {0, 1}, {1, 1}, {40, -120}, {-160, -30});
+    auto& close = LabelledButton(p, "CloseAddFriendsButton", "X", "", {110, 100}, "button_red", {0, 0},
+                                 [a] { if (auto* x = a.Get()) x->Dismiss(); });
+    Place(close.sceneObject(), {1, 1}, {1, 1}, {-115, -kTabHeight + 5}, {-5, -5});
+    auto& hint = Text(p, "Hint", "Bir oyuncuyu arkadaş eklemek için masada, sohbette ya da sıralamada resmine dokun ve "
+                                 "profilinde \"Arkadaş Ekle\"ye bas.",
+                      "socialDrawer_addFriendsHint", 38, {860, 260}, {0, 170}, kText);
+    hint.wrap = true;
+    auto& fbHint = Text(p, "FacebookHint", "Facebook arkadaşlarını burada görmek için Facebook ile bağlan.",
+                        "socialDrawer_facebookFriends", 34, {860, 140}, {0, -90}, kDim);
+    fbHint.wrap = true;
+    const auto d = H(drawer);
+    auto& facebook = LabelledButton(p, "FacebookLoginButton", "FACEBOOK İLE BAĞLAN", "socialDrawer_facebookConnect",
+                                    {620, 120}, "button_blue", {0, -240},
+                                    [d] { if (auto* x = d.Get()) x->FacebookLoginButton(); });
+    effect.closeNavigationButton = H(close);
+    effect.blockUserNavigationButton = H(facebook);
+    root.SetActive(true);
+    return dialog;
+}
+
 // The drawer on its canvas: root -> Content -> Backdrop + Panel.
 PrivateChatFriendsDialog& BuildDrawer(engine::World& world) {
     auto& canvas = ui::CreateCanvas(world, "PrivateChatCanvas", kCanvasOrder);
@@ -375,6 +435,9 @@ PrivateChatFriendsDialog& BuildDrawer(engine::World& world) {
     drawer.onlineFriendsListAdapter = H(online);
     BuildConversationView(body, drawer);
     if (auto* block = body.FindDeep("BlockFriendButton")) effect.blockUserNavigationButton = block->GetComponentHandle<engine::Button>();
+
+    auto& addFriends = BuildAddFriendsPanel(canvasObject, host, drawer);
+    drawer.addFriendsDialog = H(addFriends);
 
     // The countdown service the chats' cool-downs use.
     if (!TimeKeepers::CountdownManager::Instance()) canvasObject.AddComponent<TimeKeepers::CountdownManager>();

@@ -25,7 +25,9 @@
 #include "core/app/variables.hpp"
 #include "core/net/records/records.hpp"
 #include "core/net/socket_controller.hpp"
+#include "core/session/game_state.hpp"
 #include "core/ui/dialogs/dialog_kinds.hpp"
+#include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "core/services/table_services.hpp"
 #include "core/util/table_lookup.hpp"
 #include "core/util/utils.hpp"
@@ -36,10 +38,13 @@
 #include "engine/ui/rich_text.hpp"
 #include "lobby/options_dialog.hpp"
 #include "platform/platform.hpp"
+#include "platform/social_login.hpp"
 #include "social/chat_drawer.hpp"
 #include "social/friends_list.hpp"
 #include "social/global_chat.hpp"
+#include "social/navigation_drawer.hpp"
 #include "social/private_chat_room.hpp"
+#include "social/social_common.hpp"
 #include "social/table_chat.hpp"
 #include "table/dialogs/table_dialogs.hpp"
 #include "table/dialogs/table_info_dialogs.hpp"
@@ -134,6 +139,12 @@ protected:
         auto* button = world_->Find("ChatButton");
         auto* badge = button ? button->GetChild(0) : nullptr;
         return badge && badge->activeSelf() ? badge->GetComponentInChildren<engine::Label>(true)->text : "";
+    }
+    // The message of the OK dialog that is up ("" when none is).
+    std::string OkDialogText() const {
+        for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true))
+            if (!d->IsDestroyed() && !d->IsDismissing() && d->sceneObject().activeInHierarchy()) return d->messageString;
+        return "";
     }
     Chat::FriendRow* RowOf(const std::string& id) {
         for (auto* r : Drawer()->friendsListAdapter->Rows())
@@ -284,6 +295,113 @@ TEST_F(SocialE2ETest, FriendRowsAndGlobalChatBubblesShowThePlayersPictures) {
     EXPECT_EQ(rest_.RequestCount("/pics/ayse.png"), ayseAsked);
     EXPECT_NE(shown(bubble(2)->image.Get()), cached("pelin.png"));
     EXPECT_NE(shown(bubble(2)->image.Get()), cached("ayse.png"));
+}
+
+// The friends tab's add-friends panel slides in over the drawer (its two
+// buttons locked while it moves), says how to add a friend and offers the
+// Facebook login, which on the desktop says what the login screen's button
+// says and leaves the session as it is; it slides out by its close button,
+// and with the drawer.
+TEST_F(SocialE2ETest, TheAddFriendsPanelsFacebookButtonSaysTheLoginIsNotAvailableHere) {
+    LogIn(/*level=*/10);
+    ASSERT_TRUE(Client::PressButton(*world_, "ChatButton"));
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "FriendsTab"));
+    Frames(30);
+    auto& panel = *Drawer()->addFriendsDialog;
+    auto& rt = *panel.dialogRectTransform;
+    auto& backdrop = *panel.backgroundCanvasGroup;
+    auto& close = *panel.sceneObject().FindDeep("CloseAddFriendsButton")->GetComponent<engine::Button>();
+    auto shut = [&] {  // off the screen's left edge, its backdrop clear and letting taps through
+        return rt.anchoredPosition().x + 0.5f * rt.width() <= 0 && backdrop.alpha == 0 && !backdrop.blocksRaycasts;
+    };
+    EXPECT_TRUE(shut());
+
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "AddFriendsButton"));
+    Frames(2);
+    EXPECT_FALSE(close.IsInteractable());  // moving
+    Frames(30);
+    EXPECT_TRUE(close.IsInteractable());
+    EXPECT_FLOAT_EQ(rt.anchoredPosition().x, 0.5f * rt.width());  // its left edge on the screen's
+    EXPECT_FLOAT_EQ(backdrop.alpha, 1.f);
+    EXPECT_TRUE(backdrop.blocksRaycasts);
+    // Over the drawer: the backdrop right behind the panel, both after the drawer on its canvas.
+    auto& canvas = *Drawer()->sceneObject().parent();
+    EXPECT_EQ(backdrop.sceneObject().parent(), &canvas);
+    EXPECT_GT(backdrop.sceneObject().GetSiblingIndex(), Drawer()->sceneObject().GetSiblingIndex());
+    EXPECT_GT(panel.sceneObject().GetSiblingIndex(), backdrop.sceneObject().GetSiblingIndex());
+
+    const size_t logins = rest_.RequestCount("/api/auth/");
+    ASSERT_TRUE(Press(panel.sceneObject(), "FacebookLoginButton"));
+    ASSERT_TRUE(RunUntil([&] { return !OkDialogText().empty(); }));
+    EXPECT_EQ(OkDialogText(), Chat::Lookup("login_facebookNotAvailable"));
+    RunFrames(10);
+    EXPECT_EQ(rest_.RequestCount("/api/auth/"), logins);
+    EXPECT_TRUE(Network::SocketController::getInstance().IsConnected());
+    EXPECT_TRUE(panel.IsOpen());
+    EXPECT_TRUE(Drawer()->IsOpen());
+
+    ASSERT_TRUE(Press(panel.sceneObject(), "CloseAddFriendsButton"));
+    Frames(40);
+    EXPECT_TRUE(shut());
+    EXPECT_EQ(backdrop.sceneObject().GetSiblingIndex(), 0);  // behind everything of the canvas
+    EXPECT_TRUE(close.IsInteractable());
+
+    // Open again, then close the drawer: the panel goes with it.
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "AddFriendsButton"));
+    Frames(40);
+    ASSERT_FALSE(shut());
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "CloseDrawerButton"));
+    Frames(40);
+    EXPECT_FALSE(panel.IsOpen());
+    EXPECT_TRUE(shut());
+}
+
+// A device that has Facebook login (a phone's SDK), the player logged in to
+// it already.
+class LoggedInFacebook final : public platform::FacebookSdk {
+public:
+    bool IsAvailable() const override { return true; }
+    bool IsInitialized() const override { return true; }
+    void Init(std::function<void()> done, std::function<void(bool)>) override {
+        if (done) done();
+    }
+    void ActivateApp() override {}
+    bool IsLoggedIn() const override { return loggedIn; }
+    std::optional<std::string> CurrentAccessToken() const override {
+        return loggedIn ? std::optional<std::string>("fb-access-token") : std::nullopt;
+    }
+    void LogInWithReadPermissions(const std::vector<std::string>&,
+                                  std::function<void(const platform::FacebookLoginResult&)> done) override {
+        done({});
+    }
+    void LogOut() override { loggedIn = false; }
+    bool loggedIn = false;
+};
+
+// Where Facebook login exists, the drawer's button moves the guest session
+// to a Facebook login: the connection closes, the connection record of a
+// Facebook login is asked for and the new connection authorises.
+TEST_F(SocialE2ETest, WithFacebookLoginOnTheDeviceTheDrawersButtonMovesTheSessionToIt) {
+    auto facebook = std::make_shared<LoggedInFacebook>();
+    platform::Platform::SetFacebook(facebook);
+    LogIn(/*level=*/10);
+    ASSERT_EQ(game_.ClientCount(), 1u);
+    facebook->loggedIn = true;
+    ASSERT_TRUE(Client::PressButton(*world_, "ChatButton"));
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "FriendsTab"));
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "AddFriendsButton"));
+    Frames(40);
+    ASSERT_TRUE(Press(Drawer()->addFriendsDialog->sceneObject(), "FacebookLoginButton"));
+    ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/auth/") == 2; }));
+    const auto login = rest_.LastRequestTo("/api/auth/");
+    EXPECT_EQ(login.Field("f"), "1");
+    EXPECT_EQ(login.Field("t"), "fb-access-token");
+    ASSERT_TRUE(RunUntil([&] { return game_.ClientCount() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return !okeytest::SentFrames(game_, 0, 1).empty(); }));  // AUTHORIZE
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU" && Network::SocketController::getInstance().IsConnected(); }));
+    EXPECT_TRUE(Game::GameState::Instance()->IsFacebookUser);
+    EXPECT_FALSE(Drawer()->IsOpen());
+    EXPECT_TRUE(OkDialogText().empty());
 }
 
 // The global chat switched off in an earlier session: the tab shows its
