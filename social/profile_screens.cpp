@@ -711,7 +711,7 @@ ProfileCanvas& CreateOwnProfile(engine::World& world) {
         row.childAlignment = engine::TextAnchor::MiddleCenter;
     }
     v.profileCanvas = h;
-    LabelledButton(page, "BecomeVipButton", "VIP Ol", "lobby_becomeVip", "button_orange", {360, 90}, {0, -170},
+    LabelledButton(page, "BecomeVipButton", "VIP Ol", "lobby_becomeVip", "button_orange", {360, 90}, {0, -150},
                    [h] { if (auto* x = h.Get()) x->VipButtonOnClick(); });
     page.SetActive(false);
     c.profileVip = H(v);
@@ -725,6 +725,8 @@ ProfileCanvas& CreateOwnProfile(engine::World& world) {
     auto& facebook = LabelledButton(*panel, "FacebookLoginButton", "FACEBOOK İLE BAĞLAN", "profile_facebookConnect",
                                     "button_blue", {560, 90}, {80, -370}, [h] { if (auto* x = h.Get()) x->FacebookLoginButton(); });
     c.facebookButton = facebook.sceneObject().GetHandle();
+    if (auto* t = facebook.sceneObject().Find("Text"))
+        if (auto* l = t->GetComponent<engine::Label>()) l->fontSize = 30;  // one line in every language
     // Every header of the scene redraws its badge once a change has been sent.
     c.onBadgeChanged.Add([] {
         if (auto* w = engine::World::Current())

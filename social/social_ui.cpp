@@ -123,7 +123,8 @@ FriendRow* BuildFriendRow(SceneObject& parent) {
     auto& frame = ui::CreateRect(o, "PictureFrame", {100, 100}, {-w / 2 + 70, 0});
     auto& picture = ui::CreateImage(frame, "Picture", "default_avatar", {100, 100});
     auto& profileImage = picture.sceneObject().AddComponent<ProfileImage>();
-    auto& dot = ui::CreateImage(o, "OnlineStatus", "online_dot", {28, 28}, {-w / 2 + 115, 38});
+    // A white disc: the online state's tint is its colour.
+    auto& dot = ui::CreateImage(o, "OnlineStatus", "avatar_mask", {28, 28}, {-w / 2 + 115, 38});
     auto& name = ui::CreateLabel(o, "Name", "", 36, {420, 50}, {-w / 2 + 360, 22}, kText, engine::TextAnchor::MiddleLeft);
     name.wrap = false;
     auto& money = ui::CreateLabel(o, "Money", "", 30, {420, 44}, {-w / 2 + 360, -26}, Color::FromRgba8(255, 214, 92),
@@ -131,9 +132,11 @@ FriendRow* BuildFriendRow(SceneObject& parent) {
     // Rows are rebuilt on every change and every showing of the tab, so their
     // captions take the current language directly (no per-label listener).
     auto& chat = LabelledButton(o, "ChatWithFriendButton", Caption("socialDrawer_globalChatTab", "SOHBET"), "", {160, 80},
-                                "button_blue", {w / 2 - 300, 0}, [h] { if (auto* r = h.Get()) r->chatFriendButton(); });
-    auto& join = LabelledButton(o, "JoinFriendButton", Caption("socialDrawer_join", "KATIL"), "", {130, 80}, "button_green",
-                                {w / 2 - 150, 0}, [h] { if (auto* r = h.Get()) r->GotoFriendsTable(); });
+                                "button_blue", {w / 2 - 340, 0}, [h] { if (auto* r = h.Get()) r->chatFriendButton(); });
+    auto& join = LabelledButton(o, "JoinFriendButton", Caption("socialDrawer_join", "KATIL"), "", {180, 80}, "button_green",
+                                {w / 2 - 165, 0}, [h] { if (auto* r = h.Get()) r->GotoFriendsTable(); });
+    if (auto* t = join.sceneObject().Find("Text"))
+        if (auto* l = t->GetComponent<Label>()) l->fontSize = 28;
     auto& menuImage = ui::CreateImage(o, "MenuButton", "arrow_right", {60, 80}, {w / 2 - 45, 0});
     menuImage.sceneObject().AddComponent<engine::Button>().onClick.Add([h] {
         if (auto* r = h.Get()) r->displayMenuOptions();
@@ -242,10 +245,12 @@ void BuildGlobalChatView(SceneObject& body, PrivateChatFriendsDialog& drawer) {
     auto& ref = ui::CreateRect(view, "AutoScrollRef", {10, 10});
     Place(ref, {0.5f, 0}, {0.5f, 0}, {-5, 125}, {5, 135});
     auto& off = ui::CreateStretched(view, "SettingIsOff");
-    ui::CreateImage(off, "Dim", "", {kPanelWidth, 1080}, {0, 0}, Color::FromRgba8(20, 24, 34, 235));
+    // Over the chat view only: the tabs and the close button stay clear.
+    Place(ui::CreateImage(off, "Dim", "", {kPanelWidth, 1080}, {0, 0}, Color::FromRgba8(20, 24, 34, 235)).sceneObject(),
+          {0, 0}, {1, 1}, {0, 0}, {0, 0});
     Text(off, "Notice", "Genel sohbet kapalı. Ayarlardan açabilirsin.", "socialDrawer_globalChatOff", 36, {860, 200},
          {0, 80});
-    LabelledButton(off, "GotoSettingsButton", "AYARLAR", "socialDrawer_settings", {320, 96}, "button_blue", {0, -80},
+    LabelledButton(off, "GotoSettingsButton", "AYARLAR", "socialDrawer_settings", {400, 96}, "button_blue", {0, -80},
                    [g] { if (auto* x = g.Get()) x->GotoSettingsButton(); });
     off.SetActive(false);
 
@@ -329,8 +334,9 @@ chatAddFriendsDialog& BuildAddFriendsPanel(SceneObject& canvas, PrivateChatCanva
     auto& root = ui::CreateRect(canvas, "ChatAddFriendsDialog", {2 * kPanelWidth, 0});
     Place(root, {0, 0}, {0, 1}, {0, 0}, {2 * kPanelWidth, 0});
     root.SetActive(false);  // awakes once its parts are set
+    // Stretched: once moved under the canvas it covers the whole screen.
     auto& backdrop = ui::CreateImage(root, "Background", "", {1920, 1080}, {0, 0}, Color(0, 0, 0, 0.55f));
-    Place(backdrop.sceneObject(), {0, 0}, {0, 1}, {0, 0}, {1920, 0});
+    Place(backdrop.sceneObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto& group = backdrop.sceneObject().AddComponent<engine::CanvasGroup>();
     group.alpha = 0;
     group.blocksRaycasts = false;
@@ -339,6 +345,9 @@ chatAddFriendsDialog& BuildAddFriendsPanel(SceneObject& canvas, PrivateChatCanva
     auto& panel = ui::CreatePanel(root, "Panel", "panel_dark", {kPanelWidth, 0});
     auto& prt = Place(panel.sceneObject(), {0, 0}, {0, 1}, {0, 0}, {kPanelWidth, 0});
     prt.SetAnchoredPosition({-kPanelWidth, 0});  // closed: one width left of the screen
+    // Twice the panel's art: the drawer under it does not show through.
+    Place(ui::CreatePanel(panel.sceneObject(), "Backing", "panel_dark", {kPanelWidth, 1080}).sceneObject(), {0, 0}, {1, 1},
+          {0, 0}, {0, 0});
     auto& effect = panel.sceneObject().AddComponent<NavigationDrawerEffect>();
     effect.backgroundImage = H(backdrop);
     effect.computeRangeOnStart = false;

@@ -559,6 +559,11 @@ TEST_P(ProfileScreenShots, ProfilesLeaderboardsAndInvitation) {
     OwnProfile()->CheckVip(false);
     Press(OwnProfile()->sceneObject(), "StatisticsTab");
     Shot("own_profile_not_vip");
+    Press(OwnProfile()->sceneObject(), "GiftsTab");
+    Shot("own_profile_gifts");
+    Press(OwnProfile()->sceneObject(), "AchievementsTab");
+    Shot("own_profile_achievements");
+    Press(OwnProfile()->sceneObject(), "StatisticsTab");
     Variables::Get().user->isVip = true;
     Press(OwnProfile()->sceneObject(), "CloseButton");
 

@@ -12,6 +12,7 @@
 // tests can reuse it.
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -464,6 +465,54 @@ TEST_F(SocialE2ETest, TheSwitchedOffGlobalChatsSettingsEntryOpensTheSettingsInEv
     EXPECT_TRUE(Sent(Commands::REGISTER_GLOBAL_CHAT).empty());
     EXPECT_TRUE(Sent(Commands::GLOBAL_CHAT_LATEST).empty());
 }
+
+// The drawer's screens in the three languages, written to
+// OKEY_SCREENSHOT_DIR when it is set (for review; nothing is compared).
+class SocialScreenShots : public SocialE2ETest, public ::testing::WithParamInterface<platform::SystemLanguage> {};
+
+TEST_P(SocialScreenShots, FriendsAddFriendsGlobalChatAndItsSwitchedOffNotice) {
+    const char* dir = std::getenv("OKEY_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "OKEY_SCREENSHOT_DIR not set";
+    device_->language = GetParam();
+    for (const char* name : {"ayse.png", "pelin.png"})
+        rest_.Answer(std::string("/pics/") + name, RestAnswer{200, PictureFile(name), "image/png"});
+    const std::string pictures = rest_.BaseUrl() + "/pics";
+    LogIn(/*level=*/10);
+    WaitForSent(Commands::GET_FRIENDS, 1);
+    Say(FriendsWithPictures(pictures));
+    RunUntil([&] { return Drawer()->store().HasFriendsList(); });
+    Client::PressButton(*world_, "ChatButton");
+    Press(Drawer()->sceneObject(), "FriendsTab");
+    RunUntil([&] {
+        auto* cached = Utils::downloadCache().Find(pictures + "/ayse.png");
+        return cached && RowOf("f-ayse") && RowOf("f-ayse")->friendProfileImage->image->sprite == cached->sprite;
+    });
+    ShotInLanguage(dir, "drawer_friends");
+    Press(Drawer()->sceneObject(), "AddFriendsButton");
+    ShotInLanguage(dir, "drawer_add_friends");
+    Press(Drawer()->addFriendsDialog->sceneObject(), "CloseAddFriendsButton");
+    Frames(40);
+    Press(Drawer()->sceneObject(), "GlobalChatTab");
+    WaitForSent(Commands::GLOBAL_CHAT_LATEST, 1);
+    Say(GlobalHistoryWithPictures(pictures));
+    RunUntil([&] { return Drawer()->globalChatControllerAdapter->BubbleCount() == 3; });
+    RunFrames(20);
+    ShotInLanguage(dir, "drawer_global_chat");
+    PlayerPreferences::Get().SaveShowGlobalChat(1);
+    Press(Drawer()->sceneObject(), "FriendsTab");
+    Press(Drawer()->sceneObject(), "GlobalChatTab");
+    ShotInLanguage(dir, "drawer_global_chat_off");
+}
+
+std::string LanguageName(const ::testing::TestParamInfo<platform::SystemLanguage>& info) {
+    static const char* kNames[] = {"Turkish", "English", "German", "Other"};
+    return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SocialScreenShots,
+                         ::testing::Values(platform::SystemLanguage::Turkish, platform::SystemLanguage::English,
+                                           platform::SystemLanguage::German),
+                         LanguageName);
 
 class TableHere final : public Game::TableServices {
 public:
