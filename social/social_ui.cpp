@@ -328,39 +328,62 @@ void BuildTabs(SceneObject& panel, PrivateChatFriendsDialog& drawer, engine::But
     Place(close.sceneObject(), {1, 1}, {1, 1}, {-115, -kTabHeight + 5}, {-5, -5});
 }
 
+// A panel that slides in from the left over a backdrop, both under
+// `parent`: the backdrop stretched over the parent, clear and letting taps
+// through until the panel opens; the panel on the parent's left edge, as
+// tall as it, at `closedX`, with the drawer effect's range from `closedX`
+// to `openX` (anchored x).
+struct SlidingPanel {
+    engine::Image& backdrop;
+    engine::Button& backdropButton;
+    engine::Image& panel;
+    RectTransform& rect;
+    NavigationDrawerEffect& effect;
+};
+SlidingPanel BuildSlidingPanel(SceneObject& parent, float closedX, float openX) {
+    auto& backdrop = ui::CreateImage(parent, "Background", "", {1920, 1080}, {0, 0}, Color(0, 0, 0, 0.55f));
+    Place(backdrop.sceneObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto& group = backdrop.sceneObject().AddComponent<engine::CanvasGroup>();
+    group.alpha = 0;
+    group.blocksRaycasts = false;
+    auto& button = backdrop.sceneObject().AddComponent<engine::Button>();
+    auto& panel = ui::CreatePanel(parent, "Panel", "panel_dark", {kPanelWidth, 0});
+    auto& rect = Place(panel.sceneObject(), {0, 0}, {0, 1}, {0, 0}, {kPanelWidth, 0});
+    rect.SetAnchoredPosition({closedX, 0});
+    auto& effect = panel.sceneObject().AddComponent<NavigationDrawerEffect>();
+    effect.backgroundImage = H(backdrop);
+    effect.computeRangeOnStart = false;
+    effect.maxPosition = openX;
+    effect.minPosition = closedX;
+    return {backdrop, button, panel, rect, effect};
+}
+
+// The popup around a sliding panel, on the drawer's canvas.
+void AttachPopUp(PopUp& popup, PrivateChatCanvas& host, const SlidingPanel& s) {
+    popup.host = host.HandleAs<DialogHost>();
+    popup.transparentBgImage = H(s.backdrop);
+    popup.dialog = s.panel.sceneObject().GetHandle();
+    popup.dialogRectTransform = H(s.rect);
+}
+
 // The add-friends panel on the drawer's canvas, over the drawer: how to add
 // a friend, and the Facebook login (not offered to a Facebook user).
 chatAddFriendsDialog& BuildAddFriendsPanel(SceneObject& canvas, PrivateChatCanvas& host, PrivateChatFriendsDialog& drawer) {
     auto& root = ui::CreateRect(canvas, "ChatAddFriendsDialog", {2 * kPanelWidth, 0});
     Place(root, {0, 0}, {0, 1}, {0, 0}, {2 * kPanelWidth, 0});
     root.SetActive(false);  // awakes once its parts are set
-    // Stretched: once moved under the canvas it covers the whole screen.
-    auto& backdrop = ui::CreateImage(root, "Background", "", {1920, 1080}, {0, 0}, Color(0, 0, 0, 0.55f));
-    Place(backdrop.sceneObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    auto& group = backdrop.sceneObject().AddComponent<engine::CanvasGroup>();
-    group.alpha = 0;
-    group.blocksRaycasts = false;
-    auto& backdropButton = backdrop.sceneObject().AddComponent<engine::Button>();
-
-    auto& panel = ui::CreatePanel(root, "Panel", "panel_dark", {kPanelWidth, 0});
-    auto& prt = Place(panel.sceneObject(), {0, 0}, {0, 1}, {0, 0}, {kPanelWidth, 0});
-    prt.SetAnchoredPosition({-kPanelWidth, 0});  // closed: one width left of the screen
+    // Closed one width left of the screen; open with its left edge on the screen's.
+    auto parts = BuildSlidingPanel(root, -kPanelWidth, 0.5f * kPanelWidth);
+    auto& panel = parts.panel;
+    auto& effect = parts.effect;
     // Twice the panel's art: the drawer under it does not show through.
     Place(ui::CreatePanel(panel.sceneObject(), "Backing", "panel_dark", {kPanelWidth, 1080}).sceneObject(), {0, 0}, {1, 1},
           {0, 0}, {0, 0});
-    auto& effect = panel.sceneObject().AddComponent<NavigationDrawerEffect>();
-    effect.backgroundImage = H(backdrop);
-    effect.computeRangeOnStart = false;
-    effect.maxPosition = 0.5f * kPanelWidth;
-    effect.minPosition = -kPanelWidth;
 
     auto& dialog = root.AddComponent<chatAddFriendsDialog>();
-    dialog.host = host.HandleAs<DialogHost>();
-    dialog.transparentBgImage = H(backdrop);
-    dialog.dialog = panel.sceneObject().GetHandle();
-    dialog.dialogRectTransform = H(prt);
+    AttachPopUp(dialog, host, parts);
     const auto a = H(dialog);
-    backdropButton.onClick.Add([a] { if (auto* x = a.Get(); x && x->IsOpen()) x->Dismiss(); });
+    parts.backdropButton.onClick.Add([a] { if (auto* x = a.Get(); x && x->IsOpen()) x->Dismiss(); });
 
     auto& p = panel.sceneObject();
     auto& title = Text(p, "Title", "ARKADAŞ EKLE", "socialDrawer_addFriends", 46, {760, 90}, {-60, 0});
@@ -399,32 +422,17 @@ PrivateChatFriendsDialog& BuildDrawer(engine::World& world) {
     root.SetTag(std::string(PrivateChatFriendsDialog::kTag));
     root.SetActive(false);
     auto& content = ui::CreateStretched(root, "Content");
-    auto& backdrop = ui::CreateImage(content, "Background", "", {1920, 1080}, {0, 0}, Color(0, 0, 0, 0.55f));
-    Place(backdrop.sceneObject(), {0, 0}, {0, 1}, {0, 0}, {1920, 0});
-    auto& group = backdrop.sceneObject().AddComponent<engine::CanvasGroup>();
-    group.alpha = 0;
-    group.blocksRaycasts = false;
-    auto& backdropButton = backdrop.sceneObject().AddComponent<engine::Button>();
-
-    auto& panel = ui::CreatePanel(content, "Panel", "panel_dark", {kPanelWidth, 0});
-    auto& prt = Place(panel.sceneObject(), {0, 0}, {0, 1}, {0, 0}, {kPanelWidth, 0});
-    prt.SetPivot({-0.5f, 0.5f});
-    prt.SetAnchoredPosition({-1.5f * kPanelWidth, 0});
-    auto& effect = panel.sceneObject().AddComponent<NavigationDrawerEffect>();
-    effect.backgroundImage = H(backdrop);
     // The panel's anchors: open with its left edge on the screen's (x = -0.5
     // of its width), closed one width further left (-0.5 of the root's).
-    effect.computeRangeOnStart = false;
-    effect.maxPosition = -0.5f * kPanelWidth;
-    effect.minPosition = -1.5f * kPanelWidth;
+    auto parts = BuildSlidingPanel(content, -1.5f * kPanelWidth, -0.5f * kPanelWidth);
+    auto& panel = parts.panel;
+    auto& effect = parts.effect;
+    parts.rect.SetPivot({-0.5f, 0.5f});
 
     auto& drawer = root.AddComponent<PrivateChatFriendsDialog>();
-    drawer.host = host.HandleAs<DialogHost>();
-    drawer.transparentBgImage = H(backdrop);
-    drawer.dialog = panel.sceneObject().GetHandle();
-    drawer.dialogRectTransform = H(prt);
+    AttachPopUp(drawer, host, parts);
     const auto d = H(drawer);
-    backdropButton.onClick.Add([d] { if (auto* x = d.Get(); x && x->IsOpen()) x->Dismiss(); });
+    parts.backdropButton.onClick.Add([d] { if (auto* x = d.Get(); x && x->IsOpen()) x->Dismiss(); });
 
     auto& close = LabelledButton(panel.sceneObject(), "CloseDrawerButton", "X", "", {110, 100}, "button_red", {0, 0},
                                  [d] { if (auto* x = d.Get()) x->Dismiss(); });

@@ -596,15 +596,10 @@ TEST_P(ProfileScreenShots, ProfilesLeaderboardsAndInvitation) {
     Shot("inbox");
 }
 
-std::string LanguageName(const ::testing::TestParamInfo<platform::SystemLanguage>& info) {
-    static const char* kNames[] = {"Turkish", "English", "German", "Other"};
-    return kNames[static_cast<int>(info.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(Languages, ProfileScreenShots,
                          ::testing::Values(platform::SystemLanguage::Turkish, platform::SystemLanguage::English,
                                            platform::SystemLanguage::German),
-                         LanguageName);
+                         okeytest::LanguageName);
 
 }  // namespace
 

@@ -504,15 +504,10 @@ TEST_P(SocialScreenShots, FriendsAddFriendsGlobalChatAndItsSwitchedOffNotice) {
     ShotInLanguage(dir, "drawer_global_chat_off");
 }
 
-std::string LanguageName(const ::testing::TestParamInfo<platform::SystemLanguage>& info) {
-    static const char* kNames[] = {"Turkish", "English", "German", "Other"};
-    return kNames[static_cast<int>(info.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(Languages, SocialScreenShots,
                          ::testing::Values(platform::SystemLanguage::Turkish, platform::SystemLanguage::English,
                                            platform::SystemLanguage::German),
-                         LanguageName);
+                         okeytest::LanguageName);
 
 class TableHere final : public Game::TableServices {
 public:
