@@ -9,6 +9,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "table/seats/seat_picture.hpp"
 #include <algorithm>
 
 #include "social/chat_drawer.hpp"
@@ -80,8 +81,9 @@ void GlobalChatMessageBubble::UpdateBubble(const Records::GlobalChatMessage& inf
     if (auto* l = name.Get()) l->SetText(ShownText(info.name));
     auto* m = message.Get();
     if (m) m->SetText(ShownText(info.message));
-    if (profileImage.Get() && !info.picURL.empty())
-        if (auto* p = image.Get()) p->LoadImage(info.picURL);
+    // The table's rule for players' pictures: web addresses only, any other
+    // shows the default picture.
+    if (profileImage.Get() && !info.picURL.empty()) Game::LoadPlayerPicture(info.picURL, profileImage);
     if (auto* b = badge.Get()) {
         auto* state = Game::GameState::Instance();
         const bool show = info.badgeID != -1 && state && info.badgeID >= 0 &&

@@ -92,14 +92,15 @@ std::string PictureFile(const char* name) {
     s << in.rdbuf();
     return s.str();
 }
-// Friends with a picture, without one, and with an address that is no web address.
+// Friends with a picture, without one, and with addresses that are no web addresses.
 std::vector<ServerSays> FriendsWithPictures(const std::string& pictures) {
     return {{Commands::GET_FRIENDS,
-             R"({"count":3,"start":0,"friendsList":[)"
+             R"({"count":4,"start":0,"friendsList":[)"
              R"({"id":"f-ayse","name":"Ayşe","money":1500,"room_id":1,"badge_id":-1,"profile_pic":")" + pictures +
                  R"(/ayse.png"},)"
                  R"({"id":"f-bora","name":"Bora","money":25000,"room_id":-1,"badge_id":-1,"profile_pic":""},)"
-                 R"({"id":"f-cem","name":"Cem","money":7,"room_id":-1,"badge_id":-1,"profile_pic":"file:///etc/hostname"}]})"}};
+                 R"({"id":"f-cem","name":"Cem","money":7,"room_id":-1,"badge_id":-1,"profile_pic":"file:///etc/hostname"},)"
+                 R"({"id":"f-dora","name":"Dora","money":8,"room_id":-1,"badge_id":-1,"profile_pic":"127.0.0.1/pics/ayse.png"}]})"}};
 }
 std::vector<ServerSays> GlobalHistoryWithPictures(const std::string& pictures) {
     return {{Commands::GLOBAL_CHAT_LATEST,
@@ -281,6 +282,8 @@ TEST_F(SocialE2ETest, FriendRowsAndGlobalChatBubblesShowThePlayersPictures) {
     ASSERT_TRUE(RowOf("f-bora") && RowOf("f-cem"));
     EXPECT_NE(shown(RowOf("f-bora")->friendProfileImage.Get()), cached("ayse.png"));
     EXPECT_EQ(shown(RowOf("f-cem")->friendProfileImage.Get()), defaultPicture);
+    ASSERT_TRUE(RowOf("f-dora"));
+    EXPECT_EQ(shown(RowOf("f-dora")->friendProfileImage.Get()), defaultPicture);
 
     ASSERT_TRUE(Press(Drawer()->sceneObject(), "GlobalChatTab"));
     ASSERT_TRUE(WaitForSent(Commands::GLOBAL_CHAT_LATEST, 1));

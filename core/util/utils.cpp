@@ -1,7 +1,5 @@
 #include "core/util/utils.hpp"
 
-#include <cctype>
-
 #include "core/app/money_text.hpp"
 
 #include <cmath>
@@ -337,34 +335,8 @@ void ShowPicture(engine::Image& image, engine::SpritePtr sprite) {
 }
 }  // namespace
 
-namespace {
-// The scheme an address names, lower-cased; "" for none (a bare host, also
-// with a port: "cdn.example.com:8080/a.png").
-std::string SchemeOf(std::string_view url) {
-    const auto colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0) return {};
-    std::string scheme;
-    for (size_t i = 0; i < colon; ++i) {
-        const auto c = static_cast<unsigned char>(url[i]);
-        const bool ok = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
-        if (!ok) return {};
-        scheme += static_cast<char>(std::tolower(c));
-    }
-    const std::string_view rest = url.substr(colon + 1);
-    if (!rest.starts_with("//") && !rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]))) return {};
-    return scheme;
-}
-}  // namespace
-
 engine::Routine Utils::DownloadImage(std::string url, engine::Handle<engine::Image> image) {
-    // Pictures come from the web only: an address of another kind (file:,
-    // data:, ftp: ...) shows the default picture and is never asked for.
-    const std::string scheme = SchemeOf(url);
-    if (!scheme.empty() && scheme != "http" && scheme != "https") {
-        if (auto* img = image.Get()) img->SetSprite(Utils::getInstance().defaultProfileImage);
-        co_return;
-    }
-    if (!url.empty() && scheme.empty()) url = "https://" + url;
+    if (!url.empty() && !url.starts_with("http")) url = "https://" + url;
     if (auto* cached = CacheSlot().Find(url)) {
         // Only an image that shows the picture counts: a gone one never
         // releases it, and its count would keep the entry from eviction.

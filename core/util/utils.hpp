@@ -109,8 +109,7 @@ public:
     // A routine that shows the picture at `url` in `image`: from the cache
     // when it holds the address (one more image showing it), else downloaded
     // (an address without a scheme gets "https://"), decoded and cached with
-    // count 1. A failed download or decode, and an address whose scheme is
-    // neither http nor https, show the default picture.
+    // count 1. A failed download or decode shows the default picture.
     engine::Routine DownloadImage(std::string url, engine::Handle<engine::Image> image);
     // An image stops showing the picture: its count goes down (not below 0).
     static void DestroyImage(std::string_view url);
