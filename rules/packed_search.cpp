@@ -34,15 +34,39 @@ bool InNumbers(int v) { return v >= 1 && v <= 13; }
 // order is a strict one, so each is known from the start of the search; a
 // step takes its loose records in its block's order and the block's own
 // sort finds them sorted. A loose record's keys never change (a loose okey
-// counts 0).
+// counts 0). The runs and sets blocks read the loose faces instead of a
+// list (see Runs and Sets); the other blocks take lists in the first
+// GATHERED orders.
 enum Order {
     COLOUR_VALUE = 0,          // okeys last, colour, value, bucket
-    COLOUR_VALUE_FALLING = 1,  // okeys last, colour, value falling, bucket
-    VALUE_BUCKET = 2,          // value, bucket, colour (the sets block)
-    VALUE_COLOUR = 3,          // okeys last, value, colour, bucket
+    VALUE_COLOUR = 1,          // okeys last, value, colour, bucket
+    GATHERED = 2,
+    COLOUR_VALUE_FALLING = 2,  // okeys last, colour, value falling, bucket
+    VALUE_BUCKET = 3,          // value, bucket, colour (the sets block)
     AFTER_CLEAR = 4,           // value, colour, bucket (the start of a case)
     ORDERS = 5
 };
+
+// A record's key in an order: a byte, the same for no two records of a hand
+// of distinct tiles.
+unsigned OrderKey(Order o, int value, TileType colour, int bucket, bool okey) {
+    const unsigned v = static_cast<unsigned>(value);
+    const unsigned c = static_cast<unsigned>(colour);
+    const unsigned b = static_cast<unsigned>(bucket);
+    const unsigned k = okey ? 1u : 0u;
+    switch (o) {
+        case COLOUR_VALUE: return k << 7 | c << 5 | v << 1 | b;
+        case COLOUR_VALUE_FALLING: return k << 7 | c << 5 | (15u - v) << 1 | b;
+        case VALUE_BUCKET: return v << 3 | b << 2 | c;
+        case VALUE_COLOUR: return k << 7 | v << 3 | c << 1 | b;
+        default: return v << 3 | c << 1 | b;
+    }
+}
+
+// A face as a bit of a 64-bit mask: 16 per colour, one per value 0 to 15 (a
+// loose okey counts 0).
+int FaceBit(TileType colour, int value) { return 16 * static_cast<int>(colour) + value; }
+constexpr Mask kLane = 0xFFFF;
 
 Order ListOrder(const Step& s) {
     switch (s.op) {
@@ -56,6 +80,61 @@ Order ListOrder(const Step& s) {
     return VALUE_COLOUR;
 }
 
+// Cases that begin with the same steps reach the same state after them, as
+// long as those steps neither read nor set the okey count (which carries from
+// case to case): a case starts from the state an earlier one had there.
+struct Resume {
+    int from = -1;  // the earlier case, or -1 to start clean
+    int steps = 0;  // the steps they share
+};
+
+constexpr bool SameEffect(const Step& a, const Step& b) {
+    return a.op == b.op && a.first == b.first && a.second == b.second;
+}
+
+constexpr bool LeavesOkeyCount(const Step& s) { return s.op != Op::PO && s.op != Op::BC; }
+
+constexpr int kCases = search_cases::kCaseCount;
+
+// Of the earlier cases sharing the most steps, the first: that one ran those
+// steps itself.
+constexpr std::array<Resume, kCases> Resumes() {
+    std::array<Resume, kCases> out{};
+    for (int c = 0; c < kCases; ++c) {
+        const search_cases::Case& mine = search_cases::kCases[c];
+        for (int e = 0; e < c; ++e) {
+            const search_cases::Case& other = search_cases::kCases[e];
+            int shared = 0;
+            while (shared < mine.size && shared < other.size && SameEffect(mine.steps[shared], other.steps[shared]) &&
+                   LeavesOkeyCount(mine.steps[shared]))
+                ++shared;
+            if (shared > out[static_cast<std::size_t>(c)].steps) out[static_cast<std::size_t>(c)] = {e, shared};
+        }
+    }
+    return out;
+}
+
+constexpr std::array<Resume, kCases> kResumes = Resumes();
+
+// After each step of each case, the later cases that start there.
+constexpr std::array<std::array<unsigned, search_cases::kMaxSteps>, kCases> SavePoints() {
+    std::array<std::array<unsigned, search_cases::kMaxSteps>, kCases> out{};
+    for (int c = 0; c < kCases; ++c) {
+        const Resume r = kResumes[static_cast<std::size_t>(c)];
+        if (r.from >= 0) out[static_cast<std::size_t>(r.from)][static_cast<std::size_t>(r.steps - 1)] |= 1u << c;
+    }
+    return out;
+}
+
+constexpr auto kSavePoints = SavePoints();
+
+// A current meld: its records, lowest number first. The blocks build every
+// meld in that order (a set's numbers are all one; a run falling from the
+// runs block is turned around, which the blocks on the records do at the
+// first extension, and nothing reads a run's order before that) and keep
+// it when records join at either end. Every meld holds records of its own
+// identity only: one broken for a better one is at once replaced by the
+// new one, and a loose record is in no meld.
 struct Meld {
     int size = 0;
     Index at[kMeldRoom];
@@ -80,16 +159,21 @@ struct OkeyPlace {
     int okeyValue;
 };
 
-// A number whose order is the order of the identities' texts: the first
-// letter ("a", "b", "n" of "none"), then the counter's digits as text.
-std::uint64_t TextOrder(PerId per) {
-    if (per == 0) return std::uint64_t{'n'} << 56;
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, per >> 1).ptr;
-    std::uint64_t key = static_cast<std::uint64_t>((per & 1) ? 'b' : 'a') << 56;
-    int shift = 48;
-    for (const char* d = digits; d != end; ++d, shift -= 8) key |= std::uint64_t{static_cast<unsigned char>(*d)} << shift;
-    return key;
+// A number below 2^13 whose order is the order of the identities' texts:
+// the first letter ("a", "b", "n" of "none"), then the counter's digits as
+// text, a missing digit before any digit (counters below 1000, see Mark).
+std::uint32_t TextOrder(PerId per) {
+    if (per == 0) return 2u << 11;
+    const unsigned k = per >> 1;
+    unsigned digits = 0;
+    if (k < 10) {
+        digits = (k + 1) * 121;
+    } else if (k < 100) {
+        digits = (k / 10 + 1) * 121 + (k % 10 + 1) * 11;
+    } else {
+        digits = (k / 100 + 1) * 121 + (k / 10 % 10 + 1) * 11 + (k % 10 + 1);
+    }
+    return (per & 1u) << 11 | digits;
 }
 
 std::size_t WriteText(PerId per, char (&text)[16]) {
@@ -114,16 +198,24 @@ private:
     Mask all_ = 0;
     TileType colour_[kMaxTiles];
     bool okey_[kMaxTiles];
-    Index order_[ORDERS][kMaxTiles];
-    Index rank_[ORDERS][kMaxTiles];  // each record's place in each order
+    Index bucket_[kMaxTiles];
+    Index face_[kMaxTiles];  // FaceBit as loose
+    Index order_[GATHERED][kMaxTiles];
+    Index rank_[GATHERED][kMaxTiles];  // each record's place in those orders
+    Mask okeys_ = 0;
+    int plainTotal_ = 0;  // the values of the records that are no okeys
+    // The record of a face by bucket (valid where the face is in the hand).
+    Index byFace_[2][64];
 
     // ---- the state of a case
     std::int8_t value_[kMaxTiles];
     PerId per_[kMaxTiles];
     PerType group_[kMaxTiles];
-    // The loose records, by record and by their places in each order.
+    // The loose records, by record, by their places in the gathered orders
+    // and by face in each bucket.
     Mask loose_ = 0;
-    Mask looseIn_[ORDERS] = {};
+    Mask looseIn_[GATHERED] = {};
+    Mask looseFaces_[2] = {};
     Meld melds_[kMaxMelds];
     int meldCount_ = 0;
     int perID_ = 0;
@@ -142,17 +234,19 @@ private:
     bool Loose(Index i) const { return (loose_ >> i) & 1u; }
     void Take(Index i) {
         loose_ &= ~Bit(i);
-        for (int o = 0; o < ORDERS; ++o) looseIn_[o] &= ~Bit(rank_[o][i]);
+        for (int o = 0; o < GATHERED; ++o) looseIn_[o] &= ~Bit(rank_[o][i]);
+        looseFaces_[bucket_[i]] &= ~Bit(face_[i]);
     }
     void Free(Index i) {
         loose_ |= Bit(i);
-        for (int o = 0; o < ORDERS; ++o) looseIn_[o] |= Bit(rank_[o][i]);
+        for (int o = 0; o < GATHERED; ++o) looseIn_[o] |= Bit(rank_[o][i]);
+        looseFaces_[bucket_[i]] |= Bit(face_[i]);
     }
+    Index LooseCopy(int face, bool last) const;
     void Gather(Order order);
     void ClearMeld(const Meld& m);
     void Mark(const Index* at, int size, PerType kind, bool okeyMeld);
     void AddMeld(const Index* at, int size);
-    bool Intact(const Meld& m) const;
     int Sum(const Meld& m) const;
 
     Candidate* AddCandidate(PerType kind);
@@ -170,10 +264,28 @@ private:
     void Runs(bool minper, bool reverse);
     void Sets();
     void OkeyMeld();
+    int JoiningFaces(const Meld& m, int (&faces)[4]) const;
     void Remainings(bool withOkey);
     void BetterSet();
     void BetterRun();
-    Order RunCase(const search_cases::Case& c);
+    // The state of a case after some of its steps, for the cases that
+    // start from it (see Resume).
+    struct Saved {
+        std::int8_t value[kMaxTiles];
+        PerId per[kMaxTiles];
+        PerType group[kMaxTiles];
+        Mask loose;
+        Mask looseIn[GATHERED];
+        Mask looseFaces[2];
+        Meld melds[kMaxMelds];
+        int meldCount;
+        int perID;
+    };
+    Saved saved_[kCases];
+    void Save(Saved& to) const;
+    void Restore(const Saved& from);
+    void StartClean();
+    Order RunCase(int index);
 };
 
 bool Packed::Load(const std::vector<CardModel>& hand, const CardModel& okey) {
@@ -185,7 +297,6 @@ bool Packed::Load(const std::vector<CardModel>& hand, const CardModel& okey) {
     okeyCount_ = 0;
     // Per bucket: bit colour * 13 + number - 1, bit 52 the false okey.
     std::uint64_t seen[2] = {0, 0};
-    int bucket[kMaxTiles];
     for (int i = 0; i < n_; ++i) {
         const CardModel& c = hand[static_cast<std::size_t>(i)];
         if (c.bucket != 0 && c.bucket != 1) return false;
@@ -206,26 +317,16 @@ bool Packed::Load(const std::vector<CardModel>& hand, const CardModel& okey) {
         const std::uint64_t face = std::uint64_t{1} << bit;
         if (seen[c.bucket] & face) return false;
         seen[c.bucket] |= face;
-        bucket[i] = c.bucket;
+        bucket_[i] = static_cast<Index>(c.bucket);
+        face_[i] = static_cast<Index>(FaceBit(colour_[i], value_[i]));
+        byFace_[c.bucket][face_[i]] = static_cast<Index>(i);
     }
-    // Every order's key fits a byte and no two records share one: each
-    // order is read off a table of the 256 keys.
-    for (int o = 0; o < ORDERS; ++o) {
+    // The gathered orders are read off a table of the 256 keys.
+    for (int o = 0; o < GATHERED; ++o) {
         std::uint64_t present[4] = {0, 0, 0, 0};
         Index byKey[256];
         for (int i = 0; i < n_; ++i) {
-            const unsigned v = static_cast<unsigned>(value_[i]);
-            const unsigned c = static_cast<unsigned>(colour_[i]);
-            const unsigned b = static_cast<unsigned>(bucket[i]);
-            const unsigned k = okey_[i] ? 1u : 0u;
-            unsigned key = 0;
-            switch (o) {
-                case COLOUR_VALUE: key = k << 7 | c << 5 | v << 1 | b; break;
-                case COLOUR_VALUE_FALLING: key = k << 7 | c << 5 | (15u - v) << 1 | b; break;
-                case VALUE_BUCKET: key = v << 3 | b << 2 | c; break;
-                case VALUE_COLOUR: key = k << 7 | v << 3 | c << 1 | b; break;
-                default: key = v << 3 | c << 1 | b; break;
-            }
+            const unsigned key = OrderKey(static_cast<Order>(o), value_[i], colour_[i], bucket_[i], okey_[i]);
             present[key >> 6] |= std::uint64_t{1} << (key & 63u);
             byKey[key] = static_cast<Index>(i);
         }
@@ -236,6 +337,15 @@ bool Packed::Load(const std::vector<CardModel>& hand, const CardModel& okey) {
                 rank_[o][i] = static_cast<Index>(at);
                 order_[o][at++] = i;
             }
+        }
+    }
+    plainTotal_ = 0;
+    okeys_ = 0;
+    for (int i = 0; i < n_; ++i) {
+        if (okey_[i]) {
+            okeys_ |= Bit(i);
+        } else {
+            plainTotal_ += value_[i];
         }
     }
     return true;
@@ -262,6 +372,7 @@ void Packed::ClearMeld(const Meld& m) {
 
 void Packed::Mark(const Index* at, int size, PerType kind, bool okeyMeld) {
     ++perID_;
+    if (perID_ >= 1000) full_ = true;
     const PerId id = static_cast<PerId>(perID_ << 1 | (okeyMeld ? 1 : 0));
     for (int j = 0; j < size; ++j) {
         const Index i = at[j];
@@ -281,16 +392,6 @@ void Packed::AddMeld(const Index* at, int size) {
     std::copy(at, at + size, m.at);
 }
 
-bool Packed::Intact(const Meld& m) const {
-    if (m.size == 0) return false;
-    const PerId id = per_[m.at[0]];
-    if (id == 0) return false;
-    for (int j = 1; j < m.size; ++j) {
-        if (per_[m.at[j]] != id) return false;
-    }
-    return true;
-}
-
 int Packed::Sum(const Meld& m) const {
     int total = 0;
     for (int j = 0; j < m.size; ++j) total += value_[m.at[j]];
@@ -299,52 +400,74 @@ int Packed::Sum(const Meld& m) const {
 
 // ------------------------------------------------------------ runs and sets blocks
 
+// Of the loose copies of a face, the first or the last in bucket order.
+Index Packed::LooseCopy(int face, bool last) const {
+    const bool first = (looseFaces_[0] >> face) & 1u;
+    const bool second = (looseFaces_[1] >> face) & 1u;
+    return byFace_[(last ? second : !first) ? 1 : 0][face];
+}
+
+// The runs block reads its chains off the loose faces. In the list by
+// colour and value (falling with `reverse`) a chain is a row of consecutive
+// numbers of one colour without okeys, the other copy of a tile passed
+// over; it starts at the last copy of its first number and takes the first
+// copy of every other. With `minper` a chain gives its first three tiles.
 void Packed::Runs(bool minper, bool reverse) {
-    if (listSize_ == 0) return;
-    const int step = reverse ? -1 : 1;
-    Index chain[kMaxTiles];
-    int length = 0;
-    TileType colour = colour_[list_[0]];
-    for (int p = 0; p < listSize_; ++p) {
-        const Index r = list_[p];
-        const bool more = p + 1 < listSize_;
-        const Index n = more ? list_[p + 1] : r;
-        if (more && colour_[n] == colour && !okey_[n] && value_[n] == value_[r] + step) {
-            if (length == 0) chain[length++] = r;
-            if (!(minper && length >= 3)) chain[length++] = n;
-        } else if (more && colour_[n] == colour && value_[n] == value_[r]) {
-            // The other copy of the tile: the chain goes on without it.
-        } else {
-            if (length >= 3) {
-                Mark(chain, length, PerType::CONSECUTIVE, false);
-                AddMeld(chain, length);
+    const Mask faces = looseFaces_[0] | looseFaces_[1];
+    for (int colour = 0; colour < 4; ++colour) {
+        // Numbers 1 to 13: a loose okey counts 0 and stands in no chain.
+        unsigned lane = static_cast<unsigned>((faces >> (16 * colour)) & 0x3FFEu);
+        while (lane != 0) {
+            int low = 0;
+            int high = 0;
+            if (reverse) {
+                high = 31 - __builtin_clz(lane);
+                low = high - __builtin_clz(~(lane << (31 - high))) + 1;
+            } else {
+                low = __builtin_ctz(lane);
+                high = low + __builtin_ctz(~(lane >> low)) - 1;
             }
-            length = 0;
-            if (more) colour = colour_[n];
+            lane &= ~(((2u << high) - 1u) & ~((1u << low) - 1u));
+            const int length = high - low + 1;
+            if (length < 3) continue;
+            // Kept lowest number first, as every meld of the search (see
+            // Meld).
+            Index chain[16];
+            const int size = minper ? 3 : length;
+            for (int j = 0; j < size; ++j) {
+                const int value = reverse ? high - size + 1 + j : low + j;
+                chain[j] = LooseCopy(16 * colour + value, value == (reverse ? high : low));
+            }
+            Mark(chain, size, PerType::CONSECUTIVE, false);
+            AddMeld(chain, size);
         }
     }
 }
 
+// The sets block reads its sets off the loose faces. In the list by value,
+// bucket and colour, a number's set is its first three colours: those of
+// the first copies, then those found only among the second.
 void Packed::Sets() {
-    Index group[4];
-    int size = 0;
-    for (int p = 0; p < listSize_; ++p) {
-        const Index r = list_[p];
-        if (!Loose(r)) continue;
-        const bool more = p + 1 < listSize_;
-        const Index n = more ? list_[p + 1] : r;
-        if (more && value_[n] == value_[r]) {
-            if (size == 0) group[size++] = r;
-            bool colourTaken = false;
-            for (int j = 0; j < size; ++j) colourTaken |= colour_[group[j]] == colour_[n];
-            if (!colourTaken && size < 3) group[size++] = n;
-        } else {
-            if (size == 3) {
-                Mark(group, 3, PerType::EQUAL_NUMBERS, false);
-                AddMeld(group, 3);
+    const Mask faces = looseFaces_[0] | looseFaces_[1];
+    const Mask c0 = faces & kLane;
+    const Mask c1 = (faces >> 16) & kLane;
+    const Mask c2 = (faces >> 32) & kLane;
+    const Mask c3 = (faces >> 48) & kLane;
+    // The numbers with three colours or more.
+    for (Mask numbers = (c0 & c1 & (c2 | c3)) | (c2 & c3 & (c0 | c1)); numbers != 0; numbers &= numbers - 1) {
+        const int value = __builtin_ctzll(numbers);
+        Index group[3];
+        int size = 0;
+        for (int bucket = 0; bucket < 2 && size < 3; ++bucket) {
+            for (int colour = 0; colour < 4 && size < 3; ++colour) {
+                const int face = 16 * colour + value;
+                const bool here = (looseFaces_[bucket] >> face) & 1u;
+                const bool before = bucket == 1 && ((looseFaces_[0] >> face) & 1u);
+                if (here && !before) group[size++] = byFace_[bucket][face];
             }
-            size = 0;
         }
+        Mark(group, 3, PerType::EQUAL_NUMBERS, false);
+        AddMeld(group, 3);
     }
 }
 
@@ -539,131 +662,138 @@ void Packed::OkeyMeld() {
 
 // ------------------------------------------------------------ extending melds
 
-void Packed::Remainings(bool withOkey) {
-    // Joining a meld keeps it whole, so what counts is known for the step;
-    // a meld stays sorted by value as records join it at its ends, so it is
-    // sorted once, at the first visit.
-    bool counts[kMaxMelds];
-    for (int k = 0; k < meldCount_; ++k) {
-        counts[k] = Intact(melds_[k]);
-        if (!counts[k] || listSize_ == 0) continue;
-        Meld& m = melds_[k];
-        for (int j = 1; j < m.size; ++j) {
-            const Index x = m.at[j];
-            int i = j;
-            while (i > 0 && value_[x] < value_[m.at[i - 1]]) {
-                m.at[i] = m.at[i - 1];
-                --i;
-            }
-            m.at[i] = x;
+// The faces of the records that join a meld when it is extended: for a set
+// of three, its number in the colours it lacks; for a run whose first record
+// is no okey, its colour one below its first number and one above its last.
+int Packed::JoiningFaces(const Meld& m, int (&faces)[4]) const {
+    const Index first = m.at[0];
+    if (group_[first] == PerType::EQUAL_NUMBERS) {
+        if (m.size != 3) return 0;
+        unsigned colours = 0;
+        for (int j = 0; j < m.size; ++j) colours |= 1u << static_cast<int>(colour_[m.at[j]]);
+        int count = 0;
+        for (int c = 0; c < 4; ++c) {
+            if (!(colours & (1u << c))) faces[count++] = FaceBit(static_cast<TileType>(c), value_[first]);
         }
+        return count;
     }
+    if (okey_[first]) return 0;
+    faces[0] = FaceBit(colour_[first], value_[first] - 1);
+    faces[1] = FaceBit(colour_[first], value_[m.at[m.size - 1]] + 1);
+    return 2;
+}
+
+void Packed::Remainings(bool withOkey) {
+    if (listSize_ == 0) return;
+    // A record that is no okey joins the first meld that takes its face:
+    // by face, the melds that take it.
+    static_assert(kMaxMelds <= 32, "the melds that take a face are one bit each");
+    std::uint32_t takers[64] = {};
+    int faces[kMaxMelds][4];
+    int faceCount[kMaxMelds];
+    auto enter = [&](int k) {
+        faceCount[k] = JoiningFaces(melds_[k], faces[k]);
+        for (int f = 0; f < faceCount[k]; ++f) {
+            if (faces[k][f] >= 0 && faces[k][f] < 64) takers[faces[k][f]] |= 1u << k;
+        }
+    };
+    auto leave = [&](int k) {
+        for (int f = 0; f < faceCount[k]; ++f) {
+            if (faces[k][f] >= 0 && faces[k][f] < 64) takers[faces[k][f]] &= ~(1u << k);
+        }
+    };
+    for (int k = 0; k < meldCount_; ++k) enter(k);
     OkeyPlace places[kMaxMelds];
     for (int p = 0; p < listSize_; ++p) {
         const Index r = list_[p];
-        // A record that is no okey only looks for a meld to join; an okey
-        // only gathers the melds it could go to, and only when okeys are
-        // placed.
-        if (okey_[r]) {
-            if (!withOkey) continue;
-            int count = 0;
-            for (int k = 0; k < meldCount_; ++k) {
-                const Meld& m = melds_[k];
-                if (!counts[k] || m.size < 2) continue;
-                OkeyPlace& place = places[count++];
-                place.meld = k;
-                const int first = value_[m.at[0]];
-                const int last = value_[m.at[m.size - 1]];
-                if (first == value_[m.at[1]]) {
-                    place.type = PerType::EQUAL_NUMBERS;
-                    place.okeyValue = first;
-                } else {
-                    place.type = PerType::CONSECUTIVE;
-                    place.okeyValue = last == 13 ? first - 1 : last + 1;
-                }
-            }
-            // By the okey's value, highest first; equal ones in meld order.
-            int lastValue = 0;
-            int lastAt = -1;
-            for (;;) {
-                int at = -1;
-                for (int j = 0; j < count; ++j) {
-                    const int v = places[j].okeyValue;
-                    if (lastAt >= 0 && (v > lastValue || (v == lastValue && j <= lastAt))) continue;
-                    if (at < 0 || v > places[at].okeyValue) at = j;
-                }
-                if (at < 0) break;
-                lastValue = places[at].okeyValue;
-                lastAt = at;
-                Meld& m = melds_[places[at].meld];
-                bool front = false;
-                int value = 0;
-                if (places[at].type == PerType::EQUAL_NUMBERS) {
-                    if (m.size != 3 || !(value_[r] < value_[m.at[0]])) continue;
-                    value = value_[m.at[0]];
-                } else {
-                    front = value_[m.at[m.size - 1]] == 13;
-                    value = front ? value_[m.at[0]] - 1 : value_[m.at[m.size - 1]] + 1;
-                    // A full run from 1 to 13 takes no okey.
-                    if (!InNumbers(value)) continue;
-                }
-                if (m.size == kMeldRoom) {
-                    full_ = true;
-                    return;
-                }
-                value_[r] = static_cast<std::int8_t>(value);
-                per_[r] = per_[m.at[0]];
-                group_[r] = group_[m.at[0]];
-                Take(r);
-                if (front) {
-                    std::copy_backward(m.at, m.at + m.size, m.at + m.size + 1);
-                    m.at[0] = r;
-                } else {
-                    m.at[m.size] = r;
-                }
-                ++m.size;
-                spdlog::error("change 5");
-                break;
-            }
-            continue;
-        }
-        for (int k = 0; k < meldCount_; ++k) {
-            if (!counts[k]) continue;
+        if (!okey_[r]) {
+            const std::uint32_t melds = takers[FaceBit(colour_[r], value_[r])];
+            if (melds == 0) continue;
+            const int k = __builtin_ctz(melds);
             Meld& m = melds_[k];
-            const Index first = m.at[0];
-            int where = -1;  // 0 in front, 1 at the end
-            PerType kind = PerType::CONSECUTIVE;
-            if (group_[first] == PerType::EQUAL_NUMBERS) {
-                if (value_[r] == value_[first] && m.size == 3) {
-                    bool colourTaken = false;
-                    for (int j = 0; j < m.size; ++j) colourTaken |= colour_[m.at[j]] == colour_[r];
-                    if (!colourTaken) {
-                        where = 1;
-                        kind = PerType::EQUAL_NUMBERS;
-                    }
-                }
-            } else if (colour_[r] == colour_[first] && !okey_[first]) {
-                if (value_[r] == value_[m.at[m.size - 1]] + 1) {
-                    where = 1;
-                } else if (value_[r] == value_[first] - 1) {
-                    where = 0;
-                }
-            }
-            if (where < 0) continue;
             if (m.size == kMeldRoom) {
                 full_ = true;
                 return;
             }
-            group_[r] = kind;
+            const Index first = m.at[0];
+            const bool set = group_[first] == PerType::EQUAL_NUMBERS;
+            group_[r] = set ? PerType::EQUAL_NUMBERS : PerType::CONSECUTIVE;
             per_[r] = per_[first];
             Take(r);
-            if (where == 0) {
+            leave(k);
+            if (!set && value_[r] == value_[first] - 1) {
                 std::copy_backward(m.at, m.at + m.size, m.at + m.size + 1);
                 m.at[0] = r;
             } else {
                 m.at[m.size] = r;
             }
             ++m.size;
+            enter(k);
+            continue;
+        }
+        // An okey only gathers the melds it could go to, and only when okeys
+        // are placed.
+        if (!withOkey) continue;
+        int count = 0;
+        for (int k = 0; k < meldCount_; ++k) {
+            const Meld& m = melds_[k];
+            if (m.size < 2) continue;
+            OkeyPlace& place = places[count++];
+            place.meld = k;
+            const int first = value_[m.at[0]];
+            const int last = value_[m.at[m.size - 1]];
+            if (first == value_[m.at[1]]) {
+                place.type = PerType::EQUAL_NUMBERS;
+                place.okeyValue = first;
+            } else {
+                place.type = PerType::CONSECUTIVE;
+                place.okeyValue = last == 13 ? first - 1 : last + 1;
+            }
+        }
+        // By the okey's value, highest first; equal ones in meld order.
+        int lastValue = 0;
+        int lastAt = -1;
+        for (;;) {
+            int at = -1;
+            for (int j = 0; j < count; ++j) {
+                const int v = places[j].okeyValue;
+                if (lastAt >= 0 && (v > lastValue || (v == lastValue && j <= lastAt))) continue;
+                if (at < 0 || v > places[at].okeyValue) at = j;
+            }
+            if (at < 0) break;
+            lastValue = places[at].okeyValue;
+            lastAt = at;
+            const int k = places[at].meld;
+            Meld& m = melds_[k];
+            bool front = false;
+            int value = 0;
+            if (places[at].type == PerType::EQUAL_NUMBERS) {
+                if (m.size != 3 || !(value_[r] < value_[m.at[0]])) continue;
+                value = value_[m.at[0]];
+            } else {
+                front = value_[m.at[m.size - 1]] == 13;
+                value = front ? value_[m.at[0]] - 1 : value_[m.at[m.size - 1]] + 1;
+                // A full run from 1 to 13 takes no okey.
+                if (!InNumbers(value)) continue;
+            }
+            if (m.size == kMeldRoom) {
+                full_ = true;
+                return;
+            }
+            value_[r] = static_cast<std::int8_t>(value);
+            per_[r] = per_[m.at[0]];
+            group_[r] = group_[m.at[0]];
+            Take(r);
+            leave(k);
+            if (front) {
+                std::copy_backward(m.at, m.at + m.size, m.at + m.size + 1);
+                m.at[0] = r;
+            } else {
+                m.at[m.size] = r;
+            }
+            ++m.size;
+            enter(k);
+            spdlog::error("change 5");
             break;
         }
     }
@@ -688,7 +818,6 @@ void Packed::BetterSet() {
     if (candCount_ == 0) return;
     for (int k = 0; k < meldCount_; ++k) {
         Meld& m = melds_[k];
-        if (!Intact(m)) continue;
         const int meldTotal = Sum(m);
         for (int j = 0; j < candCount_; ++j) {
             Candidate& c = cands_[j];
@@ -727,7 +856,6 @@ void Packed::BetterRun() {
     if (full_) return;
     for (int k = 0; k < meldCount_; ++k) {
         Meld& m = melds_[k];
-        if (!Intact(m)) continue;
         const int meldTotal = Sum(m);
         for (int j = 0; j < candCount_; ++j) {
             Candidate& c = cands_[j];
@@ -766,8 +894,31 @@ void Packed::BetterRun() {
 
 // ------------------------------------------------------------ cases and choice
 
-// One case from a clean start; the order the caller's list is left in.
-Order Packed::RunCase(const search_cases::Case& c) {
+void Packed::Save(Saved& to) const {
+    std::copy(value_, value_ + n_, to.value);
+    std::copy(per_, per_ + n_, to.per);
+    std::copy(group_, group_ + n_, to.group);
+    to.loose = loose_;
+    std::copy(looseIn_, looseIn_ + GATHERED, to.looseIn);
+    std::copy(looseFaces_, looseFaces_ + 2, to.looseFaces);
+    std::copy(melds_, melds_ + meldCount_, to.melds);
+    to.meldCount = meldCount_;
+    to.perID = perID_;
+}
+
+void Packed::Restore(const Saved& from) {
+    std::copy(from.value, from.value + n_, value_);
+    std::copy(from.per, from.per + n_, per_);
+    std::copy(from.group, from.group + n_, group_);
+    loose_ = from.loose;
+    std::copy(from.looseIn, from.looseIn + GATHERED, looseIn_);
+    std::copy(from.looseFaces, from.looseFaces + 2, looseFaces_);
+    std::copy(from.melds, from.melds + from.meldCount, melds_);
+    meldCount_ = from.meldCount;
+    perID_ = from.perID;
+}
+
+void Packed::StartClean() {
     for (int i = 0; i < n_; ++i) {
         per_[i] = 0;
         group_[i] = PerType::NONE;
@@ -775,16 +926,32 @@ Order Packed::RunCase(const search_cases::Case& c) {
     }
     loose_ = all_;
     for (Mask& m : looseIn_) m = all_;
+    looseFaces_[0] = looseFaces_[1] = 0;
+    for (int i = 0; i < n_; ++i) looseFaces_[bucket_[i]] |= Bit(face_[i]);
     meldCount_ = 0;
     perID_ = 0;
+}
+
+// One case; the order the caller's list is left in.
+Order Packed::RunCase(int index) {
+    const search_cases::Case& c = search_cases::kCases[index];
+    const Resume resume = kResumes[static_cast<std::size_t>(index)];
+    int first = 0;
+    if (resume.from < 0) {
+        StartClean();
+    } else {
+        Restore(saved_[index]);
+        first = resume.steps;
+    }
     // The start of a case sorts the caller's list; a step given that list
     // itself sorts it again.
     Order records = AFTER_CLEAR;
-    for (int s = 0; s < c.size && !full_; ++s) {
+    for (int s = 0; s < c.size; ++s) {
+        if (c.steps[s].callersList) records = ListOrder(c.steps[s]);
+    }
+    for (int s = first; s < c.size && !full_; ++s) {
         const Step& step = c.steps[s];
-        const Order order = ListOrder(step);
-        if (step.callersList) records = order;
-        Gather(order);
+        if (step.op != Op::CB && step.op != Op::SN) Gather(ListOrder(step));
         switch (step.op) {
             case Op::CB: Runs(step.first, step.second); break;
             case Op::SN: Sets(); break;
@@ -793,6 +960,10 @@ Order Packed::RunCase(const search_cases::Case& c) {
             case Op::BS: BetterSet(); break;
             case Op::BC: BetterRun(); break;
         }
+        // Later cases that share these steps start from here.
+        for (unsigned later = kSavePoints[static_cast<std::size_t>(index)][static_cast<std::size_t>(s)]; later != 0;
+             later &= later - 1)
+            Save(saved_[__builtin_ctz(later)]);
     }
     return records;
 }
@@ -804,19 +975,15 @@ bool Packed::Run(Outcome& out) {
     out.size = n_;
     Order bestOrder = AFTER_CLEAR;
     bool haveBest = false;
-    for (const search_cases::Case& c : search_cases::kCases) {
+    for (int c = 0; c < kCases; ++c) {
         const Order records = RunCase(c);
         if (full_) return false;
-        int total = 0;
-        int looseCount = 0;
+        // A loose okey counts 0.
         int looseTotal = 0;
-        for (int i = 0; i < n_; ++i) {
-            const int loose = static_cast<int>((loose_ >> i) & 1u);
-            looseCount += loose;
-            looseTotal += loose * value_[i];
-            total += (1 - loose) * value_[i];
-        }
-        const bool noRem = looseCount == 0;
+        for (Mask bits = loose_; bits != 0; bits &= bits - 1) looseTotal += value_[__builtin_ctzll(bits)];
+        int total = plainTotal_ - looseTotal;
+        for (Mask bits = okeys_; bits != 0; bits &= bits - 1) total += value_[__builtin_ctzll(bits)];
+        const bool noRem = loose_ == 0;
         // The results are ranked by a stable order: a later case wins only
         // when it is strictly better, so only then is its state kept.
         if (haveBest) {
@@ -844,24 +1011,25 @@ bool Packed::Run(Outcome& out) {
         out.colour[static_cast<std::size_t>(i)] = colour_[i];
     }
     // By identity as text, then by value, stably from the order the best
-    // case left the caller's list in.
-    std::uint64_t textKey[kMaxTiles];
-    for (int i = 0; i < n_; ++i) textKey[i] = TextOrder(out.per[static_cast<std::size_t>(i)]);
-    auto before = [&](Index a, Index b) {
-        if (textKey[a] != textKey[b]) return textKey[a] < textKey[b];
-        return out.value[a] < out.value[b];
-    };
-    Index* order = out.order.data();
-    for (int j = 0; j < n_; ++j) order[j] = order_[bestOrder][j];
+    // case left the caller's list in: that order's key breaks the ties.
+    std::uint32_t keys[kMaxTiles];
+    for (int i = 0; i < n_; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        // The order's key is the one of the loose record: a loose okey counts 0.
+        const unsigned tie = OrderKey(bestOrder, okey_[i] ? 0 : value_[i], colour_[i], bucket_[i], okey_[i]);
+        const std::uint32_t key = TextOrder(out.per[at]) << 12 | static_cast<std::uint32_t>(out.value[at]) << 8 | tie;
+        keys[i] = key << 6 | static_cast<std::uint32_t>(i);
+    }
     for (int j = 1; j < n_; ++j) {
-        const Index x = order[j];
+        const std::uint32_t x = keys[j];
         int i = j;
-        while (i > 0 && before(x, order[i - 1])) {
-            order[i] = order[i - 1];
+        while (i > 0 && x < keys[i - 1]) {
+            keys[i] = keys[i - 1];
             --i;
         }
-        order[i] = x;
+        keys[i] = x;
     }
+    for (int j = 0; j < n_; ++j) out.order[static_cast<std::size_t>(j)] = static_cast<Index>(keys[j] & 63u);
     return true;
 }
 
