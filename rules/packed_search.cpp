@@ -49,18 +49,17 @@ enum Order {
 
 // A record's key in an order: a byte, the same for no two records of a hand
 // of distinct tiles.
-unsigned OrderKey(Order o, int value, TileType colour, int bucket, bool okey) {
+template <int kOrder>
+unsigned OrderKey(int value, TileType colour, int bucket, bool okey) {
     const unsigned v = static_cast<unsigned>(value);
     const unsigned c = static_cast<unsigned>(colour);
     const unsigned b = static_cast<unsigned>(bucket);
     const unsigned k = okey ? 1u : 0u;
-    switch (o) {
-        case COLOUR_VALUE: return k << 7 | c << 5 | v << 1 | b;
-        case COLOUR_VALUE_FALLING: return k << 7 | c << 5 | (15u - v) << 1 | b;
-        case VALUE_BUCKET: return v << 3 | b << 2 | c;
-        case VALUE_COLOUR: return k << 7 | v << 3 | c << 1 | b;
-        default: return v << 3 | c << 1 | b;
-    }
+    if constexpr (kOrder == COLOUR_VALUE) return k << 7 | c << 5 | v << 1 | b;
+    if constexpr (kOrder == COLOUR_VALUE_FALLING) return k << 7 | c << 5 | (15u - v) << 1 | b;
+    if constexpr (kOrder == VALUE_BUCKET) return v << 3 | b << 2 | c;
+    if constexpr (kOrder == VALUE_COLOUR) return k << 7 | v << 3 | c << 1 | b;
+    return v << 3 | c << 1 | b;
 }
 
 // A face as a bit of a 64-bit mask: 16 per colour, one per value 0 to 15 (a
@@ -68,7 +67,7 @@ unsigned OrderKey(Order o, int value, TileType colour, int bucket, bool okey) {
 int FaceBit(TileType colour, int value) { return 16 * static_cast<int>(colour) + value; }
 constexpr Mask kLane = 0xFFFF;
 
-Order ListOrder(const Step& s) {
+constexpr Order ListOrder(const Step& s) {
     switch (s.op) {
         case Op::CB: return s.second ? COLOUR_VALUE_FALLING : COLOUR_VALUE;
         case Op::SN: return VALUE_BUCKET;
@@ -127,6 +126,22 @@ constexpr std::array<std::array<unsigned, search_cases::kMaxSteps>, kCases> Save
 }
 
 constexpr auto kSavePoints = SavePoints();
+
+// The order each case leaves the caller's list in: the start of a case sorts
+// it, and a step given that list itself sorts it again.
+constexpr std::array<Order, kCases> CallersOrders() {
+    std::array<Order, kCases> out{};
+    for (int c = 0; c < kCases; ++c) {
+        out[static_cast<std::size_t>(c)] = AFTER_CLEAR;
+        const search_cases::Case& mine = search_cases::kCases[c];
+        for (int s = 0; s < mine.size; ++s) {
+            if (mine.steps[s].callersList) out[static_cast<std::size_t>(c)] = ListOrder(mine.steps[s]);
+        }
+    }
+    return out;
+}
+
+constexpr auto kCallersOrders = CallersOrders();
 
 // A current meld: its records, lowest number first. The blocks build every
 // meld in that order (a set's numbers are all one; a run falling from the
@@ -203,6 +218,7 @@ private:
     Index order_[GATHERED][kMaxTiles];
     Index rank_[GATHERED][kMaxTiles];  // each record's place in those orders
     Mask okeys_ = 0;
+    Mask startFaces_[2] = {};  // the faces while every record is loose
     int plainTotal_ = 0;  // the values of the records that are no okeys
     // The record of a face by bucket (valid where the face is in the hand).
     Index byFace_[2][64];
@@ -326,7 +342,8 @@ bool Packed::Load(const std::vector<CardModel>& hand, const CardModel& okey) {
         std::uint64_t present[4] = {0, 0, 0, 0};
         Index byKey[256];
         for (int i = 0; i < n_; ++i) {
-            const unsigned key = OrderKey(static_cast<Order>(o), value_[i], colour_[i], bucket_[i], okey_[i]);
+            const unsigned key = o == COLOUR_VALUE ? OrderKey<COLOUR_VALUE>(value_[i], colour_[i], bucket_[i], okey_[i])
+                                                   : OrderKey<VALUE_COLOUR>(value_[i], colour_[i], bucket_[i], okey_[i]);
             present[key >> 6] |= std::uint64_t{1} << (key & 63u);
             byKey[key] = static_cast<Index>(i);
         }
@@ -341,7 +358,9 @@ bool Packed::Load(const std::vector<CardModel>& hand, const CardModel& okey) {
     }
     plainTotal_ = 0;
     okeys_ = 0;
+    startFaces_[0] = startFaces_[1] = 0;
     for (int i = 0; i < n_; ++i) {
+        startFaces_[bucket_[i]] |= Bit(face_[i]);
         if (okey_[i]) {
             okeys_ |= Bit(i);
         } else {
@@ -413,27 +432,33 @@ Index Packed::LooseCopy(int face, bool last) const {
 // over; it starts at the last copy of its first number and takes the first
 // copy of every other. With `minper` a chain gives its first three tiles.
 void Packed::Runs(bool minper, bool reverse) {
-    const Mask faces = looseFaces_[0] | looseFaces_[1];
+    // Numbers 1 to 13 of every colour: a loose okey counts 0 and stands in
+    // no chain. Bits 0, 14 and 15 of each colour stay clear, so shifts by one
+    // or two carry nothing from one colour into the next.
+    const Mask faces = (looseFaces_[0] | looseFaces_[1]) & 0x3FFE3FFE3FFE3FFEull;
+    const Mask threes = faces & (faces >> 1) & (faces >> 2);  // lowest of three in a row
+    if (threes == 0) return;
+    // Chains of three or more, by their first numbers in walk order.
+    const Mask starts = reverse ? (threes << 2) & ~(faces >> 1) : threes & ~(faces << 1);
     for (int colour = 0; colour < 4; ++colour) {
-        // Numbers 1 to 13: a loose okey counts 0 and stands in no chain.
-        unsigned lane = static_cast<unsigned>((faces >> (16 * colour)) & 0x3FFEu);
+        unsigned lane = static_cast<unsigned>((starts >> (16 * colour)) & kLane);
+        const unsigned numbers = static_cast<unsigned>((faces >> (16 * colour)) & kLane);
         while (lane != 0) {
             int low = 0;
             int high = 0;
             if (reverse) {
                 high = 31 - __builtin_clz(lane);
-                low = high - __builtin_clz(~(lane << (31 - high))) + 1;
+                lane &= ~(1u << high);
+                low = high - __builtin_clz(~(numbers << (31 - high))) + 1;
             } else {
                 low = __builtin_ctz(lane);
-                high = low + __builtin_ctz(~(lane >> low)) - 1;
+                lane &= lane - 1;
+                high = low + __builtin_ctz(~(numbers >> low)) - 1;
             }
-            lane &= ~(((2u << high) - 1u) & ~((1u << low) - 1u));
-            const int length = high - low + 1;
-            if (length < 3) continue;
             // Kept lowest number first, as every meld of the search (see
             // Meld).
             Index chain[16];
-            const int size = minper ? 3 : length;
+            const int size = minper ? 3 : high - low + 1;
             for (int j = 0; j < size; ++j) {
                 const int value = reverse ? high - size + 1 + j : low + j;
                 chain[j] = LooseCopy(16 * colour + value, value == (reverse ? high : low));
@@ -607,11 +632,12 @@ void Packed::Insert(Candidate& c, int place, Index r) {
 
 // ------------------------------------------------------------ okeys
 
+// The list is gathered here, only when a loose okey is there to place.
 void Packed::OkeyMeld() {
-    int okeys = 0;
-    for (int p = 0; p < listSize_; ++p) okeys += okey_[list_[p]] ? 1 : 0;
+    const int okeys = __builtin_popcountll(loose_ & okeys_);
     okeyCount_ = okeys;
     if (okeys == 0) return;
+    Gather(COLOUR_VALUE);
     candCount_ = 0;
     RunCandidates();  // run candidates first, then sets
     // The okey used is the last of the list with okeys last.
@@ -683,33 +709,63 @@ int Packed::JoiningFaces(const Meld& m, int (&faces)[4]) const {
     return 2;
 }
 
+// The faces of a mask by value, then colour: bit 4 * value + colour.
+Mask ByValue(Mask faces) {
+    auto spread = [](Mask x) {  // bit i to bit 4 * i
+        x &= kLane;
+        x = (x | x << 24) & 0x000000FF000000FFull;
+        x = (x | x << 12) & 0x000F000F000F000Full;
+        x = (x | x << 6) & 0x0303030303030303ull;
+        return (x | x << 3) & 0x1111111111111111ull;
+    };
+    return spread(faces) | spread(faces >> 16) << 1 | spread(faces >> 32) << 2 | spread(faces >> 48) << 3;
+}
+
+// The list of the step is the loose records by value, colour and bucket,
+// okeys last; it is read off the loose faces the melds take, since the other
+// records that are no okeys join nothing.
 void Packed::Remainings(bool withOkey) {
-    if (listSize_ == 0) return;
+    if (loose_ == 0) return;
     // A record that is no okey joins the first meld that takes its face:
     // by face, the melds that take it.
     static_assert(kMaxMelds <= 32, "the melds that take a face are one bit each");
     std::uint32_t takers[64] = {};
+    Mask taken = 0;  // the faces some meld takes
     int faces[kMaxMelds][4];
     int faceCount[kMaxMelds];
     auto enter = [&](int k) {
         faceCount[k] = JoiningFaces(melds_[k], faces[k]);
         for (int f = 0; f < faceCount[k]; ++f) {
-            if (faces[k][f] >= 0 && faces[k][f] < 64) takers[faces[k][f]] |= 1u << k;
+            const int face = faces[k][f];
+            if (face < 0 || face >= 64) continue;
+            takers[face] |= 1u << k;
+            taken |= Bit(face);
         }
     };
     auto leave = [&](int k) {
         for (int f = 0; f < faceCount[k]; ++f) {
-            if (faces[k][f] >= 0 && faces[k][f] < 64) takers[faces[k][f]] &= ~(1u << k);
+            const int face = faces[k][f];
+            if (face < 0 || face >= 64) continue;
+            takers[face] &= ~(1u << k);
+            if (takers[face] == 0) taken &= ~Bit(face);
         }
     };
     for (int k = 0; k < meldCount_; ++k) enter(k);
-    OkeyPlace places[kMaxMelds];
-    for (int p = 0; p < listSize_; ++p) {
-        const Index r = list_[p];
-        if (!okey_[r]) {
-            const std::uint32_t melds = takers[FaceBit(colour_[r], value_[r])];
-            if (melds == 0) continue;
-            const int k = __builtin_ctz(melds);
+    constexpr Mask kNumbers = 0x3FFE3FFE3FFE3FFEull;  // a loose okey counts 0
+    auto joining = [&](int after) {
+        const Mask next = after >= 0 ? ~((Mask{2} << after) - 1) : ~Mask{0};
+        return ByValue((looseFaces_[0] | looseFaces_[1]) & taken & kNumbers) & next;
+    };
+    // The state changes only when a record joins: then the rest is read
+    // again.
+    for (Mask todo = joining(-1); todo != 0;) {
+        const int at = __builtin_ctzll(todo);
+        const int face = 16 * (at & 3) + (at >> 2);
+        bool joined = false;
+        for (int bucket = 0; bucket < 2; ++bucket) {
+            if (!((looseFaces_[bucket] >> face) & 1u) || takers[face] == 0) continue;
+            const Index r = byFace_[bucket][face];
+            const int k = __builtin_ctz(takers[face]);
             Meld& m = melds_[k];
             if (m.size == kMeldRoom) {
                 full_ = true;
@@ -729,11 +785,20 @@ void Packed::Remainings(bool withOkey) {
             }
             ++m.size;
             enter(k);
-            continue;
+            joined = true;
         }
-        // An okey only gathers the melds it could go to, and only when okeys
-        // are placed.
-        if (!withOkey) continue;
+        todo = joined ? joining(at) : todo & (todo - 1);
+    }
+    if (!withOkey) return;
+    // Then the okeys, by bucket.
+    Index okeys[kMaxTiles];
+    int okeyCount = 0;
+    for (Mask bits = loose_ & okeys_; bits != 0; bits &= bits - 1) okeys[okeyCount++] = static_cast<Index>(__builtin_ctzll(bits));
+    std::sort(okeys, okeys + okeyCount, [&](Index a, Index b) { return bucket_[a] < bucket_[b]; });
+    OkeyPlace places[kMaxMelds];
+    for (int p = 0; p < okeyCount; ++p) {
+        const Index r = okeys[p];
+        // An okey gathers the melds it could go to.
         int count = 0;
         for (int k = 0; k < meldCount_; ++k) {
             const Meld& m = melds_[k];
@@ -926,8 +991,8 @@ void Packed::StartClean() {
     }
     loose_ = all_;
     for (Mask& m : looseIn_) m = all_;
-    looseFaces_[0] = looseFaces_[1] = 0;
-    for (int i = 0; i < n_; ++i) looseFaces_[bucket_[i]] |= Bit(face_[i]);
+    looseFaces_[0] = startFaces_[0];
+    looseFaces_[1] = startFaces_[1];
     meldCount_ = 0;
     perID_ = 0;
 }
@@ -943,15 +1008,9 @@ Order Packed::RunCase(int index) {
         Restore(saved_[index]);
         first = resume.steps;
     }
-    // The start of a case sorts the caller's list; a step given that list
-    // itself sorts it again.
-    Order records = AFTER_CLEAR;
-    for (int s = 0; s < c.size; ++s) {
-        if (c.steps[s].callersList) records = ListOrder(c.steps[s]);
-    }
     for (int s = first; s < c.size && !full_; ++s) {
         const Step& step = c.steps[s];
-        if (step.op != Op::CB && step.op != Op::SN) Gather(ListOrder(step));
+        if (step.op == Op::BS || step.op == Op::BC) Gather(ListOrder(step));
         switch (step.op) {
             case Op::CB: Runs(step.first, step.second); break;
             case Op::SN: Sets(); break;
@@ -965,7 +1024,7 @@ Order Packed::RunCase(int index) {
              later &= later - 1)
             Save(saved_[__builtin_ctz(later)]);
     }
-    return records;
+    return kCallersOrders[static_cast<std::size_t>(index)];
 }
 
 bool Packed::Run(Outcome& out) {
@@ -973,7 +1032,7 @@ bool Packed::Run(Outcome& out) {
     // the whole list again, so that order never shows.
     static_assert(search_cases::kCases[0].steps[0].callersList);
     out.size = n_;
-    Order bestOrder = AFTER_CLEAR;
+    int bestOrder = AFTER_CLEAR;
     bool haveBest = false;
     for (int c = 0; c < kCases; ++c) {
         const Order records = RunCase(c);
@@ -1013,12 +1072,22 @@ bool Packed::Run(Outcome& out) {
     // By identity as text, then by value, stably from the order the best
     // case left the caller's list in: that order's key breaks the ties.
     std::uint32_t keys[kMaxTiles];
-    for (int i = 0; i < n_; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i);
-        // The order's key is the one of the loose record: a loose okey counts 0.
-        const unsigned tie = OrderKey(bestOrder, okey_[i] ? 0 : value_[i], colour_[i], bucket_[i], okey_[i]);
-        const std::uint32_t key = TextOrder(out.per[at]) << 12 | static_cast<std::uint32_t>(out.value[at]) << 8 | tie;
-        keys[i] = key << 6 | static_cast<std::uint32_t>(i);
+    auto makeKeys = [&]<int kOrder>() {
+        for (int i = 0; i < n_; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            // The order's key is the one of the loose record: a loose okey
+            // counts 0.
+            const unsigned tie = OrderKey<kOrder>(okey_[i] ? 0 : value_[i], colour_[i], bucket_[i], okey_[i]);
+            const std::uint32_t key = TextOrder(out.per[at]) << 12 | static_cast<std::uint32_t>(out.value[at]) << 8 | tie;
+            keys[i] = key << 6 | static_cast<std::uint32_t>(i);
+        }
+    };
+    switch (bestOrder) {
+        case COLOUR_VALUE: makeKeys.template operator()<COLOUR_VALUE>(); break;
+        case VALUE_COLOUR: makeKeys.template operator()<VALUE_COLOUR>(); break;
+        case COLOUR_VALUE_FALLING: makeKeys.template operator()<COLOUR_VALUE_FALLING>(); break;
+        case VALUE_BUCKET: makeKeys.template operator()<VALUE_BUCKET>(); break;
+        default: makeKeys.template operator()<AFTER_CLEAR>(); break;
     }
     for (int j = 1; j < n_; ++j) {
         const std::uint32_t x = keys[j];

@@ -950,40 +950,70 @@ struct Placed {
 
 // Result records into melds of new tiles and loose tiles (identity `none`).
 // The new tiles of one result share one allocation; each is still a tile of
-// its own.
+// its own. The groups are found first, so that every list is made at its
+// size.
 template <class Id, class At>
 std::vector<Per> Group(std::size_t n, At at, Id none, std::vector<Tile::Ptr>& looseTiles) {
     looseTiles.clear();
-    auto tiles = std::make_shared<std::vector<Tile>>(n);
-    std::vector<Id> groupIds;
-    std::vector<Per> groups;
+    // Per record its group (or `n` when loose); per group its identity and
+    // size. A hand fits the buffers on the stack.
+    constexpr std::size_t kOnStack = 64;
+    std::size_t groupOfStack[kOnStack];
+    std::size_t sizesStack[kOnStack];
+    Id idsStack[kOnStack];
+    std::vector<std::size_t> groupOfHeap;
+    std::vector<std::size_t> sizesHeap;
+    std::vector<Id> idsHeap;
+    std::size_t* groupOf = groupOfStack;
+    std::size_t* sizes = sizesStack;
+    Id* ids = idsStack;
+    if (n > kOnStack) {
+        groupOfHeap.resize(n);
+        sizesHeap.resize(n);
+        idsHeap.resize(n);
+        groupOf = groupOfHeap.data();
+        sizes = sizesHeap.data();
+        ids = idsHeap.data();
+    }
+    std::size_t groupCount = 0;
+    std::size_t looseCount = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Id id = at(i).id;
+        if (id == none) {
+            groupOf[i] = n;
+            ++looseCount;
+            continue;
+        }
+        // Groups by identity, in the order of their first records.
+        std::size_t group = groupCount;
+        for (std::size_t g = 0; g < groupCount; ++g) {
+            if (ids[g] == id) group = g;
+        }
+        if (group == groupCount) {
+            ids[groupCount] = id;
+            sizes[groupCount++] = 0;
+        }
+        groupOf[i] = group;
+        ++sizes[group];
+    }
+    std::vector<Per> groups(groupCount);
+    for (std::size_t g = 0; g < groupCount; ++g) groups[g].cards.reserve(sizes[g]);
+    looseTiles.reserve(looseCount);
+    const auto tiles = std::make_shared<Tile[]>(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Placed<Id> r = at(i);
-        Tile& t = (*tiles)[i];
+        Tile& t = tiles[i];
         t.number = r.number;
         t.bucket = r.bucket;
         t.type = r.type;
         t.isOkey = r.okey;
         t.isFalseJoker = r.isFalseOkey;
         Tile::Ptr tile(tiles, &t);
-        if (r.id == none) {
+        if (groupOf[i] == n) {
             looseTiles.push_back(std::move(tile));
-            continue;
+        } else {
+            groups[groupOf[i]].cards.push_back(std::move(tile));
         }
-        // Groups by identity, in the order of their first records.
-        std::size_t group = groups.size();
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            if (groupIds[g] == r.id) group = g;
-        }
-        if (group == groups.size()) {
-            groupIds.push_back(r.id);
-            groups.emplace_back();
-            // A meld's records mostly follow one another: room for those.
-            std::size_t run = 1;
-            while (i + run < n && at(i + run).id == r.id) ++run;
-            groups.back().cards.reserve(run);
-        }
-        groups[group].cards.push_back(std::move(tile));
     }
     return groups;
 }
