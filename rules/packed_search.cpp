@@ -266,21 +266,19 @@ private:
     int Sum(const Meld& m) const;
 
     Candidate* AddCandidate(PerType kind);
-    void Total(Candidate& c) const;
     void RunCandidates();
     void SetCandidates();
     static int Place(const Candidate& c) { return std::clamp(c.okeyIndex, 0, c.size); }
     int MissingRunValue(const Candidate& c, int place) const {
         return place == 0 ? value_[c.at[0]] - 1 : value_[c.at[place - 1]] + 1;
     }
-    bool OneColour(const Candidate& c) const;
     bool AllLoose(const Candidate& c) const;
     static void Insert(Candidate& c, int place, Index r);
 
     void Runs(bool minper, bool reverse);
     void Sets();
     void OkeyMeld();
-    int JoiningFaces(const Meld& m, int (&faces)[4]) const;
+    Mask JoiningFaces(const Meld& m) const;
     void Remainings(bool withOkey);
     void BetterSet();
     void BetterRun();
@@ -514,86 +512,114 @@ Candidate* Packed::AddCandidate(PerType kind) {
     return &c;
 }
 
-void Packed::Total(Candidate& c) const {
-    if (c.size < 2) {
-        c.total = 0;
-        return;
-    }
-    if (c.between) {
-        bool found = false;
-        for (int j = 1; j < c.size; ++j) {
-            if (value_[c.at[j]] != value_[c.at[j - 1]] + 1) {
-                c.okeyIndex = j;
-                c.okeyValue = value_[c.at[j]] - 1;
-                found = true;
-            }
-        }
-        if (!found) c.okeyValue = 0;
-    } else {
-        c.okeyIndex = c.size;
-        if (c.type == PerType::CONSECUTIVE) {
-            if (value_[c.at[c.size - 1]] == 13) {
-                c.okeyIndex = 0;
-                c.okeyValue = value_[c.at[0]] - 1;
-            } else {
-                c.okeyValue = value_[c.at[c.size - 1]] + 1;
-            }
-        } else {
-            c.okeyValue = value_[c.at[0]];
-        }
-    }
-    int total = c.okeyValue;
-    for (int j = 0; j < c.size; ++j) total += value_[c.at[j]];
-    c.total = total;
-}
-
-// Run candidates over the list in the runs order; the last `okeyCount_`
-// records take no part.
+// The run candidates over the list in the runs order; the last `okeyCount_`
+// records take no part. The walk starts a candidate at every colour and at
+// every break of the numbers, and every candidate gets its place for the
+// missing tile and its total. Of those, only the ones of one colour with two
+// records or more can take a tile (the others count 0 or are turned down by
+// both users), so only those are kept, in the walk's order.
 void Packed::RunCandidates() {
     const int taking = std::clamp(listSize_ - okeyCount_, 0, listSize_);
-    Candidate* cur = AddCandidate(PerType::CONSECUTIVE);
+    // The candidate being walked, in locals; kept ones are copied out.
+    Index at[kMeldRoom];
+    int size = 0;
+    int sum = 0;
+    int gapAt = 0;       // where the number after the gap stands
+    bool between = false;
+    bool mixed = false;  // holds records of two colours
     bool gap = false;
-    for (int p = 0; p < taking && cur != nullptr; ++p) {
-        const Index r = list_[p];
-        if (cur->size == kMeldRoom) {
+    const Index* list = list_;
+    for (int p = 0; p < taking; ++p) {
+        const Index r = list[p];
+        const int v = value_[r];
+        if (size == kMeldRoom) {
             full_ = true;
             return;
         }
-        cur->at[cur->size++] = r;
-        if (p == taking - 1) {
-            Total(*cur);
-            break;
+        at[size++] = r;
+        sum += v;
+        // The candidate ends with the list, at another colour or at a break
+        // of the numbers.
+        const bool last = p == taking - 1;
+        bool newColour = false;
+        int next = 0;
+        if (!last) {
+            const Index n = list[p + 1];
+            next = value_[n];
+            newColour = colour_[n] != colour_[r];
+            if (!newColour) {
+                if (next == v) {
+                    // Its copy follows.
+                    --size;
+                    sum -= v;
+                    continue;
+                }
+                if (next == v + 1) continue;
+                if (next == v + 2 && !gap) {
+                    gap = true;
+                    between = true;
+                    gapAt = size;
+                    continue;
+                }
+            }
         }
-        const Index n = list_[p + 1];
-        if (colour_[n] != colour_[r]) {
-            Total(*cur);
-            cur = AddCandidate(PerType::CONSECUTIVE);
+        if (size >= 2 && !mixed) {
+            if (candCount_ == kMaxCandidates) {
+                full_ = true;
+                return;
+            }
+            Candidate& c = cands_[candCount_++];
+            std::memcpy(c.at, at, sizeof at);
+            c.size = size;
+            c.type = PerType::CONSECUTIVE;
+            c.locked = false;
+            c.between = between;
+            if (between) {
+                c.okeyIndex = gapAt;
+                c.okeyValue = value_[at[gapAt]] - 1;
+            } else if (value_[at[size - 1]] == 13) {
+                c.okeyIndex = 0;
+                c.okeyValue = value_[at[0]] - 1;
+            } else {
+                c.okeyIndex = size;
+                c.okeyValue = value_[at[size - 1]] + 1;
+            }
+            c.total = c.okeyValue + sum;
+        }
+        if (last) return;
+        size = 0;
+        sum = 0;
+        between = false;
+        mixed = false;
+        if (newColour) {
             gap = false;
             continue;
         }
-        if (value_[n] == value_[r]) {
-            --cur->size;  // its copy follows
-            continue;
+        // At a break a new one starts with the tile and the one before it,
+        // when that one is its number less one.
+        if (p > 0 && value_[list[p - 1]] == v - 1) {
+            at[size++] = list[p - 1];
+            sum += v - 1;
+            mixed = colour_[list[p - 1]] != colour_[r];
         }
-        if (value_[n] == value_[r] + 1) continue;
-        if (value_[n] == value_[r] + 2 && !gap) {
-            gap = true;
-            cur->between = true;
-            continue;
-        }
-        Total(*cur);
-        cur = AddCandidate(PerType::CONSECUTIVE);
-        if (cur == nullptr) return;
-        if (p > 0 && value_[list_[p - 1]] == value_[r] - 1) cur->at[cur->size++] = list_[p - 1];
-        cur->at[cur->size++] = r;
-        const bool twoUp = value_[n] == value_[r] + 2;
-        cur->between = twoUp;
+        at[size++] = r;
+        sum += v;
+        const bool twoUp = next == v + 2;
+        between = twoUp;
         gap = twoUp;
-        if (!twoUp) cur = AddCandidate(PerType::CONSECUTIVE);
+        gapAt = size;
+        if (!twoUp) {
+            // Without a gap to fill it ends at once, with nothing.
+            size = 0;
+            sum = 0;
+            between = false;
+            mixed = false;
+        }
     }
 }
 
-// Set candidates over the list in the order okeys last, value, colour.
+// Set candidates over the list in the order okeys last, value, colour: two
+// records of one number in two colours; the okey's place is after them.
 void Packed::SetCandidates() {
     const int taking = std::clamp(listSize_ - okeyCount_, 0, listSize_);
     for (int p = 0; p + 1 < taking; ++p) {
@@ -605,16 +631,11 @@ void Packed::SetCandidates() {
             c->at[0] = a;
             c->at[1] = b;
             c->size = 2;
-            Total(*c);
+            c->okeyIndex = 2;
+            c->okeyValue = value_[a];
+            c->total = 3 * value_[a];
         }
     }
-}
-
-bool Packed::OneColour(const Candidate& c) const {
-    for (int j = 1; j < c.size; ++j) {
-        if (colour_[c.at[j]] != colour_[c.at[0]]) return false;
-    }
-    return true;
 }
 
 bool Packed::AllLoose(const Candidate& c) const {
@@ -634,7 +655,8 @@ void Packed::Insert(Candidate& c, int place, Index r) {
 
 // The list is gathered here, only when a loose okey is there to place.
 void Packed::OkeyMeld() {
-    const int okeys = __builtin_popcountll(loose_ & okeys_);
+    int okeys = 0;
+    for (Mask bits = loose_ & okeys_; bits != 0; bits &= bits - 1) ++okeys;
     okeyCount_ = okeys;
     if (okeys == 0) return;
     Gather(COLOUR_VALUE);
@@ -662,11 +684,10 @@ void Packed::OkeyMeld() {
         lastAt = at;
         Candidate& c = cands_[at];
         // From the first empty candidate on, none can take the okey.
-        if (c.total <= 0 || c.size < 2) return;
+        if (c.total <= 0) return;
         const int place = Place(c);
         int value = 0;
         if (c.type == PerType::CONSECUTIVE) {
-            if (!OneColour(c)) continue;
             value = MissingRunValue(c, place);
         } else {
             value = value_[c.at[1]];
@@ -691,22 +712,16 @@ void Packed::OkeyMeld() {
 // The faces of the records that join a meld when it is extended: for a set
 // of three, its number in the colours it lacks; for a run whose first record
 // is no okey, its colour one below its first number and one above its last.
-int Packed::JoiningFaces(const Meld& m, int (&faces)[4]) const {
+Mask Packed::JoiningFaces(const Meld& m) const {
     const Index first = m.at[0];
     if (group_[first] == PerType::EQUAL_NUMBERS) {
         if (m.size != 3) return 0;
-        unsigned colours = 0;
-        for (int j = 0; j < m.size; ++j) colours |= 1u << static_cast<int>(colour_[m.at[j]]);
-        int count = 0;
-        for (int c = 0; c < 4; ++c) {
-            if (!(colours & (1u << c))) faces[count++] = FaceBit(static_cast<TileType>(c), value_[first]);
-        }
-        return count;
+        Mask colours = 0;  // bit 16 * colour
+        for (int j = 0; j < 3; ++j) colours |= Bit(FaceBit(colour_[m.at[j]], 0));
+        return (~colours & 0x0001000100010001ull) << value_[first];
     }
     if (okey_[first]) return 0;
-    faces[0] = FaceBit(colour_[first], value_[first] - 1);
-    faces[1] = FaceBit(colour_[first], value_[m.at[m.size - 1]] + 1);
-    return 2;
+    return Bit(FaceBit(colour_[first], value_[first] - 1)) | Bit(FaceBit(colour_[first], value_[m.at[m.size - 1]] + 1));
 }
 
 // The faces of a mask by value, then colour: bit 4 * value + colour.
@@ -726,46 +741,26 @@ Mask ByValue(Mask faces) {
 // records that are no okeys join nothing.
 void Packed::Remainings(bool withOkey) {
     if (loose_ == 0) return;
-    // A record that is no okey joins the first meld that takes its face:
-    // by face, the melds that take it.
-    static_assert(kMaxMelds <= 32, "the melds that take a face are one bit each");
-    std::uint32_t takers[64] = {};
+    // A record that is no okey joins the first meld that takes its face.
+    Mask joins[kMaxMelds];
     Mask taken = 0;  // the faces some meld takes
-    int faces[kMaxMelds][4];
-    int faceCount[kMaxMelds];
-    auto enter = [&](int k) {
-        faceCount[k] = JoiningFaces(melds_[k], faces[k]);
-        for (int f = 0; f < faceCount[k]; ++f) {
-            const int face = faces[k][f];
-            if (face < 0 || face >= 64) continue;
-            takers[face] |= 1u << k;
-            taken |= Bit(face);
-        }
-    };
-    auto leave = [&](int k) {
-        for (int f = 0; f < faceCount[k]; ++f) {
-            const int face = faces[k][f];
-            if (face < 0 || face >= 64) continue;
-            takers[face] &= ~(1u << k);
-            if (takers[face] == 0) taken &= ~Bit(face);
-        }
-    };
-    for (int k = 0; k < meldCount_; ++k) enter(k);
+    for (int k = 0; k < meldCount_; ++k) {
+        joins[k] = JoiningFaces(melds_[k]);
+        taken |= joins[k];
+    }
     constexpr Mask kNumbers = 0x3FFE3FFE3FFE3FFEull;  // a loose okey counts 0
-    auto joining = [&](int after) {
-        const Mask next = after >= 0 ? ~((Mask{2} << after) - 1) : ~Mask{0};
-        return ByValue((looseFaces_[0] | looseFaces_[1]) & taken & kNumbers) & next;
-    };
     // The state changes only when a record joins: then the rest is read
     // again.
-    for (Mask todo = joining(-1); todo != 0;) {
+    for (Mask todo = ByValue((looseFaces_[0] | looseFaces_[1]) & taken & kNumbers); todo != 0;) {
         const int at = __builtin_ctzll(todo);
         const int face = 16 * (at & 3) + (at >> 2);
         bool joined = false;
         for (int bucket = 0; bucket < 2; ++bucket) {
-            if (!((looseFaces_[bucket] >> face) & 1u) || takers[face] == 0) continue;
+            if (!((looseFaces_[bucket] >> face) & 1u)) continue;
+            int k = 0;
+            while (k < meldCount_ && !((joins[k] >> face) & 1u)) ++k;
+            if (k == meldCount_) continue;
             const Index r = byFace_[bucket][face];
-            const int k = __builtin_ctz(takers[face]);
             Meld& m = melds_[k];
             if (m.size == kMeldRoom) {
                 full_ = true;
@@ -776,7 +771,6 @@ void Packed::Remainings(bool withOkey) {
             group_[r] = set ? PerType::EQUAL_NUMBERS : PerType::CONSECUTIVE;
             per_[r] = per_[first];
             Take(r);
-            leave(k);
             if (!set && value_[r] == value_[first] - 1) {
                 std::copy_backward(m.at, m.at + m.size, m.at + m.size + 1);
                 m.at[0] = r;
@@ -784,10 +778,16 @@ void Packed::Remainings(bool withOkey) {
                 m.at[m.size] = r;
             }
             ++m.size;
-            enter(k);
+            joins[k] = JoiningFaces(m);
             joined = true;
         }
-        todo = joined ? joining(at) : todo & (todo - 1);
+        if (!joined) {
+            todo &= todo - 1;
+            continue;
+        }
+        taken = 0;
+        for (int k = 0; k < meldCount_; ++k) taken |= joins[k];
+        todo = ByValue((looseFaces_[0] | looseFaces_[1]) & taken & kNumbers) & ~((Mask{2} << at) - 1);
     }
     if (!withOkey) return;
     // Then the okeys, by bucket.
@@ -849,7 +849,6 @@ void Packed::Remainings(bool withOkey) {
             per_[r] = per_[m.at[0]];
             group_[r] = group_[m.at[0]];
             Take(r);
-            leave(k);
             if (front) {
                 std::copy_backward(m.at, m.at + m.size, m.at + m.size + 1);
                 m.at[0] = r;
@@ -857,7 +856,6 @@ void Packed::Remainings(bool withOkey) {
                 m.at[m.size] = r;
             }
             ++m.size;
-            enter(k);
             spdlog::error("change 5");
             break;
         }
@@ -924,10 +922,10 @@ void Packed::BetterRun() {
         const int meldTotal = Sum(m);
         for (int j = 0; j < candCount_; ++j) {
             Candidate& c = cands_[j];
-            if (c.locked || c.size < 2 || !(c.total >= meldTotal)) continue;
+            if (c.locked || !(c.total >= meldTotal)) continue;
             // A candidate whose tiles an earlier rebuild took is gone; one
             // that would need a number outside 1 to 13 takes nothing.
-            if (!AllLoose(c) || !OneColour(c)) continue;
+            if (!AllLoose(c)) continue;
             const int place = Place(c);
             const int missing = MissingRunValue(c, place);
             if (!InNumbers(missing)) continue;
