@@ -30,21 +30,17 @@ constexpr int kMaxCandidates = 3 * kMaxTiles + 2;
 constexpr Mask Bit(int i) { return Mask{1} << i; }
 bool InNumbers(int v) { return v >= 1 && v <= 13; }
 
-// The orders in which the blocks sort their lists. On distinct tiles every
-// order is a strict one, so each is known from the start of the search; a
-// step takes its loose records in its block's order and the block's own
-// sort finds them sorted. A loose record's keys never change (a loose okey
-// counts 0). The runs and sets blocks read the loose faces instead of a
-// list (see Runs and Sets); the other blocks take lists in the first
-// GATHERED orders.
+// The orders in which the blocks sort their lists. Each block works on the
+// loose records in its order. On distinct tiles every order is a strict one
+// on the faces and buckets, so no list is made: the blocks read the loose
+// records off masks of their faces (see FaceBit), in their order. A loose
+// record's face never changes (a loose okey counts 0).
 enum Order {
     COLOUR_VALUE = 0,          // okeys last, colour, value, bucket
     VALUE_COLOUR = 1,          // okeys last, value, colour, bucket
-    GATHERED = 2,
     COLOUR_VALUE_FALLING = 2,  // okeys last, colour, value falling, bucket
     VALUE_BUCKET = 3,          // value, bucket, colour (the sets block)
     AFTER_CLEAR = 4,           // value, colour, bucket (the start of a case)
-    ORDERS = 5
 };
 
 // A record's key in an order: a byte, the same for no two records of a hand
@@ -63,9 +59,10 @@ unsigned OrderKey(int value, TileType colour, int bucket, bool okey) {
 }
 
 // A face as a bit of a 64-bit mask: 16 per colour, one per value 0 to 15 (a
-// loose okey counts 0).
+// loose okey counts 0). In bit order the faces stand by colour, then value.
 int FaceBit(TileType colour, int value) { return 16 * static_cast<int>(colour) + value; }
 constexpr Mask kLane = 0xFFFF;
+constexpr Mask kNumbers = 0x3FFE3FFE3FFE3FFEull;  // the values 1 to 13: no okey
 
 constexpr Order ListOrder(const Step& s) {
     switch (s.op) {
@@ -215,8 +212,6 @@ private:
     bool okey_[kMaxTiles];
     Index bucket_[kMaxTiles];
     Index face_[kMaxTiles];  // FaceBit as loose
-    Index order_[GATHERED][kMaxTiles];
-    Index rank_[GATHERED][kMaxTiles];  // each record's place in those orders
     Mask okeys_ = 0;
     Mask startFaces_[2] = {};  // the faces while every record is loose
     int plainTotal_ = 0;  // the values of the records that are no okeys
@@ -227,10 +222,8 @@ private:
     std::int8_t value_[kMaxTiles];
     PerId per_[kMaxTiles];
     PerType group_[kMaxTiles];
-    // The loose records, by record, by their places in the gathered orders
-    // and by face in each bucket.
+    // The loose records, by record and by face in each bucket.
     Mask loose_ = 0;
-    Mask looseIn_[GATHERED] = {};
     Mask looseFaces_[2] = {};
     Meld melds_[kMaxMelds];
     int meldCount_ = 0;
@@ -241,25 +234,23 @@ private:
     // cases instead. No hand of distinct tiles does this.
     bool full_ = false;
 
-    // ---- the list a step works on, and candidates
-    Index list_[kMaxTiles];
-    int listSize_ = 0;
+    // ---- candidates
     Candidate cands_[kMaxCandidates];
     int candCount_ = 0;
 
     bool Loose(Index i) const { return (loose_ >> i) & 1u; }
     void Take(Index i) {
         loose_ &= ~Bit(i);
-        for (int o = 0; o < GATHERED; ++o) looseIn_[o] &= ~Bit(rank_[o][i]);
         looseFaces_[bucket_[i]] &= ~Bit(face_[i]);
     }
     void Free(Index i) {
         loose_ |= Bit(i);
-        for (int o = 0; o < GATHERED; ++o) looseIn_[o] |= Bit(rank_[o][i]);
         looseFaces_[bucket_[i]] |= Bit(face_[i]);
     }
-    Index LooseCopy(int face, bool last) const;
-    void Gather(Order order);
+    // Of the copies of a face in the masks, the first or the last in bucket
+    // order.
+    Index FirstCopy(Mask first, int face) const { return byFace_[(first >> face) & 1u ? 0 : 1][face]; }
+    Index LastCopy(Mask second, int face) const { return byFace_[(second >> face) & 1u ? 1 : 0][face]; }
     void ClearMeld(const Meld& m);
     void Mark(const Index* at, int size, PerType kind, bool okeyMeld);
     void AddMeld(const Index* at, int size);
@@ -267,7 +258,7 @@ private:
 
     Candidate* AddCandidate(PerType kind);
     void RunCandidates();
-    void SetCandidates();
+    void SetCandidates(Mask first, Mask second);
     static int Place(const Candidate& c) { return std::clamp(c.okeyIndex, 0, c.size); }
     int MissingRunValue(const Candidate& c, int place) const {
         return place == 0 ? value_[c.at[0]] - 1 : value_[c.at[place - 1]] + 1;
@@ -289,7 +280,6 @@ private:
         PerId per[kMaxTiles];
         PerType group[kMaxTiles];
         Mask loose;
-        Mask looseIn[GATHERED];
         Mask looseFaces[2];
         Meld melds[kMaxMelds];
         int meldCount;
@@ -335,25 +325,6 @@ bool Packed::Load(const std::vector<CardModel>& hand, const CardModel& okey) {
         face_[i] = static_cast<Index>(FaceBit(colour_[i], value_[i]));
         byFace_[c.bucket][face_[i]] = static_cast<Index>(i);
     }
-    // The gathered orders are read off a table of the 256 keys.
-    for (int o = 0; o < GATHERED; ++o) {
-        std::uint64_t present[4] = {0, 0, 0, 0};
-        Index byKey[256];
-        for (int i = 0; i < n_; ++i) {
-            const unsigned key = o == COLOUR_VALUE ? OrderKey<COLOUR_VALUE>(value_[i], colour_[i], bucket_[i], okey_[i])
-                                                   : OrderKey<VALUE_COLOUR>(value_[i], colour_[i], bucket_[i], okey_[i]);
-            present[key >> 6] |= std::uint64_t{1} << (key & 63u);
-            byKey[key] = static_cast<Index>(i);
-        }
-        int at = 0;
-        for (unsigned w = 0; w < 4; ++w) {
-            for (std::uint64_t bits = present[w]; bits != 0; bits &= bits - 1) {
-                const Index i = byKey[w * 64 + static_cast<unsigned>(__builtin_ctzll(bits))];
-                rank_[o][i] = static_cast<Index>(at);
-                order_[o][at++] = i;
-            }
-        }
-    }
     plainTotal_ = 0;
     okeys_ = 0;
     startFaces_[0] = startFaces_[1] = 0;
@@ -366,15 +337,6 @@ bool Packed::Load(const std::vector<CardModel>& hand, const CardModel& okey) {
         }
     }
     return true;
-}
-
-// The loose records in an order.
-void Packed::Gather(Order order) {
-    int kept = 0;
-    const Index* from = order_[order];
-    for (Mask bits = looseIn_[order]; bits != 0; bits &= bits - 1)
-        list_[kept++] = from[__builtin_ctzll(bits)];
-    listSize_ = kept;
 }
 
 void Packed::ClearMeld(const Meld& m) {
@@ -417,13 +379,6 @@ int Packed::Sum(const Meld& m) const {
 
 // ------------------------------------------------------------ runs and sets blocks
 
-// Of the loose copies of a face, the first or the last in bucket order.
-Index Packed::LooseCopy(int face, bool last) const {
-    const bool first = (looseFaces_[0] >> face) & 1u;
-    const bool second = (looseFaces_[1] >> face) & 1u;
-    return byFace_[(last ? second : !first) ? 1 : 0][face];
-}
-
 // The runs block reads its chains off the loose faces. In the list by
 // colour and value (falling with `reverse`) a chain is a row of consecutive
 // numbers of one colour without okeys, the other copy of a tile passed
@@ -459,7 +414,9 @@ void Packed::Runs(bool minper, bool reverse) {
             const int size = minper ? 3 : high - low + 1;
             for (int j = 0; j < size; ++j) {
                 const int value = reverse ? high - size + 1 + j : low + j;
-                chain[j] = LooseCopy(16 * colour + value, value == (reverse ? high : low));
+                const int face = 16 * colour + value;
+                chain[j] = value == (reverse ? high : low) ? LastCopy(looseFaces_[1], face)
+                                                           : FirstCopy(looseFaces_[0], face);
             }
             Mark(chain, size, PerType::CONSECUTIVE, false);
             AddMeld(chain, size);
@@ -512,14 +469,33 @@ Candidate* Packed::AddCandidate(PerType kind) {
     return &c;
 }
 
-// The run candidates over the list in the runs order; the last `okeyCount_`
-// records take no part. The walk starts a candidate at every colour and at
-// every break of the numbers, and every candidate gets its place for the
-// missing tile and its total. Of those, only the ones of one colour with two
-// records or more can take a tile (the others count 0 or are turned down by
-// both users), so only those are kept, in the walk's order.
+// The run candidates over the loose records by colour and value (okeys
+// last), of which the last `okeyCount_` take no part. The walk starts a
+// candidate at every colour and at every break of the numbers, and every
+// candidate gets its place for the missing tile and its total. Of those,
+// only the ones of one colour with two records or more can take a tile (the
+// others count 0 or are turned down by both users), so only those are kept,
+// in the walk's order.
+//
+// Okeys that take part (the count carries from an earlier step) end the
+// walk and make candidates of one record only; that the walk makes no
+// difference, so it is left out. Two copies of a number stand one after the
+// other, and the walk keeps the second: the walk goes by faces.
 void Packed::RunCandidates() {
-    const int taking = std::clamp(listSize_ - okeyCount_, 0, listSize_);
+    Mask first = looseFaces_[0] & kNumbers;
+    Mask second = looseFaces_[1] & kNumbers;
+    // The records that take no part, from the end of the list.
+    int looseOkeys = 0;
+    for (Mask bits = loose_ & okeys_; bits != 0; bits &= bits - 1) ++looseOkeys;
+    for (int out = okeyCount_ - looseOkeys; out > 0 && (first | second) != 0; --out) {
+        const int face = 63 - __builtin_clzll(first | second);
+        if ((second >> face) & 1u) {
+            second &= ~Bit(face);
+        } else {
+            first &= ~Bit(face);
+        }
+    }
+    const Mask both = first & second;
     // The candidate being walked, in locals; kept ones are copied out.
     Index at[kMeldRoom];
     int size = 0;
@@ -528,10 +504,12 @@ void Packed::RunCandidates() {
     bool between = false;
     bool mixed = false;  // holds records of two colours
     bool gap = false;
-    const Index* list = list_;
-    for (int p = 0; p < taking; ++p) {
-        const Index r = list[p];
-        const int v = value_[r];
+    int before = -1;     // the face before, in the list
+    for (Mask bits = first | second; bits != 0;) {
+        const int face = __builtin_ctzll(bits);
+        bits &= bits - 1;
+        const int v = face & 15;
+        const Index r = LastCopy(second, face);
         if (size == kMeldRoom) {
             full_ = true;
             return;
@@ -540,27 +518,21 @@ void Packed::RunCandidates() {
         sum += v;
         // The candidate ends with the list, at another colour or at a break
         // of the numbers.
-        const bool last = p == taking - 1;
-        bool newColour = false;
-        int next = 0;
-        if (!last) {
-            const Index n = list[p + 1];
-            next = value_[n];
-            newColour = colour_[n] != colour_[r];
-            if (!newColour) {
-                if (next == v) {
-                    // Its copy follows.
-                    --size;
-                    sum -= v;
-                    continue;
-                }
-                if (next == v + 1) continue;
-                if (next == v + 2 && !gap) {
-                    gap = true;
-                    between = true;
-                    gapAt = size;
-                    continue;
-                }
+        const bool last = bits == 0;
+        const int after = last ? 0 : __builtin_ctzll(bits);
+        const bool newColour = !last && (after >> 4) != (face >> 4);
+        const int next = after & 15;
+        if (!last && !newColour) {
+            if (next == v + 1) {
+                before = face;
+                continue;
+            }
+            if (next == v + 2 && !gap) {
+                gap = true;
+                between = true;
+                gapAt = size;
+                before = face;
+                continue;
             }
         }
         if (size >= 2 && !mixed) {
@@ -593,14 +565,16 @@ void Packed::RunCandidates() {
         mixed = false;
         if (newColour) {
             gap = false;
+            before = face;
             continue;
         }
-        // At a break a new one starts with the tile and the one before it,
-        // when that one is its number less one.
-        if (p > 0 && value_[list[p - 1]] == v - 1) {
-            at[size++] = list[p - 1];
+        // At a break a new one starts with the tile and the one before it
+        // in the list, when that one is its number less one (not when it is
+        // its own first copy).
+        if (!((both >> face) & 1u) && before >= 0 && (before & 15) == v - 1) {
+            at[size++] = LastCopy(second, before);
             sum += v - 1;
-            mixed = colour_[list[p - 1]] != colour_[r];
+            mixed = (before >> 4) != (face >> 4);
         }
         at[size++] = r;
         sum += v;
@@ -615,25 +589,38 @@ void Packed::RunCandidates() {
             between = false;
             mixed = false;
         }
+        before = face;
     }
 }
 
-// Set candidates over the list in the order okeys last, value, colour: two
-// records of one number in two colours; the okey's place is after them.
-void Packed::SetCandidates() {
-    const int taking = std::clamp(listSize_ - okeyCount_, 0, listSize_);
-    for (int p = 0; p + 1 < taking; ++p) {
-        const Index a = list_[p];
-        const Index b = list_[p + 1];
-        if (value_[a] == value_[b] && colour_[a] != colour_[b]) {
-            Candidate* c = AddCandidate(PerType::EQUAL_NUMBERS);
-            if (c == nullptr) return;
-            c->at[0] = a;
-            c->at[1] = b;
-            c->size = 2;
-            c->okeyIndex = 2;
-            c->okeyValue = value_[a];
-            c->total = 3 * value_[a];
+// Set candidates over the loose records of the masks by value, colour and
+// bucket: two neighbours of one number in two colours, which are the last
+// copy of one colour and the first copy of the next colour of that number.
+// The okey's place is after them.
+void Packed::SetCandidates(Mask first, Mask second) {
+    const Mask faces = (first | second) & kNumbers;
+    const Mask c0 = faces & kLane;
+    const Mask c1 = (faces >> 16) & kLane;
+    const Mask c2 = (faces >> 32) & kLane;
+    const Mask c3 = (faces >> 48) & kLane;
+    // The numbers with two colours or more.
+    for (Mask numbers = (c0 & (c1 | c2 | c3)) | (c1 & (c2 | c3)) | (c2 & c3); numbers != 0; numbers &= numbers - 1) {
+        const int value = __builtin_ctzll(numbers);
+        int previous = -1;
+        for (int colour = 0; colour < 4; ++colour) {
+            const int face = 16 * colour + value;
+            if (!((faces >> face) & 1u)) continue;
+            if (previous >= 0) {
+                Candidate* c = AddCandidate(PerType::EQUAL_NUMBERS);
+                if (c == nullptr) return;
+                c->at[0] = LastCopy(second, previous);
+                c->at[1] = FirstCopy(first, face);
+                c->size = 2;
+                c->okeyIndex = 2;
+                c->okeyValue = value;
+                c->total = 3 * value;
+            }
+            previous = face;
         }
     }
 }
@@ -653,19 +640,21 @@ void Packed::Insert(Candidate& c, int place, Index r) {
 
 // ------------------------------------------------------------ okeys
 
-// The list is gathered here, only when a loose okey is there to place.
 void Packed::OkeyMeld() {
     int okeys = 0;
-    for (Mask bits = loose_ & okeys_; bits != 0; bits &= bits - 1) ++okeys;
+    Index okey = 0;
+    for (Mask bits = loose_ & okeys_; bits != 0; bits &= bits - 1) {
+        const Index i = static_cast<Index>(__builtin_ctzll(bits));
+        // The okey used is the last of the list, okeys last: the one of the
+        // higher bucket.
+        if (okeys == 0 || bucket_[i] > bucket_[okey]) okey = i;
+        ++okeys;
+    }
     okeyCount_ = okeys;
     if (okeys == 0) return;
-    Gather(COLOUR_VALUE);
     candCount_ = 0;
     RunCandidates();  // run candidates first, then sets
-    // The okey used is the last of the list with okeys last.
-    const Index okey = list_[listSize_ - 1];
-    Gather(VALUE_COLOUR);
-    SetCandidates();
+    SetCandidates(looseFaces_[0], looseFaces_[1]);
     if (full_) return;
 
     // The candidates by total, highest first, in their order where totals
@@ -864,21 +853,12 @@ void Packed::Remainings(bool withOkey) {
 
 // ------------------------------------------------------------ breaking a meld for a better one
 
+// Its candidates are the neighbours of one number in two colours in the list
+// by value and colour, okeys last: the set candidates of the loose records.
 void Packed::BetterSet() {
     candCount_ = 0;
-    for (int p = 0; p + 1 < listSize_; ++p) {
-        const Index a = list_[p];
-        const Index b = list_[p + 1];
-        if (!okey_[a] && value_[b] == value_[a] && colour_[b] != colour_[a]) {
-            Candidate* c = AddCandidate(PerType::EQUAL_NUMBERS);
-            if (c == nullptr) return;
-            c->at[0] = a;
-            c->at[1] = b;
-            c->size = 2;
-            c->total = 3 * value_[a];
-        }
-    }
-    if (candCount_ == 0) return;
+    SetCandidates(looseFaces_[0], looseFaces_[1]);
+    if (candCount_ == 0 || full_) return;
     for (int k = 0; k < meldCount_; ++k) {
         Meld& m = melds_[k];
         const int meldTotal = Sum(m);
@@ -962,7 +942,6 @@ void Packed::Save(Saved& to) const {
     std::copy(per_, per_ + n_, to.per);
     std::copy(group_, group_ + n_, to.group);
     to.loose = loose_;
-    std::copy(looseIn_, looseIn_ + GATHERED, to.looseIn);
     std::copy(looseFaces_, looseFaces_ + 2, to.looseFaces);
     std::copy(melds_, melds_ + meldCount_, to.melds);
     to.meldCount = meldCount_;
@@ -974,7 +953,6 @@ void Packed::Restore(const Saved& from) {
     std::copy(from.per, from.per + n_, per_);
     std::copy(from.group, from.group + n_, group_);
     loose_ = from.loose;
-    std::copy(from.looseIn, from.looseIn + GATHERED, looseIn_);
     std::copy(from.looseFaces, from.looseFaces + 2, looseFaces_);
     std::copy(from.melds, from.melds + from.meldCount, melds_);
     meldCount_ = from.meldCount;
@@ -988,7 +966,6 @@ void Packed::StartClean() {
         if (okey_[i]) value_[i] = 0;
     }
     loose_ = all_;
-    for (Mask& m : looseIn_) m = all_;
     looseFaces_[0] = startFaces_[0];
     looseFaces_[1] = startFaces_[1];
     meldCount_ = 0;
@@ -1008,7 +985,6 @@ Order Packed::RunCase(int index) {
     }
     for (int s = first; s < c.size && !full_; ++s) {
         const Step& step = c.steps[s];
-        if (step.op == Op::BS || step.op == Op::BC) Gather(ListOrder(step));
         switch (step.op) {
             case Op::CB: Runs(step.first, step.second); break;
             case Op::SN: Sets(); break;
