@@ -64,6 +64,24 @@ int FaceBit(TileType colour, int value) { return 16 * static_cast<int>(colour) +
 constexpr Mask kLane = 0xFFFF;
 constexpr Mask kNumbers = 0x3FFE3FFE3FFE3FFEull;  // the values 1 to 13: no okey
 
+// The colours of a number in a mask of faces, bit per colour.
+unsigned Colours(Mask faces, int value) {
+    const Mask column = (faces >> value) & 0x0001000100010001ull;
+    return static_cast<unsigned>((column | column >> 15 | column >> 30 | column >> 45) & 0xFu);
+}
+
+// The faces of a mask by value, then colour: bit 4 * value + colour.
+Mask ByValue(Mask faces) {
+    auto spread = [](Mask x) {  // bit i to bit 4 * i
+        x &= kLane;
+        x = (x | x << 24) & 0x000000FF000000FFull;
+        x = (x | x << 12) & 0x000F000F000F000Full;
+        x = (x | x << 6) & 0x0303030303030303ull;
+        return (x | x << 3) & 0x1111111111111111ull;
+    };
+    return spread(faces) | spread(faces >> 16) << 1 | spread(faces >> 32) << 2 | spread(faces >> 48) << 3;
+}
+
 constexpr Order ListOrder(const Step& s) {
     switch (s.op) {
         case Op::CB: return s.second ? COLOUR_VALUE_FALLING : COLOUR_VALUE;
@@ -388,7 +406,7 @@ void Packed::Runs(bool minper, bool reverse) {
     // Numbers 1 to 13 of every colour: a loose okey counts 0 and stands in
     // no chain. Bits 0, 14 and 15 of each colour stay clear, so shifts by one
     // or two carry nothing from one colour into the next.
-    const Mask faces = (looseFaces_[0] | looseFaces_[1]) & 0x3FFE3FFE3FFE3FFEull;
+    const Mask faces = (looseFaces_[0] | looseFaces_[1]) & kNumbers;
     const Mask threes = faces & (faces >> 1) & (faces >> 2);  // lowest of three in a row
     if (threes == 0) return;
     // Chains of three or more, by their first numbers in walk order.
@@ -428,7 +446,8 @@ void Packed::Runs(bool minper, bool reverse) {
 // bucket and colour, a number's set is its first three colours: those of
 // the first copies, then those found only among the second.
 void Packed::Sets() {
-    const Mask faces = looseFaces_[0] | looseFaces_[1];
+    // A loose okey counts 0; okeys are of one colour and make no set.
+    const Mask faces = (looseFaces_[0] | looseFaces_[1]) & kNumbers;
     const Mask c0 = faces & kLane;
     const Mask c1 = (faces >> 16) & kLane;
     const Mask c2 = (faces >> 32) & kLane;
@@ -436,16 +455,14 @@ void Packed::Sets() {
     // The numbers with three colours or more.
     for (Mask numbers = (c0 & c1 & (c2 | c3)) | (c2 & c3 & (c0 | c1)); numbers != 0; numbers &= numbers - 1) {
         const int value = __builtin_ctzll(numbers);
+        const unsigned firsts = Colours(looseFaces_[0], value);
+        const unsigned seconds = Colours(looseFaces_[1], value) & ~firsts;
         Index group[3];
         int size = 0;
-        for (int bucket = 0; bucket < 2 && size < 3; ++bucket) {
-            for (int colour = 0; colour < 4 && size < 3; ++colour) {
-                const int face = 16 * colour + value;
-                const bool here = (looseFaces_[bucket] >> face) & 1u;
-                const bool before = bucket == 1 && ((looseFaces_[0] >> face) & 1u);
-                if (here && !before) group[size++] = byFace_[bucket][face];
-            }
-        }
+        for (unsigned colours = firsts; colours != 0 && size < 3; colours &= colours - 1)
+            group[size++] = byFace_[0][16 * __builtin_ctz(colours) + value];
+        for (unsigned colours = seconds; colours != 0 && size < 3; colours &= colours - 1)
+            group[size++] = byFace_[1][16 * __builtin_ctz(colours) + value];
         Mark(group, 3, PerType::EQUAL_NUMBERS, false);
         AddMeld(group, 3);
     }
@@ -477,10 +494,10 @@ Candidate* Packed::AddCandidate(PerType kind) {
 // others count 0 or are turned down by both users), so only those are kept,
 // in the walk's order.
 //
-// Okeys that take part (the count carries from an earlier step) end the
-// walk and make candidates of one record only; that the walk makes no
-// difference, so it is left out. Two copies of a number stand one after the
-// other, and the walk keeps the second: the walk goes by faces.
+// Okeys that take part (the count carries from an earlier step) stand at
+// the end and make candidates of one record only, so the walk leaves them
+// out. Two copies of a number stand one after the other and a candidate
+// keeps the second: the walk goes by faces.
 void Packed::RunCandidates() {
     Mask first = looseFaces_[0] & kNumbers;
     Mask second = looseFaces_[1] & kNumbers;
@@ -606,20 +623,18 @@ void Packed::SetCandidates(Mask first, Mask second) {
     // The numbers with two colours or more.
     for (Mask numbers = (c0 & (c1 | c2 | c3)) | (c1 & (c2 | c3)) | (c2 & c3); numbers != 0; numbers &= numbers - 1) {
         const int value = __builtin_ctzll(numbers);
-        int previous = -1;
-        for (int colour = 0; colour < 4; ++colour) {
-            const int face = 16 * colour + value;
-            if (!((faces >> face) & 1u)) continue;
-            if (previous >= 0) {
-                Candidate* c = AddCandidate(PerType::EQUAL_NUMBERS);
-                if (c == nullptr) return;
-                c->at[0] = LastCopy(second, previous);
-                c->at[1] = FirstCopy(first, face);
-                c->size = 2;
-                c->okeyIndex = 2;
-                c->okeyValue = value;
-                c->total = 3 * value;
-            }
+        unsigned colours = Colours(faces, value);
+        int previous = 16 * __builtin_ctz(colours) + value;
+        for (colours &= colours - 1; colours != 0; colours &= colours - 1) {
+            const int face = 16 * __builtin_ctz(colours) + value;
+            Candidate* c = AddCandidate(PerType::EQUAL_NUMBERS);
+            if (c == nullptr) return;
+            c->at[0] = LastCopy(second, previous);
+            c->at[1] = FirstCopy(first, face);
+            c->size = 2;
+            c->okeyIndex = 2;
+            c->okeyValue = value;
+            c->total = 3 * value;
             previous = face;
         }
     }
@@ -713,18 +728,6 @@ Mask Packed::JoiningFaces(const Meld& m) const {
     return Bit(FaceBit(colour_[first], value_[first] - 1)) | Bit(FaceBit(colour_[first], value_[m.at[m.size - 1]] + 1));
 }
 
-// The faces of a mask by value, then colour: bit 4 * value + colour.
-Mask ByValue(Mask faces) {
-    auto spread = [](Mask x) {  // bit i to bit 4 * i
-        x &= kLane;
-        x = (x | x << 24) & 0x000000FF000000FFull;
-        x = (x | x << 12) & 0x000F000F000F000Full;
-        x = (x | x << 6) & 0x0303030303030303ull;
-        return (x | x << 3) & 0x1111111111111111ull;
-    };
-    return spread(faces) | spread(faces >> 16) << 1 | spread(faces >> 32) << 2 | spread(faces >> 48) << 3;
-}
-
 // The list of the step is the loose records by value, colour and bucket,
 // okeys last; it is read off the loose faces the melds take, since the other
 // records that are no okeys join nothing.
@@ -737,9 +740,8 @@ void Packed::Remainings(bool withOkey) {
         joins[k] = JoiningFaces(melds_[k]);
         taken |= joins[k];
     }
-    constexpr Mask kNumbers = 0x3FFE3FFE3FFE3FFEull;  // a loose okey counts 0
-    // The state changes only when a record joins: then the rest is read
-    // again.
+    // Okeys are left out here (kNumbers). The state changes only when a
+    // record joins: then the rest is read again.
     for (Mask todo = ByValue((looseFaces_[0] | looseFaces_[1]) & taken & kNumbers); todo != 0;) {
         const int at = __builtin_ctzll(todo);
         const int face = 16 * (at & 3) + (at >> 2);
