@@ -182,6 +182,32 @@ struct Candidate {
     Index at[kMeldRoom];
 };
 
+// Goes through the places 0 to count - 1 as a stable sort by a key, highest
+// first, would order them, one at a time and without sorting: the users
+// mostly stop at the first.
+class Falling {
+public:
+    // The next place, or -1 after the last.
+    template <class Key>
+    int Next(int count, Key key) {
+        int at = -1;
+        for (int k = 0; k < count; ++k) {
+            const int v = key(k);
+            if (lastAt_ >= 0 && (v > lastKey_ || (v == lastKey_ && k <= lastAt_))) continue;
+            if (at < 0 || v > key(at)) at = k;
+        }
+        if (at >= 0) {
+            lastKey_ = key(at);
+            lastAt_ = at;
+        }
+        return at;
+    }
+
+private:
+    int lastKey_ = 0;
+    int lastAt_ = -1;
+};
+
 // A current meld that could take an okey, as extending the melds sees it.
 struct OkeyPlace {
     int meld;
@@ -673,19 +699,9 @@ void Packed::OkeyMeld() {
     if (full_) return;
 
     // The candidates by total, highest first, in their order where totals
-    // are equal: each pick is the next one in that order.
-    int lastTotal = 0;
-    int lastAt = -1;
-    for (;;) {
-        int at = -1;
-        for (int k = 0; k < candCount_; ++k) {
-            const int t = cands_[k].total;
-            if (lastAt >= 0 && (t > lastTotal || (t == lastTotal && k <= lastAt))) continue;
-            if (at < 0 || t > cands_[at].total) at = k;
-        }
-        if (at < 0) return;
-        lastTotal = cands_[at].total;
-        lastAt = at;
+    // are equal.
+    Falling byTotal;
+    for (int at; (at = byTotal.Next(candCount_, [&](int k) { return cands_[k].total; })) >= 0;) {
         Candidate& c = cands_[at];
         // From the first empty candidate on, none can take the okey.
         if (c.total <= 0) return;
@@ -807,18 +823,8 @@ void Packed::Remainings(bool withOkey) {
             }
         }
         // By the okey's value, highest first; equal ones in meld order.
-        int lastValue = 0;
-        int lastAt = -1;
-        for (;;) {
-            int at = -1;
-            for (int j = 0; j < count; ++j) {
-                const int v = places[j].okeyValue;
-                if (lastAt >= 0 && (v > lastValue || (v == lastValue && j <= lastAt))) continue;
-                if (at < 0 || v > places[at].okeyValue) at = j;
-            }
-            if (at < 0) break;
-            lastValue = places[at].okeyValue;
-            lastAt = at;
+        Falling byValue;
+        for (int at; (at = byValue.Next(count, [&](int j) { return places[j].okeyValue; })) >= 0;) {
             const int k = places[at].meld;
             Meld& m = melds_[k];
             bool front = false;
