@@ -166,7 +166,7 @@ constexpr auto kCallersOrders = CallersOrders();
 // identity only: one broken for a better one is at once replaced by the
 // new one, and a loose record is in no meld.
 struct Meld {
-    int size = 0;
+    int size;  // set when the meld is made (AddMeld)
     Index at[kMeldRoom];
 };
 
