@@ -416,6 +416,42 @@ TEST_F(CampaignE2ETest, EachActionKindDoesWhatItNames) {
     }, 3));
 }
 
+// "Open in the browser" where the device has none to hand the page to,
+// or the campaign names no web page: a dialog says so.
+TEST_F(CampaignE2ETest, ALinkThatCannotBeOpenedHereIsSaidInADialog) {
+    struct Case {
+        const char* what;
+        std::string openUrl;
+        bool deviceOpens;
+        size_t handedToTheDevice;
+    } cases[] = {
+        {"a device without a browser", std::string(kPagesOrigin) + "/c?lang=tr", false, 1},
+        {"an address that is no web page", "javascript:alert(1)", true, 0},
+    };
+    StartClient();
+    LogInAndWaitForCampaign();
+    int fetches = Manager()->fetchesStarted();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device_->opens = c.deviceOpens;
+        device_->openedUrls.clear();
+        json record = CampaignRecord(rest_.BaseUrl());
+        record["actionType"] = 3;
+        record["openUrl"] = c.openUrl;
+        record["popupIsOpen"] = true;
+        SetCampaign(record);
+        Manager()->FetchSpecialOffer("");
+        ++fetches;
+        ASSERT_TRUE(RunUntil([&] { return Manager()->appliedRequest() == fetches && PopupShown(); }));
+        ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kPurchaseButtonName));
+        RunFrames(3);
+        EXPECT_EQ(device_->openedUrls.size(), c.handedToTheDevice);
+        EXPECT_EQ(OkDialogTexts(), (std::vector<std::string>{"Bu sayfa bu cihazda açılamıyor."}));
+        for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true)) d->OkButton();
+        RunFrames(40);
+    }
+}
+
 TEST_F(CampaignE2ETest, BuyingTheCampaignsPacketHidesItAnotherProductDoesNot) {
     StartClient();
     json record = CampaignRecord(rest_.BaseUrl());

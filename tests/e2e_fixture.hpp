@@ -75,10 +75,20 @@ public:
     std::string DeviceUniqueIdentifier() override { return uniqueId; }
     platform::SystemLanguage Language() const override { return language; }
     std::string AppVersion() const override { return "1.13.0"; }
-    void OpenStorePage(std::string_view) override {}
-    // The web pages the client asked the device's browser to open.
+    // The store pages and web pages the client asked the device to open,
+    // and whether the device manages to (false: as a desktop without a
+    // browser).
+    std::vector<std::string> openedStorePages;
     std::vector<std::string> openedUrls;
-    void OpenUrl(std::string_view url) override { openedUrls.emplace_back(url); }
+    bool opens = true;
+    bool OpenStorePage(std::string_view url) override {
+        openedStorePages.emplace_back(url);
+        return opens;
+    }
+    bool OpenUrl(std::string_view url) override {
+        openedUrls.emplace_back(url);
+        return opens;
+    }
 };
 
 // A folder below the system's temporary folder named
