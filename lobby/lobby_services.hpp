@@ -1,13 +1,16 @@
 #pragma once
 // What the lobby calls outside itself: the shop and VIP panel, the
 // leaderboards, analytics, push registration, local notifications and the
-// daily-bonus panel belong to later feature folders (social, store), which
-// the lobby may not include. Each hook has a harmless default (a log line)
-// so that the lobby runs and tests alone; app/ installs the real ones.
+// daily-bonus panel belong to later feature folders (social, store) or the
+// platform, which app/ wires. Each hook has a harmless default that says in
+// the log that its feature is not built in this client (see
+// Services::NotBuilt), so that the lobby runs and tests alone; app/
+// installs the real ones, and HooksOnDefaults() names any it left out.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/net/records/records.hpp"
 #include "engine/scene/handle.hpp"
@@ -19,6 +22,12 @@ struct LocalNotification {
     int64_t delayMs = 0;
     std::string title;
     std::string text;
+    // Its look where the platform has one: the small icon by its name in
+    // the platform's small-icon set, that icon's colour ("#RRGGBB"), and
+    // whether it comes without a sound.
+    std::string smallIcon;
+    std::string smallIconColor;
+    bool silent = false;
 };
 
 struct LobbyServices {
@@ -55,5 +64,8 @@ struct LobbyServices {
 LobbyServices& Services();
 // Replaces the hooks; empty ones get their defaults.
 void SetServices(LobbyServices services);
+// The names of the hooks that hold their default (all of them until
+// SetServices).
+std::vector<std::string> HooksOnDefaults();
 
 }  // namespace Lobby::Ui

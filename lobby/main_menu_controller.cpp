@@ -219,8 +219,16 @@ void MainMenuController::OnDailyBonusTimers(const Records::DailyBonusTimerMulti&
     Services().dailyBonusTimers(timers);
     Services().dailyBonusBackground(!plan.anyClaimableNow);
     Services().cancelAllNotifications();
-    for (int32_t d : plan.delays)
-        Services().scheduleNotification({d, "101 Vyrso", "Bonusun Hazır! Zaman Kaybetmeden Oyuna Başla!"});
+    for (int32_t d : plan.delays) {
+        LocalNotification n;
+        n.delayMs = d;
+        n.title = "101 Vyrso";
+        n.text = "Bonusun Hazır! Zaman Kaybetmeden Oyuna Başla!";
+        n.smallIcon = "clock";
+        n.smallIconColor = "#0000FF";  // blue
+        n.silent = false;
+        Services().scheduleNotification(n);
+    }
 }
 
 bool MainMenuController::AcceptsInvitation() const {

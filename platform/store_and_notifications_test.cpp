@@ -96,8 +96,8 @@ TEST(EventLogFile, SkipsDamagedLinesWhenRead) {
 
 class RecordingPresenter final : public NotificationPresenter {
 public:
-    bool Present(const std::string& title, const std::string& text) override {
-        shown.push_back(title + ": " + text);
+    bool Present(const LocalNotification& n) override {
+        shown.push_back(n.title + ": " + n.text);
         return available;
     }
     bool available = true;
@@ -107,8 +107,8 @@ public:
 TEST(DesktopLocalNotifications, ShowsEachWhenDueAndCancelAllDropsThem) {
     auto presenter = std::make_shared<RecordingPresenter>();
     DesktopLocalNotifications n(presenter);
-    n.Schedule({"101", "Bonusun Hazır!", 300'000, "", false}, 1000);
-    n.Schedule({"101", "Sonra", 2'000'000, "", false}, 1000);
+    n.Schedule({"101", "Bonusun Hazır!", 300'000, "clock", false, "#0000FF"}, 1000);
+    n.Schedule({"101", "Sonra", 2'000'000, "clock", false, "#0000FF"}, 1000);
     n.Poll(300'999);
     EXPECT_TRUE(presenter->shown.empty());
     n.Poll(301'000);
@@ -118,7 +118,7 @@ TEST(DesktopLocalNotifications, ShowsEachWhenDueAndCancelAllDropsThem) {
     EXPECT_EQ(presenter->shown.size(), 1u);
     // Without a notification service they are only logged, and gone.
     presenter->available = false;
-    n.Schedule({"101", "x", 0, "", false}, 0);
+    n.Schedule({"101", "x", 0, "", true, ""}, 0);
     n.Poll(0);
     EXPECT_EQ(n.ScheduledCount(), 0u);
 }

@@ -189,6 +189,15 @@ protected:
         script_.On(Commands::GET_FILTERED_TABLES, {{Msg(Commands::GET_FILTERED_TABLES, Tables(5))}});
         script_.Install(game_);
         if (const char* shots = std::getenv("OKEY_SCREENSHOT_DIR")) shotDir_ = shots;
+        platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
+    }
+
+    // How often the app-event log (the analytics sink) has `event`.
+    size_t AppEvents(const std::string& event) const {
+        size_t n = 0;
+        for (const auto& l : platform::EventLogFile::ReadAll(dir_ / "analytics.jsonl"))
+            n += l.value("sdk", "") == "app" && l.value("event", "") == event;
+        return n;
     }
 
     // Logs in as a guest (VIP or not) and waits for the main menu.
@@ -287,8 +296,10 @@ TEST_F(LobbyE2ETest, GuestWalksFromTheLoginToASeat) {
     Shot("rooms");
 
     // A refused sit shows the server's reason and stays; the room is entered again.
+    EXPECT_EQ(AppEvents("OTUR"), 0u);
     ASSERT_TRUE(Press("Card0Sit1"));
     ASSERT_TRUE(RunUntilSent(Commands::SIT_TABLE, 1));
+    EXPECT_EQ(AppEvents("OTUR"), 1u) << "how the player joined, at the analytics sink";
     auto sit = Records::ReadRecord<Records::SitTableRequest>(Sent(Commands::SIT_TABLE)[0].body);
     EXPECT_EQ(sit->tableId, 100);
     EXPECT_EQ(sit->side, 1);
@@ -781,4 +792,34 @@ TEST_F(LobbyE2ETest, DailyBonusHostileListsAndClaimsLeaveTheMenuAsItWas) {
     EXPECT_EQ(chest->rows[0].Get()->id, 1);
     EXPECT_EQ(chest->rows[0].Get()->money.Get()->text, "100");
     EXPECT_EQ(Variables::Get().user->money, money);
+}
+
+// The main menu schedules a reminder for each coming daily bonus far
+// enough from the one before, on the device's local notifications, after
+// cancelling the ones it scheduled before.
+TEST_F(LobbyE2ETest, DailyBonusTimesScheduleTheirRemindersOnTheDevice) {
+    script_.On(Commands::DAILY_BONUS_TIMER_MULTI,
+               {{Msg(Commands::DAILY_BONUS_TIMER_MULTI,
+                     BonusList({{0, 1, true, 100}, {200'000, 2, true, 100}, {400'000, 3, true, 100},
+                                {2'300'000, 4, true, 100}, {2'400'000, 5, true, 100}}))}});
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] { return notifications_->scheduled().size() == 2; }));
+    const auto scheduled = notifications_->scheduled();
+    const int64_t delays[] = {400'000, 2'300'000};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& n = scheduled[i].n;
+        EXPECT_EQ(n.delayMs, delays[i]);
+        EXPECT_EQ(n.title, "101 Vyrso");
+        EXPECT_EQ(n.text, "Bonusun Hazır! Zaman Kaybetmeden Oyuna Başla!");
+        EXPECT_EQ(n.smallIcon, "clock");
+        EXPECT_EQ(n.smallIconColor, "#0000FF");
+        EXPECT_FALSE(n.silent);
+    }
+    EXPECT_EQ(notifications_->cancels(), 1) << "the earlier ones go first";
+
+    // A new list replaces them.
+    SendFromServer(Commands::DAILY_BONUS_TIMER_MULTI, BonusList({{600'000, 1, true, 100}}));
+    ASSERT_TRUE(RunUntil([&] { return notifications_->cancels() == 2; }));
+    ASSERT_EQ(notifications_->scheduled().size(), 1u);
+    EXPECT_EQ(notifications_->scheduled()[0].n.delayMs, 600'000);
 }

@@ -41,6 +41,8 @@
 #include "store/push_notifications.hpp"
 #include "store/purchase_assistant.hpp"
 #include "store/shop.hpp"
+#include "lobby/lobby_scenes.hpp"
+#include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
@@ -617,23 +619,84 @@ TEST_F(StoreE2ETest, NotificationOpenedBeforeTheLoginAsksForItsAwardOnceAfterIt)
     RunFrames(30);
     EXPECT_EQ(RequestsTo("/api/push/open/").size(), 1u) << "answered: not asked again";
 
-    // Opened while connected: asked at once. The main menu's tag goes to
-    // the settings.
+    // Opened while connected: asked at once.
     push_->InjectOpened(Opened(nlohmann::ordered_json::parse(R"({"campaign": "yaz"})")));
     ASSERT_TRUE(RunUntil([&] { return RequestsTo("/api/push/open/").size() == 2; }));
-    Push::PushNotifications::instance().SendUserIdTag();
-    EXPECT_EQ(engine::Settings::Current()->GetString("PUSH_TAG_user_id"), kUserId);
 }
 
-TEST_F(StoreE2ETest, RateButtonMarksTheSessionAndClosesTheDialog) {
+TEST_F(StoreE2ETest, TheMainMenuAsksForPushPermissionAndTagsTheDeviceWithTheUser) {
+    StartClient();
+    auto* settings = engine::Settings::Current();
+    EXPECT_EQ(settings->GetInt(platform::DesktopPushService::kPromptedKey), 0);
+    EXPECT_EQ(settings->GetString("PUSH_TAG_user_id"), "");
+    LogIn();
+    EXPECT_EQ(settings->GetInt(platform::DesktopPushService::kPromptedKey), 1);
+    EXPECT_EQ(settings->GetString("PUSH_TAG_user_id"), kUserId);
+}
+
+// The rate-us check of the second main-menu visit: a "showPopup" answer
+// shows the dialog, whose rate button marks the session, opens the store
+// page and closes the dialog.
+class RateUsE2ETest : public StoreE2ETest, public ::testing::WithParamInterface<platform::RuntimePlatform> {
+protected:
+    // To the rooms and back: the menu's second load asks.
+    void VisitTheRoomsAndComeBack() {
+        auto press = [&](std::string_view name) {
+            return RunUntil([&] { return Client::PressButton(*world_, name); });
+        };
+        ASSERT_TRUE(press(Lobby::Ui::Names::kRoomsButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
+        ASSERT_TRUE(press(Lobby::Ui::Names::kBackButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+    }
+    std::vector<Store::RateUsDialog*> Dialogs() const {
+        std::vector<Store::RateUsDialog*> out;
+        for (auto* d : world_->FindObjectsOfType<Store::RateUsDialog>(true))
+            if (!d->IsDestroyed()) out.push_back(d);
+        return out;
+    }
+};
+
+TEST_P(RateUsE2ETest, TheCheckShowsTheDialogAndItsRateButtonOpensTheStorePage) {
+    device_->platform = GetParam();
+    rest_.Answer("/api/rate/check", RestAnswer{200, R"({"showPopup": true})"});
     StartClient();
     LogIn();
-    ASSERT_TRUE(SessionUi::ShowPopUpTemplate("RateUsDialog"));
-    RunFrames(2);
+    RunFrames(30);
+    EXPECT_TRUE(RequestsTo("/api/rate/check").empty()) << "not on the first visit";
+    EXPECT_TRUE(Dialogs().empty());
+    ASSERT_NO_FATAL_FAILURE(VisitTheRoomsAndComeBack());
+    ASSERT_TRUE(RunUntil([&] { return Dialogs().size() == 1; }));
+    EXPECT_EQ(RequestsTo("/api/rate/check").at(0).Field("t"), kSessionToken);
+    RunFrames(40);
     ASSERT_TRUE(Client::PressButton(*world_, "RateButton"));
     EXPECT_TRUE(Game::GameState::Instance()->rateClicked);
-    RunFrames(60);
-    EXPECT_TRUE(world_->FindObjectsOfType<Store::RateUsDialog>(true).empty());
+    const std::string expected = GetParam() == platform::RuntimePlatform::Android
+                                     ? "market://details?id=com.okey101.example"
+                                     : "https://play.google.com/store/apps/details?id=com.okey101.example";
+    EXPECT_EQ(device_->openedStorePages, std::vector<std::string>{expected});
+    ASSERT_TRUE(RunUntil([&] { return Dialogs().empty(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, RateUsE2ETest,
+                         ::testing::Values(platform::RuntimePlatform::Android, platform::RuntimePlatform::Desktop));
+
+TEST_F(StoreE2ETest, AStorePageTheDeviceCannotOpenIsSaidInADialog) {
+    device_->opens = false;
+    rest_.Answer("/api/rate/check", RestAnswer{200, R"({"showPopup": true})"});
+    StartClient();
+    LogIn();
+    auto press = [&](std::string_view name) { return RunUntil([&] { return Client::PressButton(*world_, name); }); };
+    ASSERT_TRUE(press(Lobby::Ui::Names::kRoomsButton));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
+    ASSERT_TRUE(press(Lobby::Ui::Names::kBackButton));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+    ASSERT_TRUE(press("RateButton"));
+    RunFrames(20);
+    std::vector<std::string> texts;
+    for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true))
+        if (!d->IsDismissing()) texts.push_back(d->messageString);
+    EXPECT_EQ(texts, std::vector<std::string>{"Bu sayfa bu cihazda açılamıyor."});
 }
 
 // ------------------------------------------------------------ screens for review
