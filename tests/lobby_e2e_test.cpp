@@ -48,6 +48,7 @@
 #include "store/jackpot.hpp"
 #include "store/loyalty.hpp"
 #include "store/promotion_code.hpp"
+#include "store/shop.hpp"
 #include "engine/io/resources.hpp"
 #include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
@@ -505,6 +506,93 @@ TEST_F(LobbyE2ETest, RateUsIsAskedOncePerRunAndTheRoomShowsTheWaitEstimate) {
     ASSERT_TRUE(Press("BetItem0"));
     EXPECT_TRUE(RunUntil([&] { return LabelText("TimeLabel/Text").find("00:") != std::string::npos; }))
         << LabelText("TimeLabel/Text");
+}
+
+// A room the server refuses: the three cards show their covers with the
+// server's texts (also on arrival, when no table list has filled a card
+// yet), the carousel and the create button are off, and for
+// NOT_ENOUGH_MONEY the buy buttons lead to the shop. Other codes: no buy
+// button for NOT_ENOUGH_LEVEL, the buttons as they were for the rest.
+TEST_F(LobbyE2ETest, ARefusedRoomShowsTheCoversWithTheServersTextsAndBuyButtonsThatOpenTheShop) {
+    script_.On(Commands::ENTER_ROOM,
+               {{Msg(Commands::ENTER_ROOM, Failed(Network::GameError::NOT_ENOUGH_MONEY, "Çipin yetmiyor",
+                                                  "Bu salon için en az 10.000 çip gerekir."), false)},
+                {Msg(Commands::ENTER_ROOM, Failed(Network::GameError::NOT_ENOUGH_LEVEL, "Seviyen yetmiyor",
+                                                  "Bu salon 10. seviyeden başlar."), false)},
+                {Msg(Commands::ENTER_ROOM, Failed(static_cast<Network::GameError>(40), "Salon kapalı", "Birazdan dene."),
+                     false)},
+                {Msg(Commands::ENTER_ROOM, R"({"id":1})")}});
+    LogIn();
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRoomsButton));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
+    auto covered = [&](const std::string& title) {
+        for (int i = 0; i < 3; ++i) {
+            const std::string card = "Card" + std::to_string(i);
+            auto* cover = FindPath(card + "/Cover");
+            if (!cover || !cover->activeInHierarchy() || LabelText(card + "/Cover/Title") != title) return false;
+        }
+        return true;
+    };
+    auto buyShown = [&](int i) {
+        auto* b = world_->Find("Card" + std::to_string(i) + "Buy", true);
+        return b && b->activeInHierarchy();
+    };
+    ASSERT_TRUE(RunUntil([&] { return covered("Çipin yetmiyor"); })) << "the covers show on arrival";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(LabelText("Card" + std::to_string(i) + "/Cover/Explanation"), "Bu salon için en az 10.000 çip gerekir.");
+        EXPECT_TRUE(buyShown(i)) << "card " << i;
+    }
+    EXPECT_EQ(ButtonCaption("Card0Buy"), "ÇİP AL");
+    EXPECT_FALSE(world_->Find(Lobby::Ui::Names::kCreateTableButton)->GetComponent<engine::Button>()->IsInteractable());
+    EXPECT_TRUE(Sent(Commands::GET_FILTERED_TABLES).empty());
+    Shot("room_refused");
+
+    // The middle card's buy button, tapped, opens the shop.
+    ASSERT_NO_FATAL_FAILURE(Tap("Card0Buy"));
+    ASSERT_TRUE(RunUntil([&] {
+        auto* shop = world_->Find(Store::kShopPanel, true);
+        return shop && shop->activeInHierarchy();
+    }));
+    ASSERT_TRUE(Press(Store::kCloseShopButton));
+
+    // Refused for the level: no buy button; for another code they stay as they were.
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRefreshButton));
+    ASSERT_TRUE(RunUntil([&] { return covered("Seviyen yetmiyor"); }));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(buyShown(i)) << "card " << i;
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRefreshButton));
+    ASSERT_TRUE(RunUntil([&] { return covered("Salon kapalı"); }));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(buyShown(i)) << "card " << i;
+
+    // Let in at last: the covers go and the tables come.
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRefreshButton));
+    ASSERT_TRUE(RunUntil([&] { return Card(0) && Card(0)->tableInfo.has_value(); }));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(FindPath("Card" + std::to_string(i) + "/Cover")->activeSelf());
+    EXPECT_TRUE(world_->Find(Lobby::Ui::Names::kCreateTableButton)->GetComponent<engine::Button>()->IsInteractable());
+}
+
+TEST_F(LobbyE2ETest, ARoomRefusedAfterAnEmptyTableListStillShowsItsCovers) {
+    script_.On(Commands::ENTER_ROOM,
+               {{Msg(Commands::ENTER_ROOM, R"({"id":1})")},
+                {Msg(Commands::ENTER_ROOM, Failed(Network::GameError::NOT_ENOUGH_MONEY, "Çipin yetmiyor", "En az 10.000 çip."),
+                     false)}});
+    script_.On(Commands::GET_FILTERED_TABLES, {{Msg(Commands::GET_FILTERED_TABLES, "[]")}});
+    LogIn();
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRoomsButton));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
+    ASSERT_TRUE(RunUntilSent(Commands::GET_FILTERED_TABLES, 1));
+    Frames(30);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(Card(i)->sceneObject().activeSelf()) << "no table: no card";
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRefreshButton));
+    ASSERT_TRUE(RunUntil([&] {
+        auto* cover = FindPath("Card0/Cover");
+        return cover && cover->activeInHierarchy();
+    }));
+    for (int i = 0; i < 3; ++i) {
+        const std::string card = "Card" + std::to_string(i);
+        EXPECT_TRUE(FindPath(card + "/Cover")->activeInHierarchy()) << card;
+        EXPECT_EQ(LabelText(card + "/Cover/Explanation"), "En az 10.000 çip.");
+        EXPECT_TRUE(world_->Find(card + "Buy", true)->activeInHierarchy()) << card;
+    }
 }
 
 // Every label on a screen holds its text: one line within its width, or
