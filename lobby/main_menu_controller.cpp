@@ -87,16 +87,18 @@ void MainMenuController::Start() {
     if (u) Services().promptForPush(u->id);
     InvokeAfter(1.f, [this] { StartRoutine(Utils::getInstance().GetDailyBonusStatus()); });
 
-    std::optional<Records::QuickPlayRequest> settings;
-    if (Utils::IsUsersFirstSession()) {
+    // A user counts as new on the device until the user list is stored
+    // (when the client quits), so every menu start of a first run comes
+    // here: the defaults are written only while no filter is stored, or
+    // they would undo the filter the player chose since.
+    std::optional<Records::QuickPlayRequest> settings = PlayerPreferences::GetQuickPlaySettings();
+    if (Utils::IsUsersFirstSession() && !settings) {
         Records::QuickPlayRequest first;
         first.pair = 2;
         first.raise = 2;
         first.help = 1;
         PlayerPreferences::Get().SaveQuickPlaySettings(first);
         settings = first;
-    } else {
-        settings = PlayerPreferences::GetQuickPlaySettings();
     }
     if (gs) gs->QuickPlaySettings = settings ? std::optional(ToSessionFilter(*settings)) : std::nullopt;
 

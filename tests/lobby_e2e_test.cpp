@@ -42,6 +42,7 @@
 #include "lobby/lobby_text.hpp"
 #include "lobby/matchmaking.hpp"
 #include "lobby/support_pages.hpp"
+#include "lobby/switch_menu.hpp"
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
 #include "store/daily_bonus.hpp"
@@ -506,6 +507,48 @@ TEST_F(LobbyE2ETest, RateUsIsAskedOncePerRunAndTheRoomShowsTheWaitEstimate) {
     ASSERT_TRUE(Press("BetItem0"));
     EXPECT_TRUE(RunUntil([&] { return LabelText("TimeLabel/Text").find("00:") != std::string::npos; }))
         << LabelText("TimeLabel/Text");
+}
+
+// In the first session of a user on the device (the user list is stored
+// only when the client quits) the table filter the player chooses holds
+// across menu visits: the menu writes its defaults only while none is stored.
+TEST_F(LobbyE2ETest, TheTableFilterChosenInAFirstSessionIsKeptAcrossMenuVisits) {
+    LogIn();
+    ASSERT_TRUE(Utils::IsUsersFirstSession());
+    auto lastFilter = [&] {
+        auto sent = Sent(Commands::GET_FILTERED_TABLES);
+        return sent.empty() ? std::nullopt : Records::ReadRecord<Records::QuickPlayRequest>(sent.back().body);
+    };
+    auto pairedShown = [&] {
+        auto* o = world_->Find("PairedSwitch", true);
+        auto* sw = o ? o->GetComponent<Lobby::Ui::SwitchMenu>() : nullptr;
+        return sw ? sw->GetCurrentIndex() : -9;
+    };
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kOptionsButton));
+    ASSERT_TRUE(Press("TableFilterTabButton"));
+    Frames(2);
+    EXPECT_EQ(pairedShown(), 2) << "a first session starts on the defaults";
+    auto* yes = world_->Find("PairedSwitch")->FindDeep("Option1");
+    ASSERT_NE(yes, nullptr);
+    yes->GetComponent<engine::Button>()->Press();  // paired tables only
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCloseOptionsButton));
+
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE("visit " + std::to_string(visit));
+        const size_t asked = Sent(Commands::GET_FILTERED_TABLES).size();
+        GoToRooms();
+        ASSERT_TRUE(WaitForSent(Commands::GET_FILTERED_TABLES, asked + 1));
+        ASSERT_TRUE(lastFilter());
+        EXPECT_EQ(lastFilter()->pair, 1);
+        EXPECT_EQ(lastFilter()->raise, -1);
+        EXPECT_EQ(lastFilter()->help, 1);
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kBackButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+    }
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kOptionsButton));
+    ASSERT_TRUE(Press("TableFilterTabButton"));
+    Frames(2);
+    EXPECT_EQ(pairedShown(), 1) << "the page shows the stored filter";
 }
 
 // A room the server refuses: the three cards show their covers with the
