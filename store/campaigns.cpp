@@ -336,7 +336,7 @@ void CampaignManager::CloseCampaignDialog() {
 }
 
 void CampaignManager::VipButton(bool val) {
-    if (auto* d = campaignDialog.Get()) d->Hide();
+    CloseCampaignDialog();
     Shop::PurchasePanel::instance().ShowOnTab(val ? Shop::ShopTab::Vip : Shop::ShopTab::Chips);
 }
 

@@ -482,11 +482,13 @@ TEST_F(CampaignE2ETest, ClosingWithRequestAgainAndNoButtonFetchesAgain) {
     ASSERT_TRUE(PopupShown());
     ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kCloseButtonName));
     ASSERT_TRUE(WaitForRequests(kCampaignPath, 2));
-    // The refetched campaign opens its popup again; its action (the VIP
-    // tab, closing afterwards) starts one more fetch.
+    // The refetched campaign opens its popup again. Its action, the VIP tab,
+    // closes the popup before the shop opens and again after the action:
+    // each close fetches once more.
     ASSERT_TRUE(RunUntil([&] { return Manager()->appliedRequest() == 2 && PopupShown(); }));
     ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kPurchaseButtonName));
-    ASSERT_TRUE(WaitForRequests(kCampaignPath, 3));
+    ASSERT_TRUE(WaitForRequests(kCampaignPath, 4));
+    EXPECT_EQ(Manager()->fetchesStarted(), 4);
     EXPECT_TRUE(ShopShown());
     // Pictures come from the cache: downloaded once for all three fetches.
     EXPECT_EQ(RequestsTo("/pics/popup.png").size(), 1u);

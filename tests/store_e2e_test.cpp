@@ -464,6 +464,22 @@ TEST_F(StoreE2ETest, VipPackIsVerifiedAsSubscriptionAndVipComesOnlyFromTheServer
     EXPECT_FALSE(row->button->interactable);
 }
 
+TEST_F(StoreE2ETest, RefusedSubscriptionVerificationSaysSoAndLeavesTheTransactionOpen) {
+    rest_.Answer("/api/purchase/verify/subscription/", RestAnswer{200, R"({"success": false})"});
+    StartClient();
+    LogIn();
+    Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Vip);
+    ASSERT_TRUE(RunUntil([&] { return world_->Find("Haftalık VIP") != nullptr; }));
+    ASSERT_TRUE(Client::PressButton(*world_, "Haftalık VIP"));
+    ASSERT_TRUE(RunUntil([&] { return recorder_->Count(Events::CLOSE_PURCHASE_PANEL_EVENT) == 1; }));
+    // The store may have charged: the player is told, and the store hands
+    // the purchase over again to be verified later.
+    EXPECT_EQ(Popups(), (std::vector<std::string>{"Satın alma tamamlanamadı. Lütfen daha sonra tekrar dene."}));
+    EXPECT_EQ(recorder_->Count(Events::ON_PURCHASE_SUCCESS), 0u);
+    EXPECT_TRUE(store_->confirmed().empty());
+    EXPECT_EQ(store_->pending(), (std::vector<std::string>{"7"}));
+}
+
 TEST_F(StoreE2ETest, ShopOpensFromTheNotEnoughMoneyEventAndAtTheTableCountsTheGameplayButton) {
     StartClient();
     LogIn();
