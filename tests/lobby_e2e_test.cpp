@@ -588,7 +588,12 @@ TEST_F(LobbyE2ETest, ARefusedRoomShowsTheCoversWithTheServersTextsAndBuyButtonsT
     EXPECT_EQ(ButtonCaption("Card0Buy"), "ÇİP AL");
     EXPECT_FALSE(world_->Find(Lobby::Ui::Names::kCreateTableButton)->GetComponent<engine::Button>()->IsInteractable());
     EXPECT_TRUE(Sent(Commands::GET_FILTERED_TABLES).empty());
-    Shot("room_refused");
+    if (!shotDir_.empty()) {
+        for (int lang : {2, 3, 1}) {  // the server's texts stay; the buy button follows the language
+            LocalizationManager::Get()->ChangeLang(lang);
+            Shot("room_refused");
+        }
+    }
 
     // The middle card's buy button, tapped, opens the shop.
     ASSERT_NO_FATAL_FAILURE(Tap("Card0Buy"));
