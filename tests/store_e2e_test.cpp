@@ -224,6 +224,19 @@ protected:
         }));
     }
 
+    // Presses the button once it is there and usable.
+    bool PressWhenUsable(std::string_view name) {
+        return RunUntil([&] { return Client::PressButton(*world_, name); });
+    }
+    // To the rooms and back by the menus' buttons: the menu loads again (its
+    // second load asks whether to show the rate-us dialog).
+    void VisitTheRoomsAndComeBack() {
+        ASSERT_TRUE(PressWhenUsable(Lobby::Ui::Names::kRoomsButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
+        ASSERT_TRUE(PressWhenUsable(Lobby::Ui::Names::kBackButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+    }
+
     // Game time without moving the connection's clock (no keep-alive or
     // drop is due meanwhile).
     void RunGameSeconds(float seconds, float step = 0.25f) {
@@ -655,16 +668,6 @@ TEST_F(StoreE2ETest, TheMainMenuAsksForPushPermissionAndTagsTheDeviceWithTheUser
 // page and closes the dialog.
 class RateUsE2ETest : public StoreE2ETest, public ::testing::WithParamInterface<platform::RuntimePlatform> {
 protected:
-    // To the rooms and back: the menu's second load asks.
-    void VisitTheRoomsAndComeBack() {
-        auto press = [&](std::string_view name) {
-            return RunUntil([&] { return Client::PressButton(*world_, name); });
-        };
-        ASSERT_TRUE(press(Lobby::Ui::Names::kRoomsButton));
-        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
-        ASSERT_TRUE(press(Lobby::Ui::Names::kBackButton));
-        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
-    }
     std::vector<Store::RateUsDialog*> Dialogs() const {
         std::vector<Store::RateUsDialog*> out;
         for (auto* d : world_->FindObjectsOfType<Store::RateUsDialog>(true))
@@ -702,12 +705,8 @@ TEST_F(StoreE2ETest, AStorePageTheDeviceCannotOpenIsSaidInADialog) {
     rest_.Answer("/api/rate/check", RestAnswer{200, R"({"showPopup": true})"});
     StartClient();
     LogIn();
-    auto press = [&](std::string_view name) { return RunUntil([&] { return Client::PressButton(*world_, name); }); };
-    ASSERT_TRUE(press(Lobby::Ui::Names::kRoomsButton));
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
-    ASSERT_TRUE(press(Lobby::Ui::Names::kBackButton));
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
-    ASSERT_TRUE(press("RateButton"));
+    ASSERT_NO_FATAL_FAILURE(VisitTheRoomsAndComeBack());
+    ASSERT_TRUE(PressWhenUsable("RateButton"));
     RunFrames(20);
     std::vector<std::string> texts;
     for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true))
