@@ -230,17 +230,10 @@ void InstallLobby() {
         push.SendUserIdTag();
     };
     services.cancelAllNotifications = [] { platform::Platform::Notifications().CancelAll(); };
-    services.scheduleNotification = [](const Lobby::Ui::LocalNotification& n) {
-        platform::LocalNotification p;
-        p.title = n.title;
-        p.text = n.text;
-        p.delayMs = n.delayMs;
-        p.smallIcon = n.smallIcon;
-        p.smallIconColor = n.smallIconColor;
-        p.silent = n.silent;
+    services.scheduleNotification = [](const platform::LocalNotification& n) {
         // The push controller polls the due ones on the world's clock.
         auto* world = engine::World::Current();
-        platform::Platform::Notifications().Schedule(p, world ? world->clock().MonotonicMs() : 0);
+        platform::Platform::Notifications().Schedule(n, world ? world->clock().MonotonicMs() : 0);
     };
     services.wayPlayerJoinsGame = [](const std::string& way) {
         Analytics::AnalyticsDataSender::instance().WayPlayerJoinsGameLogger(way);

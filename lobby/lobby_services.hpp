@@ -15,20 +15,13 @@
 #include "core/net/records/records.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/scene/world.hpp"
+#include "platform/notifications.hpp"
 
 namespace Lobby::Ui {
 
-struct LocalNotification {
-    int64_t delayMs = 0;
-    std::string title;
-    std::string text;
-    // Its look where the platform has one: the small icon by its name in
-    // the platform's small-icon set, that icon's colour ("#RRGGBB"), and
-    // whether it comes without a sound.
-    std::string smallIcon;
-    std::string smallIconColor;
-    bool silent = false;
-};
+// A local notification as the device schedules it (title, text, delay and
+// its look: small icon, sound, icon colour).
+using LocalNotification = platform::LocalNotification;
 
 struct LobbyServices {
     // The shop on its VIP tab (the create-table lock screen's button).
