@@ -321,6 +321,9 @@ SceneObject& BuildCard(SceneObject& holder, int index, float x, TableBoardsDispl
     dark.raycastTarget = false;
     // Child 2: why the room cannot be entered.
     auto& cover = ui::CreatePanel(card, "Cover", "panel_dark", {1240, 640});
+    // A second layer of the panel: the card under the cover (empty seats on
+    // a card that shows no table) does not show through.
+    ui::CreatePanel(cover.sceneObject(), "Shade", "panel_dark", {1240, 640}).raycastTarget = false;
     auto& title = ui::CreateLabel(cover.sceneObject(), "Title", "", 44, {1100, 80}, {0, 120}, kGold);
     auto& explanation = ui::CreateLabel(cover.sceneObject(), "Explanation", "", 32, {1100, 160}, {0, 0}, kSoft);
     auto& buy = Btn(cover.sceneObject(), prefix + "Buy", "lobby_buyChips", {360, 90}, "button_orange", {0, -170},

@@ -1,6 +1,5 @@
 #include "store/jackpot.hpp"
 
-#include "core/app/variables.hpp"
 #include "core/ui/dialogs/dialog_parts.hpp"
 #include "core/util/utils.hpp"
 #include "engine/io/resources.hpp"
@@ -106,13 +105,6 @@ JackPotInfoDialog* AddJackpotInfo(engine::World& world) {
         if (auto* d = h.Get()) d->Show();
     });
     return &info;
-}
-
-// ------------------------------------------------------------------ label
-
-void JackpotText::Start() {
-    const auto& pot = Variables::Get().jackpot;
-    if (auto* l = jackpotText.Get(); l && pot) l->SetText(Utils::FormatMoney(pot->value));
 }
 
 void RegisterJackpotTemplates() { engine::Resources::RegisterTemplate(JackpotWin::kTemplate, BuildWinDialog); }

@@ -9,6 +9,7 @@
 #include "core/net/socket_controller.hpp"
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_parts.hpp"
+#include "core/util/utils.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -502,7 +503,7 @@ void ConfirmSubscriptionDialog::ConfirmButton() {
 }
 
 void ConfirmSubscriptionDialog::GoToLink() {
-    platform::Platform::Device().OpenUrl(DataHolders::Constants::PRIVACY_POLICY());
+    Utils::OpenUrl(DataHolders::Constants::PRIVACY_POLICY());
 }
 
 void WelcomeVipDialog::Start() {
