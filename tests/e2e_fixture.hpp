@@ -237,12 +237,22 @@ protected:
         }
     }
     // Runs frames until `done` holds or `seconds` of real time have passed.
+    // While it waits for loopback I/O the game's clock may run at most
+    // kClockLead times faster than real time: a frame costs microseconds, so
+    // unpaced, a loaded machine's 20 ms stall of a server's answer would
+    // move the clock past the connection's 40 s silence limit.
     bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        constexpr double kClockLead = 50;
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::duration<double>(seconds);
+        const int64_t startMs = clock_->MonotonicMs();
         while (std::chrono::steady_clock::now() < end) {
             if (done()) return true;
             Frame();
             WaitForHttp();
+            const std::chrono::duration<double, std::milli> real = std::chrono::steady_clock::now() - start;
+            const double ahead = static_cast<double>(clock_->MonotonicMs() - startMs) / kClockLead - real.count();
+            if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ahead));
         }
         return done();
     }
