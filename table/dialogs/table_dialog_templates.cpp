@@ -4,6 +4,7 @@
 
 #include "core/app/localization_manager.hpp"
 #include "core/ui/dialogs/dialog_parts.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/ui/controls.hpp"
@@ -501,7 +502,9 @@ LevelUpDialog& BuildLevelUpDialog(SceneObject& parent) {
     d.VIPGiftText = gift("VIPGiftText", "vip_badge", -30, d.VIPGiftImage);
     auto& bar = ui::CreateSlider(panel, "LevelBar", {560, 26}, 0, 1, {0, -110});
     bar.SetInteractable(false);
-    d.playerProgressBarRef = bar.HandleAs<engine::Slider>();
+    auto& progress = bar.sceneObject().AddComponent<PlayerProgressBarScript>();
+    progress.xpBar = bar.HandleAs<engine::Slider>();
+    d.playerProgressBarRef = progress.HandleAs<PlayerProgressBarScript>();
     auto& stars = star.sceneObject().AddComponent<engine::ParticleSystem>();
     stars.playOnAwake = false;
     stars.loop = false;
