@@ -128,6 +128,12 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     sit.onClick.Add([seat] {
         if (auto* g = GameManager::instance()) g->SitButton(seat);
     });
+    // The shine (the button's child 0) waits left of the button, clipped by
+    // it, for the attention loop to sweep it across.
+    sit.sceneObject().AddComponent<engine::Mask>();
+    auto& shine = ui::CreateImage(sit.sceneObject(), "Shine", "white", {22, 90}, {-80, 0}, Color(1, 1, 1, 0.45f));
+    shine.raycastTarget = false;
+    shine.sceneObject().SetAsFirstSibling();
     sit.sceneObject().SetActive(false);
     player.sitButton = sit.sceneObject().GetHandle();
     auto& invite = ui::CreateButton(o, "InviteButton_" + std::string(kSeatNames[seat]), "+", {90, 70}, "button_blue");
