@@ -387,6 +387,8 @@ float Label::preferredWidth() const {
     return unwrappedWidth_;
 }
 
+float Label::LineHeight() const { return fonts::Metrics().LineHeight(std::max(1.f, fontSize), bold) * lineSpacing; }
+
 float Label::PreferredHeightAt(float width) const { return MeasureCached(wrap ? std::max(0.001f, width) : 0).height; }
 
 float Label::preferredHeight() const {

@@ -89,6 +89,9 @@ public:
     float preferredHeight() const;
     // The height of the text wrapped at `width`.
     float PreferredHeightAt(float width) const;
+    // The distance between two lines of the label's own style (a box of n
+    // lines is n times this high).
+    float LineHeight() const;
 
     // The text laid out in the current rectangle (cached until something
     // that affects it changes).
