@@ -272,7 +272,7 @@ void BuildSeat(SceneObject& players, TableBoardScript& card, int s, Vec2 pos, co
     auto& info = ui::CreateRect(view, "Info", {260, 190});
     auto& name = ui::CreateLabel(info, "Name", "", 28, {260, 40}, {0, -75}, Color::White());
     name.wrap = false;
-    name.Fit(engine::TextOverflow::Shrink, 18);
+    name.Fit(engine::TextOverflow::Shrink, 22);
     auto& frame = ui::CreateRect(info, "Frame", {120, 120}, {0, 15});
     PlayerWidgets::CreateProfileImage(frame, "Picture", 110);
     auto& badge = ui::CreateImage(view, "Badge", "", {180, 180}, {0, 15});

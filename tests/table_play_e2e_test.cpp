@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -20,6 +22,7 @@
 #include "core/events/observer_center.hpp"
 #include "core/net/socket_controller.hpp"
 #include "core/session/game_state.hpp"
+#include "core/util/utils.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/io/settings_store.hpp"
@@ -98,6 +101,11 @@ protected:
     }
 
     void Seconds(float s) { Frames(static_cast<int>(s * 60.f + 0.5f)); }
+    // Where pictures of the table go: OKEY_SCREENSHOT_DIR, else the test's folder.
+    fs::path ShotFolder() const {
+        const char* dir = std::getenv("OKEY_SCREENSHOT_DIR");
+        return dir && *dir ? fs::path(dir) : dir_;
+    }
 
     // Sends the messages one by one and steps frames until the table has
     // handled each; then lets the glides land.
@@ -474,6 +482,9 @@ TEST_F(TablePlayTest, AnEmptySeatsSitButtonPulsesWithItsShineOverAndOver) {
     EXPECT_NEAR(maxScale, 1.17f, 0.03f);
     EXPECT_NEAR(farthest, 400.f, 1.f);
     EXPECT_TRUE(swept) << "the shine goes back to where it started";
+    // A picture at the top of a pulse, the shine half way across.
+    for (int f = 0; f < 240 && !(sit->localScale().x > 1.1f && std::abs(shine->localPosition().x) < 40); ++f) Frames(1);
+    okeytest::RenderInLanguage(*world_, ShotFolder(), "table_sit_button");
 }
 
 // The final ranking as the server sends it: the second place's badge and
@@ -542,6 +553,66 @@ TEST_F(TablePlayTest, LevelUpAtTheTablePlaysTheExperienceBarAndKeepsTheUsersExpe
     EXPECT_EQ(me.experience, 1200) << "not the next level's threshold";
     EXPECT_EQ(me.oldExperience, 1200);
     EXPECT_EQ(me.nextLevelExp, 3000);
+}
+
+// A server that sends extreme values: a 20,000-character name and a balance
+// of -10^15 stay inside the seat panel, the user's chips and the game-over
+// rows (names cut with an ellipsis, amounts drawn smaller).
+void ExpectInsideItsBox(engine::Label& l, const std::string& what) {
+    const auto box = l.rectTransform().rect();
+    const auto& shown = l.Layout();
+    EXPECT_LE(shown.width, box.width + 0.5f) << what;
+    EXPECT_LE(shown.height, box.height + 0.5f) << what;
+    for (const auto& run : shown.runs) {
+        EXPECT_GE(run.x, box.xMin() - 0.5f) << what;
+        EXPECT_LE(run.x + run.width, box.xMax() + 0.5f) << what << " run '" << run.text << "' x " << run.x << " w " << run.width << " lw " << shown.lineWidths[0] << " W " << shown.width << " box " << box.x << "," << box.width << " scale " << shown.scale;
+    }
+}
+
+TEST_F(TablePlayTest, ExtremeNamesAndAmountsFromTheServerStayInsideTheirBoxes) {
+    std::string huge;
+    while (huge.size() < 20000) huge += "Çılgın Mehmet ";
+    huge.resize(20000);
+    constexpr int64_t kDebt = -1'000'000'000'000'000LL;
+    auto users = Users({"a:" + huge, "b:Bora", kMe + ":Ben", "d:Deniz"});
+    users.players[0].money = kDebt;
+    Play(SitDown());
+    Tap("SitButton_North");
+    Play({SitTable(true), Msg(Commands::TABLE_USERS, users), StartGame(kHand, "B5", 48)});
+    Records::MoneyResponse money;
+    money.money = kDebt;
+    Play({Msg(Commands::UPDATE_MONEY, money)});
+
+    // Seat 2 (north) shows side 0 to the user at side 2.
+    auto* north = gm_->GetPlayers()[2];
+    ASSERT_EQ(north->side, 0);
+    auto& name = *north->name;
+    EXPECT_EQ(name.text.size(), huge.size()) << "the seat holds the whole name";
+    EXPECT_TRUE(name.IsTruncated());
+    EXPECT_TRUE(name.ShownText().ends_with("\xE2\x80\xA6")) << name.ShownText();
+    EXPECT_LT(name.ShownText().size(), 40u);
+    ExpectInsideItsBox(name, "the seat's name");
+    auto& chips = *north->moneyText;
+    EXPECT_EQ(chips.ShownText(), Utils::FormatMoney(kDebt)) << "an amount is drawn smaller, never cut";
+    EXPECT_LT(chips.ShownFontSize(), chips.fontSize);
+    ExpectInsideItsBox(chips, "the seat's chips");
+    auto& mine = *gm_->moneyText;
+    EXPECT_EQ(mine.text, Utils::FormatMoney(kDebt));
+    EXPECT_FALSE(mine.IsTruncated());
+    ExpectInsideItsBox(mine, "the user's chips");
+    ShotInLanguage(ShotFolder(), "table_extreme_values");
+
+    Play({FinalResult({Points("a", -2'000'000'000, kDebt), Points("b", 250, 0), Points(kMe, 300, 0), Points("d", 400, 0)})});
+    auto& over = *Game::TableDialogs::instance()->gameOver;
+    ASSERT_TRUE(over.sceneObject().activeSelf());
+    auto& rowName = *over.playerNames[0];
+    EXPECT_TRUE(rowName.IsTruncated());
+    ExpectInsideItsBox(rowName, "the game-over row's name");
+    for (auto* l : {over.singleRows[0].points.Get(), over.singleRows[0].chips.Get()}) {
+        EXPECT_FALSE(l->IsTruncated()) << l->text;
+        ExpectInsideItsBox(*l, "the game-over row's " + l->sceneObject().name());
+    }
+    ShotInLanguage(ShotFolder(), "game_over_extreme_values");
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ TextLayout Label::MeasureAt(float wrapWidth, float fontSizeToUse) const {
     };
     const bool wraps = wrapWidth > 0;
     constexpr float kSlack = 0.5f;
+    bool brokeWord = false;
 
     for (Token& t : Tokenize(spans)) {
         if (t.kind == TokenKind::Newline) {
@@ -126,6 +127,7 @@ TextLayout Label::MeasureAt(float wrapWidth, float fontSizeToUse) const {
         pendingSpaces.clear();
         if (wraps && line->width + wordWidth > wrapWidth + kSlack) {
             // A word longer than the line: break it between characters.
+            brokeWord = true;
             for (const Piece& p : t.pieces) {
                 const RichSpan& s = spans[p.span];
                 size_t i = 0;
@@ -154,6 +156,7 @@ TextLayout Label::MeasureAt(float wrapWidth, float fontSizeToUse) const {
     }
 
     TextLayout out;
+    out.brokeWord = brokeWord;
     float y = 0;
     const float baseLine = fm.LineHeight(size, bold) * lineSpacing;
     for (size_t li = 0; li < lines.size(); ++li) {
@@ -193,7 +196,9 @@ TextLayout Label::MeasureAt(float wrapWidth, float fontSizeToUse) const {
             x += run.width;
             out.runs.push_back(std::move(run));
         }
-        const float visible = line.width;
+        // What is drawn: the runs as measured whole (a word broken between
+        // characters was measured piece by piece).
+        const float visible = x;
         out.lineWidths.push_back(visible);
         out.lineHeights.push_back(lineHeight);
         out.width = std::max(out.width, visible);
@@ -318,7 +323,8 @@ TextLayout Label::Fitted(Rect box) const {
     const float w = std::max(0.f, box.width), h = std::max(0.f, box.height);
     const float wrapWidth = wrap ? std::max(0.001f, w) : 0;
     TextLayout m = MeasureCached(wrapWidth);
-    if (overflow == TextOverflow::Overflow || FitsBox(m, w, h)) return m;
+    if (overflow == TextOverflow::Overflow) return m;
+    if (FitsBox(m, w, h) && (overflow == TextOverflow::Ellipsis || !m.brokeWord)) return m;
     if (overflow == TextOverflow::Ellipsis) {
         CutToBox(m, w, h, fm);
         return m;
@@ -334,14 +340,14 @@ TextLayout Label::Fitted(Rect box) const {
         if (m.width > 0) k = std::min(k, w / m.width);
         if (m.height > 0) k = std::min(k, h / m.height);
         k = std::max(k, kMin);
-    } else if (TextLayout small = at(kMin); !FitsBox(small, w / kMin, h / kMin)) {
+    } else if (auto whole = [&](float f, const TextLayout& t) { return !t.brokeWord && FitsBox(t, w / f, h / f); };
+               !whole(kMin, at(kMin))) {
         k = kMin;
     } else {
         float lo = kMin, hi = 1;  // fits at lo, not at hi
         for (int i = 0; i < 12; ++i) {
             const float mid = (lo + hi) / 2;
-            const TextLayout t = at(mid);
-            (FitsBox(t, w / mid, h / mid) ? lo : hi) = mid;
+            (whole(mid, at(mid)) ? lo : hi) = mid;
         }
         k = lo;
     }

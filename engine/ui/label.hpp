@@ -48,13 +48,16 @@ struct TextLayout {
     // it was cut.
     float scale = 1;
     bool truncated = false;
+    // A word longer than the wrapping width was broken between characters.
+    bool brokeWord = false;
 };
 
 // What a label does with text too big for its rectangle.
 enum class TextOverflow : uint8_t {
     Overflow,  // drawn whole, running over the rectangle
     Ellipsis,  // lines below the rectangle dropped, lines wider than it cut; a cut ends in "…"
-    Shrink,    // drawn smaller until it fits, down to minFontSize; cut as Ellipsis if it still does not
+    Shrink,    // drawn smaller until it fits with whole words, down to minFontSize; cut as Ellipsis if it
+               // still does not fit there
 };
 
 class Label : public Graphic {

@@ -128,6 +128,12 @@ TEST_F(LabelFitTest, ShrinkDrawsSmallerDownToItsMinimumThenCuts) {
     EXPECT_TRUE(EndsWith(name.ShownText(), kEllipsis));
     ExpectInside(name, "name");
 
+    // A number in a wrapping label shrinks rather than break between digits.
+    auto& points = Make("-2000000000", 40, {170, 60}, true, TextOverflow::Shrink, 12);
+    EXPECT_EQ(points.Layout().lineCount, 1);
+    EXPECT_EQ(points.ShownText(), "-2000000000");
+    ExpectInside(points, "points");
+
     // A wrapping paragraph shrinks until its lines fit the box's height.
     auto& chat = Make(Repeat("merhaba ", 12), 30, {300, 120}, true, TextOverflow::Shrink, 10);
     EXPECT_FALSE(chat.IsTruncated());

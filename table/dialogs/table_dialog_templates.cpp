@@ -212,7 +212,7 @@ ScoreTableDialog& BuildScoreTableDialog(SceneObject& parent, const char* name, b
         d.rowImages.push_back(pic.image->HandleAs<Image>());
         d.playerBadgeImages.push_back(pic.badge->HandleAs<Image>());
         auto& nameText = Text(people, "Name", "", 32, {380, 60}, {-460, y}, kText, TextAnchor::MiddleLeft);
-        nameText.Fit(engine::TextOverflow::Shrink, 22);
+        nameText.Fit(engine::TextOverflow::Shrink, 26);
         d.playerNameTexts.push_back(nameText.HandleAs<Label>());
         std::vector<Handle<Label>> cells;
         for (int k = 0; k < ScoreTableDialog::kColumns; ++k)
@@ -333,7 +333,7 @@ GameOverDialog& BuildGameOverDialog(SceneObject& parent) {
         d.playerBadgeImages.push_back(pic.badge->HandleAs<Image>());
         d.playerNames.push_back(
             Text(people, "Name", "-", 34, {330, 50}, {-300, y + 22}, kText, TextAnchor::MiddleLeft)
-                .Fit(engine::TextOverflow::Shrink, 22)
+                .Fit(engine::TextOverflow::Shrink, 28)
                 .HandleAs<Label>());
         // The level bar: child 3 its level badge (number at child 0), child 4 a text.
         auto& bar = ui::CreateSlider(people, "LevelBar", {300, 22}, 0, 1, {-300, y - 26});

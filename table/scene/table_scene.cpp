@@ -115,7 +115,7 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     player.privateBadge = owner.HandleAs<engine::Image>();
     auto& name = Text(profile, "Name", "", 30, {190, 40}, {40, 18}, kSoft, engine::TextAnchor::MiddleLeft);
     name.bold = true;
-    name.Fit(engine::TextOverflow::Shrink, 22);
+    name.Fit(engine::TextOverflow::Shrink, 20);
     player.name = name.HandleAs<engine::Label>();
     player.moneyText = Text(profile, "Money", "", 26, {190, 34}, {40, -20}, kGold, engine::TextAnchor::MiddleLeft)
                            .Fit(engine::TextOverflow::Shrink, 14)
@@ -135,7 +135,7 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     // The shine (the button's child 0) waits left of the button, clipped by
     // it, for the attention loop to sweep it across.
     sit.sceneObject().AddComponent<engine::Mask>();
-    auto& shine = ui::CreateImage(sit.sceneObject(), "Shine", "white", {22, 90}, {-80, 0}, Color(1, 1, 1, 0.45f));
+    auto& shine = ui::CreateImage(sit.sceneObject(), "Shine", "white", {20, 52}, {-80, 0}, Color(1, 1, 1, 0.4f));
     shine.raycastTarget = false;
     shine.sceneObject().SetAsFirstSibling();
     sit.sceneObject().SetActive(false);
