@@ -22,6 +22,7 @@
 #include "core/events/observer_center.hpp"
 #include "core/net/socket_controller.hpp"
 #include "core/session/game_state.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
 #include "core/util/utils.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "engine/input/input_system.hpp"
@@ -613,6 +614,34 @@ TEST_F(TablePlayTest, ExtremeNamesAndAmountsFromTheServerStayInsideTheirBoxes) {
         ExpectInsideItsBox(*l, "the game-over row's " + l->sceneObject().name());
     }
     ShotInLanguage(ShotFolder(), "game_over_extreme_values");
+}
+
+// The game-over rows show the players' pictures a moment (0.3 s) after the
+// dialog is shown, not in the frame it opens.
+TEST_F(TablePlayTest, TheGameOverRowsLoadTheirPicturesAMomentAfterTheDialogShows) {
+    auto users = Users({"a:Ayşe", "b:Bora", kMe + ":Ben", "d:Deniz"});
+    const std::string picture = rest_.BaseUrl() + "/pictures/ayse.png";
+    users.players[0].picURL = picture;
+    Play(SitDown());
+    Tap("SitButton_North");
+    Play({SitTable(true), Msg(Commands::TABLE_USERS, users), StartGame(kHand, "B5", 48)});
+    auto& over = *Game::TableDialogs::instance()->gameOver;
+    auto shownAddress = [&] {
+        auto* loader = over.imageLoaders[0].Get();
+        auto* image = loader ? loader->playerImage.Get() : nullptr;
+        auto* shown = image ? image->GetComponent<ProfileImage>() : nullptr;
+        return shown ? shown->imageURL : std::string();
+    };
+    const auto result = FinalResult({Points("a", 100, 500), Points("b", 250, 0), Points(kMe, 300, 0), Points("d", 400, 0)});
+    ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(result.cmd, result.body)));
+    ++delivered_;
+    ASSERT_TRUE(RunUntil([&] { return probe_->count == delivered_; }));
+    ASSERT_TRUE(over.sceneObject().activeSelf());
+    EXPECT_EQ(shownAddress(), "") << "not in the frame the dialog opens";
+    Seconds(0.2f);
+    EXPECT_EQ(shownAddress(), "") << "nor 0.2 s later";
+    Seconds(0.15f);
+    EXPECT_EQ(shownAddress(), picture);
 }
 
 }  // namespace
