@@ -540,6 +540,7 @@ CampaignManager& AddCampaigns(engine::World& world, CampaignType type) {
         cb.button = b.HandleAs<engine::Button>();
         cb.image = b.sceneObject().GetComponentHandle<engine::Image>();
         auto& counter = ui::CreateLabel(b.sceneObject(), "CounterText", "", 30, {260, 50}, {0, -130}, Color::White());
+        counter.Fit(engine::TextOverflow::Shrink, 14);
         cb.counterText = counter.HandleAs<engine::Label>();
         b.onClick.Add([mh] {
             if (auto* me = mh.Get()) me->OpenCampaignDialog();
@@ -568,6 +569,7 @@ CampaignManager& AddCampaigns(engine::World& world, CampaignType type) {
         if (auto* me = mh.Get()) me->CloseCampaignDialog();
     });
     auto& popupCounter = ui::CreateLabel(dialogRoot, "CounterPopupText", "", 40, {400, 60}, {0, 260}, Color::White());
+    popupCounter.Fit(engine::TextOverflow::Shrink, 14);
     d.counterPopupText = popupCounter.HandleAs<engine::Label>();
     dialogRoot.SetActive(false);
     m.campaignDialog = d.HandleAs<CampaignDialog>();

@@ -52,6 +52,7 @@ engine::SceneObject* BuildWinDialog(engine::World& world, engine::SceneObject* p
     Dialogs::Message(panel, "Tebrikler, jackpotu kazandın!", "jackpotWin_message", 100, 20);
     auto& amount = engine::ui::CreateLabel(body, "Amount", "", 64, {700, 100}, {0, -110}, Color{1, 0.85f, 0.3f, 1});
     amount.bold = true;
+    amount.Fit(engine::TextOverflow::Shrink, 20);
     win.amountText = amount.HandleAs<engine::Label>();
     return &root;
 }

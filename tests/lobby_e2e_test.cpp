@@ -381,6 +381,11 @@ TEST_F(LobbyE2ETest, VipCreatesATableInTheChosenRoomAndARefusalTakesTheOverlayDo
     EXPECT_EQ(LabelText("BetSlider/RoomName"), "Kral");
     EXPECT_EQ(LabelText("BetSlider/BetAmount"), "1.000.000");
     ASSERT_TRUE(Press("Color2"));
+    // The form is tinted in the pink table's own colours.
+    auto* form = world_->FindObjectOfType<Lobby::Ui::CreateTableDialog>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->backgroundColor->color, engine::Color::FromRgba8(68, 1, 9));
+    EXPECT_EQ(form->backgroundLightColor->color, engine::Color::FromRgba8(223, 25, 85));
     Shot("create_table");
     ASSERT_TRUE(Press(Lobby::Ui::Names::kCreateButton));
     ASSERT_TRUE(RunUntilSent(Commands::CREATE_TABLE, 1));
