@@ -110,6 +110,32 @@ public:
     // rack is laid out by its script instead).
     void DealHand(const Records::StartGameResponse& start, bool prepare = true);
 
+    // Seats, piles and counters (table_controller_seats.cpp).
+    // The side shown at seat i: (i + playerSide) mod 4, or i while not seated.
+    int SideOfSeat(int seat) const;
+    // The seat showing `side` (0 south .. 3 west), or -1 for a side out of range.
+    int SeatOfSide(int side) const;
+    Player* PlayerBySide(int side) const;
+    // The tiles of a pile (its "Tiles" child), or the pile itself.
+    static engine::SceneObject* PileTiles(engine::SceneObject* pile);
+    // The pile a side takes from: seat of (side - 1) throws onto it.
+    engine::SceneObject* PileOfTaker(int side) const;
+    TileObject* PoolTile(const Records::Tile& tile) const;
+    // The seat views from TABLE_USERS: side, player (owner marked), penalty
+    // and, on an empty seat, the buttons that go with the user's state.
+    void UpdatePlayers(const Records::TableUsersResponse& users);
+    void ManageButtonsForEmptySeat(Player& panel);
+    // SIDE_CARDS: every pile as the server lists it; only the pile the user
+    // takes from, on the user's turn before a draw, offers its top tile.
+    void OnSideCards(const std::vector<Records::SideCardsResponse>& list);
+    void SetSideCards(engine::SceneObject* pile, const Records::SideCardsResponse& r);
+    // USABLE_CARDS: where the rack's tiles fit on the opened melds.
+    void OnUsableCards(const Records::UsableCardsResponse& r);
+    // The counters as a hand starts: runs 0 of "101", pairs 0 of "5".
+    void ClearLimitsAndScores();
+    // The deck tile of that seat (0 south .. 3 west) shows its draw.
+    void PlayDeckPickup(int seat);
+
     // ITableController.
     int GetPlayerSide() const override { return playerSide; }
     bool PlayerHasSat() const override { return hasSat; }
