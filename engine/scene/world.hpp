@@ -442,6 +442,11 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
+    // Changes whenever an object is made, moved, re-ordered, activated or
+    // deactivated, or a component is added, enabled, disabled or destroyed:
+    // what is derived from the hierarchy may be kept while it stays the same.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
     // Counters for tests and benchmarks.
     size_t ObjectCount() const;
 

@@ -33,14 +33,21 @@ RectTransform* RectTransform::Of(const SceneObject& object) {
 }
 
 const UiComponents& RectTransform::Components() const {
+    // Every change of a component list changes the hierarchy version.
+    const uint64_t version = world().hierarchyVersion();
+    if (components_.hierarchyVersion == version) return components_;
     const auto& comps = sceneObject().components();
     bool same = comps.size() == components_.snapshot.size();
     for (size_t i = 0; same && i < comps.size(); ++i) {
         const Component& comp = *comps[i];
         same = &comp == components_.snapshot[i] && &typeid(comp) == components_.types[i];
     }
-    if (same) return components_;
+    if (same) {
+        components_.hierarchyVersion = version;
+        return components_;
+    }
     UiComponents fresh;
+    fresh.hierarchyVersion = version;
     for (const auto& c : comps) {
         Component* raw = c.get();
         fresh.snapshot.push_back(raw);

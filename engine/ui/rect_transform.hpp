@@ -70,6 +70,7 @@ struct UiComponents {
     std::vector<CanvasGroup*> groups;
     Mask* mask = nullptr;
     Canvas* canvas = nullptr;
+    uint64_t hierarchyVersion = 0;  // of the world when the list was last seen unchanged
 };
 enum class RectEdge { Left, Right, Top, Bottom };
 
