@@ -159,6 +159,11 @@ private:
     Vec2 pivot_{0.5f, 0.5f};
     Vec2 sizeDelta_{100, 100};
     // The parent and its rectangle as this one was last anchored against.
+    // The rectangle as last computed, while no rectangle anywhere and no
+    // part of the hierarchy changed (hit tests and drawing ask every frame,
+    // and each asks the parents up to the canvas).
+    mutable Rect cachedRect_;
+    mutable uint64_t cachedRectRevision_ = 0, cachedRectHierarchy_ = 0;
     const SceneObject* seenParent_ = nullptr;
     Rect seenParentRect_;
     bool seen_ = false;
