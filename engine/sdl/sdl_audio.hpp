@@ -20,6 +20,8 @@ public:
     bool ok() const { return ok_; }
 
     bool LoadClip(const std::string& name, const std::vector<uint8_t>& fileData) override;
+    // Made and decoded on the clip's first Play.
+    bool RegisterClip(const std::string& name, ClipMaker make) override;
     bool HasClip(std::string_view name) const override;
     int Play(std::string_view clip, float volume, bool loop) override;
     void Stop(int voice) override;
@@ -31,9 +33,12 @@ public:
 
 private:
     int ChannelOf(int voice) const;
+    // Decodes a clip's file data; nullptr (logged) when it is not a sound.
+    Mix_Chunk* Decode(const std::string& name, const std::vector<uint8_t>& data) const;
     bool ok_ = false;
     mutable std::mutex mutex_;
     std::map<std::string, Mix_Chunk*, std::less<>> clips_;
+    std::map<std::string, ClipMaker, std::less<>> makers_;  // registered, not played yet
     std::vector<int> channelVoice_;  // voice id playing on each channel
     int nextVoice_ = 1;
     float listener_ = 1;
