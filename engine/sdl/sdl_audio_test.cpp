@@ -12,34 +12,13 @@
 namespace engine::sdl {
 namespace {
 
-// A short silent WAV (RIFF, PCM, 16-bit mono, 22050 Hz).
-std::vector<uint8_t> SilentWav(int samples) {
-    std::vector<uint8_t> out;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
-    };
-    const uint32_t dataBytes = static_cast<uint32_t>(samples) * 2;
-    tag("RIFF");
-    u32(36 + dataBytes);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(22050);
-    u32(22050 * 2);
-    u16(2);
-    u16(16);
-    tag("data");
-    u32(dataBytes);
-    out.resize(out.size() + dataBytes, 0);
+// A silent WAV of 1000 samples (RIFF, PCM, 16-bit mono, 22050 Hz).
+std::vector<uint8_t> SilentWav() {
+    std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0xf4, 0x07, 0, 0, 'W', 'A', 'V', 'E',  // 36 + 2000 bytes
+                                'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,              // PCM, mono
+                                0x22, 0x56, 0, 0, 0x44, 0xac, 0, 0, 2, 0, 16, 0,          // 22050 Hz, 16 bits
+                                'd', 'a', 't', 'a', 0xd0, 0x07, 0, 0};                    // 2000 bytes
+    out.resize(out.size() + 2000, 0);
     return out;
 }
 
@@ -50,7 +29,7 @@ TEST(MixerAudioOutput, ARegisteredClipIsMadeOnItsFirstPlayOnly) {
     int made = 0, madeBad = 0;
     ASSERT_TRUE(output.RegisterClip("click", [&] {
         ++made;
-        return SilentWav(2205);
+        return SilentWav();
     }));
     ASSERT_TRUE(output.RegisterClip("broken", [&] {
         ++madeBad;
@@ -72,9 +51,9 @@ TEST(MixerAudioOutput, ARegisteredClipIsMadeOnItsFirstPlayOnly) {
     // Loading over a registered clip replaces it; the maker is not used.
     ASSERT_TRUE(output.RegisterClip("late", [&] {
         ADD_FAILURE() << "replaced before its first play";
-        return SilentWav(10);
+        return SilentWav();
     }));
-    ASSERT_TRUE(output.LoadClip("late", SilentWav(100)));
+    ASSERT_TRUE(output.LoadClip("late", SilentWav()));
     EXPECT_GT(output.Play("late", 1, false), 0);
     output.StopAll();
 }
