@@ -154,11 +154,10 @@ int RunWindow(World& world, const WindowOptions& options) {
     InstallFontsAndImages();
     std::shared_ptr<MixerAudioOutput> sound;
     if (options.audio) {
+        // Installed now, so that the scenes register their clips with it;
+        // SDL_mixer and the audio device come once the first frame is up.
         sound = std::make_shared<MixerAudioOutput>();
-        if (sound->ok())
-            audio::SetOutput(sound);
-        else
-            sound.reset();
+        audio::SetOutput(sound);
     }
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -283,6 +282,10 @@ int RunWindow(World& world, const WindowOptions& options) {
             }
             ++frames;
             if (options.maxFrames >= 0 && frames >= options.maxFrames) break;
+            if (frames == 1 && sound && !sound->Open()) {
+                audio::SetOutput(nullptr);  // no sound here: the silent output
+                sound.reset();
+            }
 
             // The display settings the scenes asked for: vertical sync, the
             // screen saver, the frame-rate target.

@@ -1,6 +1,6 @@
-// SDL_mixer output on SDL's dummy audio driver: a registered clip is made
-// and decoded on its first play only, once; one that is not a sound plays
-// nothing and is dropped.
+// SDL_mixer output on SDL's dummy audio driver: clips given before the
+// device opens are kept; a registered clip is made and decoded on its first
+// play only, once; one that is not a sound plays nothing and is dropped.
 #include "engine/sdl/sdl_audio.hpp"
 
 #include <cstdlib>
@@ -25,7 +25,14 @@ std::vector<uint8_t> SilentWav() {
 TEST(MixerAudioOutput, ARegisteredClipIsMadeOnItsFirstPlayOnly) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     MixerAudioOutput output;
-    if (!output.ok()) GTEST_SKIP() << "no audio device here: " << SDL_GetError();
+    // Before the device opens, clips are kept as they come.
+    ASSERT_TRUE(output.LoadClip("early", SilentWav()));
+    EXPECT_TRUE(output.HasClip("early"));
+    output.SetListenerVolume(0.5f);
+    if (!output.Open()) GTEST_SKIP() << "no audio device here: " << SDL_GetError();
+    EXPECT_TRUE(output.Open());  // once
+    EXPECT_EQ(output.listenerVolume(), 0.5f);
+    EXPECT_GT(output.Play("early", 1, false), 0);
     int made = 0, madeBad = 0;
     ASSERT_TRUE(output.RegisterClip("click", [&] {
         ++made;
