@@ -27,14 +27,14 @@
 
 #if OKEY_HAVE_WEBKIT
 
-#include <dlfcn.h>
-
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include "engine/util/shared_library.hpp"
 
 namespace platform {
 namespace {
@@ -94,40 +94,40 @@ struct WebKitApi {
 
 // The library loaded and GTK started, or why not (logged once).
 struct WebKitRuntime {
+    explicit WebKitRuntime(const std::string& library) : lib(library) {}
+    engine::SharedLibrary lib;  // stays loaded: GTK cannot be unloaded once started
     WebKitApi api;
     bool ready = false;
     std::string unavailable;
 };
 
-WebKitRuntime Load(const std::string& library) {
-    WebKitRuntime r;
-    void* lib = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
+std::unique_ptr<const WebKitRuntime> Load(const std::string& library) {
+    auto runtime = std::make_unique<WebKitRuntime>(library);
+    WebKitRuntime& r = *runtime;
+    if (!r.lib.loaded()) {
         r.unavailable = "WebKitGTK is not installed";
-        spdlog::info("web view: {} cannot be loaded; pages are not shown", library);
-        return r;
+        spdlog::info("web view: {} cannot be loaded ({}); pages are not shown", library, r.lib.error());
+        return runtime;
     }
-    // The library stays loaded: GTK cannot be unloaded once started.
     bool complete = true;
-#define OKEY_WEBKIT_RESOLVE(name)                                                  \
-    r.api.name = reinterpret_cast<decltype(r.api.name)>(dlsym(lib, #name));       \
-    if (!r.api.name) {                                                             \
-        spdlog::info("web view: {} has no {}; pages are not shown", library, #name); \
-        complete = false;                                                          \
+#define OKEY_WEBKIT_RESOLVE(name)                                                      \
+    if (!r.lib.Resolve(r.api.name, #name)) {                                           \
+        spdlog::info("web view: {} has no {}; pages are not shown", library, #name);   \
+        complete = false;                                                              \
     }
     OKEY_WEBKIT_ENTRIES(OKEY_WEBKIT_RESOLVE)
 #undef OKEY_WEBKIT_RESOLVE
     if (!complete) {
         r.unavailable = "this WebKitGTK is not the one the client was built for";
-        return r;
+        return runtime;
     }
     if (!r.api.gtk_init_check(nullptr, nullptr)) {
         r.unavailable = "no display for the web view";
         spdlog::info("web view: GTK cannot start here (no display); pages are not shown");
-        return r;
+        return runtime;
     }
     r.ready = true;
-    return r;
+    return runtime;
 }
 
 // Once per process and library, on the first view made.
@@ -136,7 +136,7 @@ const WebKitRuntime& Runtime(const std::string& library) {
     static std::map<std::string, std::unique_ptr<const WebKitRuntime>> loaded;
     std::lock_guard lock(mutex);
     auto& slot = loaded[library];
-    if (!slot) slot = std::make_unique<const WebKitRuntime>(Load(library));
+    if (!slot) slot = Load(library);
     return *slot;
 }
 #undef OKEY_WEBKIT_ENTRIES
