@@ -30,11 +30,14 @@
 #include "engine/io/resources.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "lobby/lobby_scene_controller.hpp"
+#include "lobby/options_dialog.hpp"
 #include "lobby/lobby_scenes.hpp"
 #include "lobby/lobby_services.hpp"
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
 #include "table/dialogs/table_dialogs.hpp"
+#include "table/dialogs/table_info_dialogs.hpp"
 #include "table/game_controller.hpp"
 #include "table/game_manager.hpp"
 #include "table/scene/table_scene.hpp"
@@ -45,6 +48,7 @@
 #include "table/table_controller_base.hpp"
 #include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/ui/controls.hpp"
+#include "social/global_chat.hpp"
 #include "social/inbox.hpp"
 #include "social/invite_popup.hpp"
 #include "social/leaderboards.hpp"
@@ -59,6 +63,7 @@
 #include "social/social_ui.hpp"
 #include "social/invite_list.hpp"
 #include "social/table_chat.hpp"
+#include "store/analytics.hpp"
 #include "store/store.hpp"
 #include "tutorial/server/local_game_server.hpp"
 #include "tutorial/server/tutorial_socket_controller.hpp"
@@ -184,6 +189,7 @@ void BuildTableScene(engine::World& world) {
 void BuildTutorialScene(engine::World& world) {
     Tutorial::BuildTutorialScene(world);
     CreateDialogCanvas(world);
+    if (auto* canvas = world.Find(DialogController::kCanvasName, true)) Tutorial::BuildTutorialDialogs(*canvas);
 }
 
 // The lobby's calls into the store and social screens: its shop button is
@@ -216,6 +222,21 @@ void InstallLobby() {
     Lobby::Ui::SetServices(std::move(services));
 }
 
+// The global chat's settings entry (its notice while the chat is switched
+// off): the options window on its settings tab in the main menu and the
+// rooms, the table's settings panel at the table.
+void InstallGlobalChatSettings() {
+    Chat::GlobalChatController::openSettings = [](const std::string& scene) {
+        if (scene == Constants::GAME_SCENE) {
+            auto* dialogs = Game::TableDialogs::instance();
+            if (auto* panel = dialogs ? dialogs->settings.Get() : nullptr; panel && !panel->shown()) panel->Show();
+            return;
+        }
+        if (auto* lobby = Lobby::Ui::LobbySceneController::Active())
+            lobby->OptionsButton(static_cast<int>(Lobby::Ui::OptionsDialog::TabType::OVERALL_SETTINGS));
+    };
+}
+
 // The screen size in pixels of the running world (scale factors, wide screens).
 engine::Vec2 ScreenSize() {
     auto* w = engine::World::Current();
@@ -230,6 +251,7 @@ engine::Vec2 ScreenSize() {
 // service's default, which says so in the log.
 void InstallFeatures() {
     Chat::InstallSocialFeatures();
+    InstallGlobalChatSettings();
     Game::InstallTableServices();
     // The tutorial's local game server: its connection object, its refusal
     // toasts and its request for the table scene. Its answers go to the
@@ -240,6 +262,8 @@ void InstallFeatures() {
     tutorial.goToGameScene = [] {
         if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToGameSCENE();
     };
+    // Its "start_game" goes to the analytics sink with the store's events.
+    tutorial.analyticsEvent = Store::AnalyticsReporter::CustomEvent;
     Tutorial::LocalGameServer::SetDefaultHooks(std::move(tutorial));
     // The script: the table's step reader and the server's step hook.
     Tutorial::InstallScript();

@@ -9,6 +9,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "table/seats/seat_picture.hpp"
 #include <algorithm>
 
 #include "social/chat_drawer.hpp"
@@ -42,6 +43,7 @@ GlobalChatMessageBubble& CreateGlobalBubble(engine::SceneObject& parent, float w
         auto& badge = engine::ui::CreateImage(frame, "Badge", "vip_badge", {90, 90}, {0, -70});
         bubble.pictureFrame = frame.GetHandle();
         bubble.profileImage = pic.HandleAs<engine::Image>();
+        bubble.image = pic.sceneObject().AddComponent<ProfileImage>().HandleAs<ProfileImage>();
         bubble.badge = badge.HandleAs<engine::Image>();
         auto& name = engine::ui::CreateLabel(o, "Name", "", 28, {width - textLeft - kPad, 34}, {0, 0},
                                              engine::Color::FromRgba8(51, 112, 179), engine::TextAnchor::UpperLeft);
@@ -79,6 +81,9 @@ void GlobalChatMessageBubble::UpdateBubble(const Records::GlobalChatMessage& inf
     if (auto* l = name.Get()) l->SetText(ShownText(info.name));
     auto* m = message.Get();
     if (m) m->SetText(ShownText(info.message));
+    // The table's rule for players' pictures: web addresses only, any other
+    // shows the default picture.
+    if (profileImage.Get() && !info.picURL.empty()) Game::LoadPlayerPicture(info.picURL, profileImage);
     if (auto* b = badge.Get()) {
         auto* state = Game::GameState::Instance();
         const bool show = info.badgeID != -1 && state && info.badgeID >= 0 &&

@@ -73,6 +73,10 @@ TEST_F(AnalyticsTest, EachMomentWritesItsEvent) {
         {"tutorial done", [](auto& r) { r.TutorialComplete(); }, "analytics", "tutorial_complete", 0},
         {"sign up", [](auto& r) { r.SignUp(); }, "analytics", "sign_up", 0},
         {"socket login", [](auto& r) { r.Login(); }, "analytics", "login", 0},
+        {"tutorial step", [](auto& r) { r.TutorialStep(7); }, "analytics", "tutorial_step", 0},
+        {"tutorial skipped", [](auto& r) { r.TutorialSkip("STEP_5"); }, "analytics", "tutorial_skip", 0},
+        {"local server's deal", [](auto&) { Store::AnalyticsReporter::CustomEvent("start_game"); }, "analytics",
+         "start_game", 0},
     };
     for (const auto& c : cases) {
         fs::remove(path_);
@@ -97,6 +101,18 @@ TEST_F(AnalyticsTest, EventsCarryTheirParametersAndThePurchaseIsInLira) {
     EXPECT_EQ(lines[2]["event"], "post_score");
     EXPECT_EQ(lines[2]["params"], (json{{"score", 42}}));
     EXPECT_EQ(lines[3]["currency"], "TRY");
+}
+
+TEST_F(AnalyticsTest, TheTutorialsEventsCarryTheStepAndTheSkippedStepsName) {
+    reporter_.TutorialStart();
+    reporter_.TutorialStep(16);
+    reporter_.TutorialSkip("STEP_5");
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["event"], "first_interaction");
+    EXPECT_EQ(lines[1]["event"], "tutorial_start");
+    EXPECT_EQ(lines[2]["params"], (json{{"step_index", 16}}));
+    EXPECT_EQ(lines[3]["params"], (json{{"tutorial_id", "STEP_5"}}));
 }
 
 TEST_F(AnalyticsTest, BalanceChangesReportTheBalanceAfterTheChange) {

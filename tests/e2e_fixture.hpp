@@ -362,4 +362,11 @@ protected:
 
 using LoopbackClientTest = LoopbackClientTestT<>;
 
+// The name of a language parameter in the names of the screenshot tests
+// ("Turkish", "English", "German").
+inline std::string LanguageName(const ::testing::TestParamInfo<platform::SystemLanguage>& info) {
+    static const char* kNames[] = {"Turkish", "English", "German", "Other"};
+    return kNames[static_cast<int>(info.param)];
+}
+
 }  // namespace okeytest

@@ -196,8 +196,8 @@ void GameOverDialog::updateGameOverDialogData(const Records::GameOverResponse& r
         const auto& e = responseRecv.scores[static_cast<size_t>(k)];
         SetText(k < static_cast<int>(playerNames.size()) ? playerNames[static_cast<size_t>(k)] : Handle<Label>{},
                 SeatInfo::Name(players, e.id));
-        if (auto url = SeatInfo::PictureUrl(players, e.id); url && loadImage && At(pictures, k))
-            loadImage(*url, pictures[static_cast<size_t>(k)]);
+        // Loaded a moment after the rows are shown.
+        if (auto* loader = At(imageLoaders, k)) loader->Show(SeatInfo::PictureUrl(players, e.id).value_or(""));
         SeatInfo::SetBadge(players, e.id, At(pictureFrames, k), At(playerBadgeImages, k));
     }
     if (typeOfGameOverDialog == gameOverDialogType::SINGLE_MODE_DIALOG) FillSingle(players);

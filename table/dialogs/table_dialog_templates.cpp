@@ -322,7 +322,9 @@ GameOverDialog& BuildGameOverDialog(SceneObject& parent) {
         const float y = kFirstRowY - r * kRowH;
         auto pic = PlayerPicture(people, {-530, y}, 84);
         d.pictureFrames.push_back(pic.frame->GetHandle());
-        d.pictures.push_back(pic.image->HandleAs<Image>());
+        auto& loader = pic.image->sceneObject().AddComponent<LoadImageWhenActive>();
+        loader.playerImage = pic.image->HandleAs<Image>();
+        d.imageLoaders.push_back(loader.HandleAs<LoadImageWhenActive>());
         d.playerBadgeImages.push_back(pic.badge->HandleAs<Image>());
         d.playerNames.push_back(
             Text(people, "Name", "-", 34, {330, 50}, {-300, y + 22}, kText, TextAnchor::MiddleLeft).HandleAs<Label>());

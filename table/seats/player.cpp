@@ -52,6 +52,7 @@ void Player::UpdatePlayerInfoUI() {
         }
         SetShown(vipBadgeImage, false);
         if (auto* b = privateBadge.Get()) b->sceneObject().SetActive(false);
+        if (auto* loader = imageLoader.Get()) loader->Show({});  // nothing left to load for whoever sat here
         return;
     }
     SetVipBadge(playerData->vip);
@@ -60,7 +61,15 @@ void Player::UpdatePlayerInfoUI() {
     if (label) label->SetText(engine::EscapeRichText(playerData->name));
     if (auto* m = moneyText.Get()) m->SetText(Utils::FormatMoney(playerData->money));
     if (auto* img = profileImage.Get()) img->color.a = 1;
-    if (!playerData->picURL.empty() && loadImage) loadImage(playerData->picURL, profileImage);
+    if (auto* loader = imageLoader.Get()) {
+        // Every refresh names the seat's current player, so a wait started
+        // for the one before never shows that one's picture; no address
+        // keeps the seat's picture. In the tutorial the badge number is the
+        // built-in avatar's.
+        auto* f = GameController::instance();
+        const bool tutorial = f && f->Mode() == GameMode::Tutorial;
+        loader->Show(playerData->picURL, tutorial && !playerData->picURL.empty() ? playerData->badgeID : -1);
+    }
     UpdatePenalty();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/scene/world.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/label.hpp"
+#include "table/seats/load_image_when_active.hpp"
 
 namespace Game {
 
@@ -29,9 +30,9 @@ public:
     engine::Handle<engine::Image> profileImage, privateBadge;
     engine::Handle<engine::SceneObject> vipBadgeImage, profileBlock, sitButton, inviteButton, countDownLine;
     engine::Handle<CountDownTimerForTurn> timer;
-    // Shows a player's picture address on `profileImage`; unset, the seat
-    // keeps the picture it has (the tutorial's built-in avatars).
-    std::function<void(const std::string& url, engine::Handle<engine::Image> image)> loadImage;
+    // Loads the seated player's picture into `profileImage` once the seat is
+    // shown; unset, the seat keeps the picture it has.
+    engine::Handle<LoadImageWhenActive> imageLoader;
 
     int Side() const { return side; }
 
