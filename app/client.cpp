@@ -17,6 +17,7 @@
 #include "core/services/store_services.hpp"
 #include "core/session/game_state.hpp"
 #include "core/session/login_controller.hpp"
+#include "core/session/session_ui.hpp"
 #include "core/session/session_wiring.hpp"
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
@@ -59,6 +60,7 @@
 #include "store/daily_bonus.hpp"
 #include "store/jackpot.hpp"
 #include "store/loyalty.hpp"
+#include "store/push_notifications.hpp"
 #include "store/shop.hpp"
 #include "social/social_ui.hpp"
 #include "social/invite_list.hpp"
@@ -218,6 +220,23 @@ void InstallLobby() {
     };
     services.dailyBonusClaimed = [](const Records::ClaimAwardMultiResponse& claim) {
         if (auto* b = Store::DailyBonus::instance()) b->OnClaimMulti(claim);
+    };
+    services.showRateUs = [] { SessionUi::ShowPopUpTemplate(Store::RateUsDialog::kTemplate); };
+    // The tag names the user the push registration belongs to (the
+    // controller reads the session's user).
+    services.promptForPush = [](const std::string&) {
+        auto& push = Push::PushNotifications::instance();
+        push.PromptForPushNotifications();
+        push.SendUserIdTag();
+    };
+    services.cancelAllNotifications = [] { platform::Platform::Notifications().CancelAll(); };
+    services.scheduleNotification = [](const platform::LocalNotification& n) {
+        // The push controller polls the due ones on the world's clock.
+        auto* world = engine::World::Current();
+        platform::Platform::Notifications().Schedule(n, world ? world->clock().MonotonicMs() : 0);
+    };
+    services.wayPlayerJoinsGame = [](const std::string& way) {
+        Analytics::AnalyticsDataSender::instance().WayPlayerJoinsGameLogger(way);
     };
     Lobby::Ui::SetServices(std::move(services));
 }

@@ -530,7 +530,8 @@ engine::Label& StatRow(SceneObject& page, std::string name, std::string title, s
                               engine::TextAnchor::MiddleLeft);
     Dialogs::Localize(t, std::move(key));
     return ui::CreateLabel(page, std::move(name), "0", 36, {300, 60}, {260, y}, engine::Color::FromRgba8(255, 214, 92),
-                           engine::TextAnchor::MiddleRight);
+                           engine::TextAnchor::MiddleRight)
+        .Fit(engine::TextOverflow::Shrink, 14);
 }
 
 engine::Button& LabelledButton(SceneObject& parent, std::string name, std::string text, std::string key,
@@ -564,6 +565,7 @@ Canvas& BuildProfile(engine::World& world, SceneObject* parent, std::string name
     auto& vipSign = ui::CreateImage(p, "VipImage", "crown", {90, 72}, {-640, 390});
     canvas.VipImage = vipSign.sceneObject().GetHandle();
     auto& chips = ui::CreateLabel(p, "Kq", "0", 40, {360, 60}, {400, 320}, engine::Color::FromRgba8(255, 214, 92));
+    chips.Fit(engine::TextOverflow::Shrink, 14);
     auto& panelC = root.AddComponent<ProfilePanel>();
     panelC.kq = H(chips);
     panelC.user = H(header);

@@ -127,8 +127,10 @@ FriendRow* BuildFriendRow(SceneObject& parent) {
     auto& dot = ui::CreateImage(o, "OnlineStatus", "avatar_mask", {28, 28}, {-w / 2 + 115, 38});
     auto& name = ui::CreateLabel(o, "Name", "", 36, {420, 50}, {-w / 2 + 360, 22}, kText, engine::TextAnchor::MiddleLeft);
     name.wrap = false;
+    name.Fit(engine::TextOverflow::Shrink, 22);
     auto& money = ui::CreateLabel(o, "Money", "", 30, {420, 44}, {-w / 2 + 360, -26}, Color::FromRgba8(255, 214, 92),
                                   engine::TextAnchor::MiddleLeft);
+    money.Fit(engine::TextOverflow::Shrink, 14);
     // Rows are rebuilt on every change and every showing of the tab, so their
     // captions take the current language directly (no per-label listener).
     auto& chat = LabelledButton(o, "ChatWithFriendButton", Caption("socialDrawer_globalChatTab", "SOHBET"), "", {160, 80},
@@ -149,6 +151,7 @@ FriendRow* BuildFriendRow(SceneObject& parent) {
     row.makeNotificationIcon = [w](FriendRow& r) {
         auto& icon = ui::CreateImage(r.sceneObject(), "NotificationIcon", "badge_unread", {54, 54}, {-w / 2 + 30, 40});
         auto& count = ui::CreateLabel(icon.sceneObject(), "Count", "0", 28, {54, 54});
+        count.Fit(engine::TextOverflow::Shrink, 10);
         icon.sceneObject().SetActive(false);
         r.notificationIcon = icon.sceneObject().GetHandle();
         r.numberOfNotificationsText = H(count);
@@ -194,6 +197,7 @@ void BuildFriendsView(SceneObject& body, PrivateChatFriendsDialog& drawer) {
         if (auto* l = t->GetComponent<Label>()) l->fontSize = 26;
     auto& online = ui::CreateLabel(view, "OnlineCount", "0", 28, {200, 40}, {0, 0}, Color::FromRgba8(83, 208, 94),
                                    engine::TextAnchor::MiddleLeft);
+    online.Fit(engine::TextOverflow::Shrink, 12);
     Place(online.sceneObject(), {0, 1}, {0, 1}, {40, -166}, {240, -126});
     online.sceneObject().AddComponent<OnlineCount>();
 
@@ -272,6 +276,7 @@ void BuildConversationView(SceneObject& body, PrivateChatFriendsDialog& drawer) 
     const auto r = H(room);
     auto& name = ui::CreateLabel(container, "FriendName", "", 40, {560, 70}, {0, 0}, kText, engine::TextAnchor::MiddleLeft);
     name.bold = true;
+    name.Fit(engine::TextOverflow::Shrink, 24);
     Place(name.sceneObject(), {0, 1}, {0, 1}, {130, -100}, {690, -30});
     auto& back = LabelledButton(container, "ClosePrivateChatButton", "<", "", {90, 80}, "button_gray", {0, 0},
                                 [r] { if (auto* x = r.Get()) x->closePrivateChatRoom(); });
@@ -491,7 +496,7 @@ SceneObject& ChatButtonBase(SceneObject& parent, Vec2 position) {
     auto& b = ui::CreateButton(parent, "ChatButton", "", {130, 130}, "button_blue", position);
     if (auto* t = b.sceneObject().Find("Text")) t->SetActive(false);
     auto& badge = ui::CreateImage(b.sceneObject(), "Badge", "badge_unread", {56, 56}, {50, 50});
-    ui::CreateLabel(badge.sceneObject(), "Count", "0", 28, {56, 56});
+    ui::CreateLabel(badge.sceneObject(), "Count", "0", 28, {56, 56}).Fit(engine::TextOverflow::Shrink, 10);
     badge.sceneObject().SetSiblingIndex(0);
     badge.sceneObject().SetActive(false);
     ui::CreateImage(b.sceneObject(), "Icon", "icon_chat", {90, 75});
@@ -565,6 +570,7 @@ MiniChatMessagePanel& CreateSeatBubbles(SceneObject& parent, const std::array<Ve
         auto& inner = ui::CreateStretched(img.sceneObject(), "Inner");
         auto& label = ui::CreateLabel(inner, "Text", "", 30, {280, 80}, {0, 0}, Color::FromRgba8(40, 40, 48));
         label.wrap = false;
+        label.Fit(engine::TextOverflow::Shrink, 16);
         bubble.SetActive(false);
         panel.miniDialogs.push_back(bubble.GetHandle());
     }

@@ -118,19 +118,29 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     player.privateBadge = owner.HandleAs<engine::Image>();
     auto& name = Text(profile, "Name", "", 30, {190, 40}, {40, 18}, kSoft, engine::TextAnchor::MiddleLeft);
     name.bold = true;
+    name.Fit(engine::TextOverflow::Shrink, 20);
     player.name = name.HandleAs<engine::Label>();
     player.moneyText = Text(profile, "Money", "", 26, {190, 34}, {40, -20}, kGold, engine::TextAnchor::MiddleLeft)
+                           .Fit(engine::TextOverflow::Shrink, 14)
                            .HandleAs<engine::Label>();
     engine::SceneObject& penalty = ui::CreatePanel(o, "Penalty", "text_bg", {150, 34}, {0, 80}).sceneObject();
-    player.penaltyText =
-        Text(penalty, "penaltyText", "", 22, {150, 34}, {0, 0}, Color::FromRgba8(255, 150, 120)).HandleAs<engine::Label>();
+    player.penaltyText = Text(penalty, "penaltyText", "", 22, {150, 34}, {0, 0}, Color::FromRgba8(255, 150, 120))
+                             .Fit(engine::TextOverflow::Shrink, 12)
+                             .HandleAs<engine::Label>();
     penalty.SetActive(false);
-    player.perTotalText = Text(o, "perTotalText", "", 26, {80, 34}, {190, 0}, kGold).HandleAs<engine::Label>();
+    player.perTotalText =
+        Text(o, "perTotalText", "", 26, {80, 34}, {190, 0}, kGold).Fit(engine::TextOverflow::Shrink, 12).HandleAs<engine::Label>();
     // The buttons of an empty seat.
     auto& sit = ui::CreateButton(o, "SitButton_" + std::string(kSeatNames[seat]), "+", {90, 70}, "button_orange");
     sit.onClick.Add([seat] {
         if (auto* g = GameManager::instance()) g->SitButton(seat);
     });
+    // The shine (the button's child 0) waits left of the button, clipped by
+    // it, for the attention loop to sweep it across.
+    sit.sceneObject().AddComponent<engine::Mask>();
+    auto& shine = ui::CreateImage(sit.sceneObject(), "Shine", "white", {20, 52}, {-80, 0}, Color(1, 1, 1, 0.4f));
+    shine.raycastTarget = false;
+    shine.sceneObject().SetAsFirstSibling();
     sit.sceneObject().SetActive(false);
     player.sitButton = sit.sceneObject().GetHandle();
     auto& invite = ui::CreateButton(o, "InviteButton_" + std::string(kSeatNames[seat]), "+", {90, 70}, "button_blue");
@@ -366,6 +376,7 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     counterPlate.raycastTarget = false;
     auto& counter = Text(counterPlate.sceneObject(), "numberOfTilesLeftOnDeckCount", "14", 30, {86, 44}, {0, 0}, kGold);
     counter.bold = true;
+    counter.Fit(engine::TextOverflow::Shrink, 12);
     controller.SetLabel(TableLabel::numberOfTilesLeftOnDeckCount, &counter);
 
     auto& gosterge = ui::CreateImage(mid, "gostergePlaceHolder", "gosterge_frame", {96, 126}, {140, 0});
@@ -428,12 +439,14 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     Text(si, "SerialCaption", "SERİ", 24, {90, 50}, {-75, 0}, kSoft).sceneObject().AddComponent<LocalizedText>("table_serial");
     auto& serialScore = Text(si, "serialScore", "0", 34, {70, 50}, {0, 0}, kGold);
     serialScore.bold = true;
+    serialScore.Fit(engine::TextOverflow::Shrink, 12);
     controller.SetLabel(TableLabel::serialScore, &serialScore);
     engine::SceneObject& limit = ui::CreateRect(si, "SerialLimit", {100, 50}, {70, 0});
     controller.serialSeperatorText = Text(limit, "serialSeperatorText", "/", 30, {20, 50}, {-30, 0}).HandleAs<engine::Label>();
-    auto& serialLimit = Text(limit, "serialLimitText", "101", 30, {70, 50}, {12, 0});
+    auto& serialLimit = Text(limit, "serialLimitText", "101", 30, {70, 50}, {12, 0}).Fit(engine::TextOverflow::Shrink, 12);
     controller.SetLabel(TableLabel::serialLimitText, &serialLimit);
-    auto& remaining = Text(si, "remainingTotalText", "0", 30, {100, 50}, {70, 0}, Color::FromRgba8(255, 150, 120));
+    auto& remaining = Text(si, "remainingTotalText", "0", 30, {100, 50}, {70, 0}, Color::FromRgba8(255, 150, 120))
+                          .Fit(engine::TextOverflow::Shrink, 12);
     remaining.sceneObject().SetActive(false);
     controller.SetLabel(TableLabel::remainingTotalText, &remaining);
     auto& arrow = ui::CreateImage(si, "serialCountArrowImage", "arrow_right", {30, 30}, {135, 0});
@@ -447,11 +460,14 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     Text(di, "DoubleCaption", "ÇİFT", 24, {90, 50}, {-60, 0}, kSoft).sceneObject().AddComponent<LocalizedText>("table_pairs");
     auto& doubleCount = Text(di, "doubleCount", "0", 34, {60, 50}, {10, 0}, kGold);
     doubleCount.bold = true;
+    doubleCount.Fit(engine::TextOverflow::Shrink, 12);
     controller.SetLabel(TableLabel::doubleCount, &doubleCount);
     engine::SceneObject& pairsLimit = ui::CreateRect(di, "DoubleLimit", {70, 50}, {65, 0});
     controller.doubleSeperatorText =
         Text(pairsLimit, "doubleSeperatorText", "/", 30, {20, 50}, {-20, 0}).HandleAs<engine::Label>();
-    controller.doubleLimitText = Text(pairsLimit, "doubleLimitText", "5", 30, {40, 50}, {10, 0}).HandleAs<engine::Label>();
+    controller.doubleLimitText = Text(pairsLimit, "doubleLimitText", "5", 30, {40, 50}, {10, 0})
+                                     .Fit(engine::TextOverflow::Shrink, 12)
+                                     .HandleAs<engine::Label>();
 
     struct RackButton {
         const char* name;
@@ -520,18 +536,20 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     engine::SceneObject& io = info.sceneObject();
     auto& room = Text(io, "roomName", "", 26, {310, 34}, {0, 62}, kGold);
     room.bold = true;
+    room.Fit(engine::TextOverflow::Shrink, 18);
     controller.roomName = room.HandleAs<engine::Label>();
     auto& paired = Text(io, "pairedInfo", "", 22, {150, 30}, {-78, 26});
     auto& raisable = Text(io, "raisableInfo", "", 22, {150, 30}, {78, 26});
     auto& withHelp = Text(io, "withHelpInfo", "", 22, {150, 30}, {-78, -8});
-    auto& games = Text(io, "totalGameCountInfo", "", 22, {150, 30}, {78, -8});
-    auto& bet = Text(io, "coinAmountInfo", "", 24, {310, 34}, {0, -48}, kGold);
+    auto& games = Text(io, "totalGameCountInfo", "", 22, {150, 30}, {78, -8}).Fit(engine::TextOverflow::Shrink, 12);
+    auto& bet = Text(io, "coinAmountInfo", "", 24, {310, 34}, {0, -48}, kGold).Fit(engine::TextOverflow::Shrink, 12);
     auto& purse = ui::CreatePanel(root, "MoneyPanel", "panel_dark", {320, 110}, {790, 345});
     purse.raycastTarget = false;
     auto& money = Text(purse.sceneObject(), "moneyText", "", 28, {310, 40}, {0, 24}, kGold);
     money.bold = true;
+    money.Fit(engine::TextOverflow::Shrink, 12);
     auto& pot = ui::CreateRect(purse.sceneObject(), "Jackpot", {310, 40}, {0, -22});
-    auto& potText = Text(pot, "jackpotText", "", 24, {310, 36}, {0, 0}, kSoft);
+    auto& potText = Text(pot, "jackpotText", "", 24, {310, 36}, {0, 0}, kSoft).Fit(engine::TextOverflow::Shrink, 12);
     auto& potSlider = ui::CreateImage(pot, "jackpotSlider", "", {300, 6}, {0, -22}, kGold);
     potSlider.raycastTarget = false;
     potSlider.type = engine::ImageType::Filled;
