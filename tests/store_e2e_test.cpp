@@ -114,30 +114,7 @@ std::string AuthorizeAnswer() {
     return Records::WriteRecord(a);
 }
 
-// Records the bus events it is told to hear, across scene loads.
-class BusRecorder : public engine::Component, public Observer::ISubject {
-public:
-    std::vector<std::string> keys;
-    std::vector<std::pair<std::string, Observer::EventData>> heard;
-
-    void AddObservers() override {
-        for (const auto& k : keys) Observer::ObserverCenter::Get().AddObserver(k, *this);
-    }
-    void Notify(const std::string& key, const Observer::EventData& data) override { heard.emplace_back(key, data); }
-    engine::Handle<engine::SceneObject> GetSceneObject() override { return sceneObject().GetHandle(); }
-    void Start() override { AddObservers(); }
-    size_t Count(std::string_view key) const {
-        size_t n = 0;
-        for (const auto& [k, d] : heard) n += k == key;
-        return n;
-    }
-    template <class T>
-    const T* Last(std::string_view key) const {
-        for (auto it = heard.rbegin(); it != heard.rend(); ++it)
-            if (it->first == key) return it->second.As<T>();
-        return nullptr;
-    }
-};
+using okeytest::BusRecorder;
 
 // An attribution SDK whose tracked start the test reports when it likes.
 class ScriptedAttribution final : public platform::AttributionSdk {
