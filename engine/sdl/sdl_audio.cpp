@@ -95,7 +95,10 @@ MixerAudioOutput::~MixerAudioOutput() {
 Mix_Chunk* MixerAudioOutput::Decode(const std::string& name, const std::vector<uint8_t>& data) const {
     if (data.empty()) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-    Mix_Chunk* chunk = rw ? mix_->Mix_LoadWAV_RW(rw, 1) : nullptr;
+    // The stream is closed here, not by the mixer: some of its refusals of a
+    // damaged clip return without closing a stream it was told to close.
+    Mix_Chunk* chunk = rw ? mix_->Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!chunk) spdlog::warn("sound '{}' could not be read: {}", name, Mix_GetError());
     return chunk;
 }
