@@ -39,11 +39,11 @@
 #include "engine/input/input_system.hpp"
 #include "engine/sdl/sdl_app.hpp"
 #include "engine/sdl/sdl_renderer.hpp"
-#include "engine/sdl/sdl_text.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/rack/hand.hpp"
 #include "table/tiles/tile_object.hpp"
+#include "tests/drawn_frames.hpp"
 #include "tests/whole_hand_session.hpp"
 
 namespace {
@@ -53,46 +53,8 @@ using Network::Commands;
 
 enum class SceneId { Login, MainMenu, Rooms, TableDrag, DialogOverTable, TutorialStep };
 
-constexpr int kWidth = 1920, kHeight = 1080;
-
 std::filesystem::path Dir(const char* name) {
     return std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
-}
-
-// An offscreen 1920x1080 picture with the software renderer.
-struct Target {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    std::unique_ptr<engine::sdl::CanvasRenderer> canvas =
-        renderer ? std::make_unique<engine::sdl::CanvasRenderer>(renderer, engine::sdl::InstallFonts()) : nullptr;
-    ~Target() {
-        canvas.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
-    }
-    void Draw(engine::World& world) { canvas->Render(world, SDL_Rect{0, 0, kWidth, kHeight}); }
-};
-
-// Pixels that differ between two pictures of the same size.
-double DifferingPixels(const SDL_Surface* a, const SDL_Surface* b) {
-    double n = 0;
-    for (int y = 0; y < a->h; ++y) {
-        const auto* ra = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(a->pixels) + y * a->pitch);
-        const auto* rb = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(b->pixels) + y * b->pitch);
-        for (int x = 0; x < a->w; ++x) n += ra[x] != rb[x];
-    }
-    return n;
-}
-
-// The largest difference of one colour channel between two pictures.
-double MaxDifference(const SDL_Surface* a, const SDL_Surface* b) {
-    int most = 0;
-    for (int y = 0; y < a->h; ++y) {
-        const auto* ra = static_cast<const uint8_t*>(a->pixels) + y * a->pitch;
-        const auto* rb = static_cast<const uint8_t*>(b->pixels) + y * b->pitch;
-        for (int x = 0; x < a->w * 4; ++x) most = std::max(most, std::abs(ra[x] - rb[x]));
-    }
-    return most;
 }
 
 // The client, played forward to the scene a benchmark asks for (the
@@ -222,38 +184,39 @@ void DrawScene(benchmark::State& state, SceneId scene, bool whole) {
         state.SkipWithError(Scenes::Get().error().c_str());
         return;
     }
-    Target target;
-    if (!target.canvas) {
+    okeytest::SoftwarePicture target;
+    if (!target.ok()) {
         state.SkipWithError("no software renderer");
         return;
     }
+    engine::World& world = session->world();
     Scenes::Get().BeginFrames(scene);
-    target.Draw(session->world());  // paints and caches the scene's pictures once
+    target.Draw(world);  // paints and caches the scene's pictures once
     Scenes::Get().Frame();
-    target.Draw(session->world());
-    const auto paintedBefore = target.canvas->Painted();
+    target.Draw(world);
+    const auto paintedBefore = target.canvas().Painted();
     for (auto _ : state) {
         Scenes::Get().Frame();
-        if (whole) target.canvas->Invalidate();
-        target.Draw(session->world());
-        SDL_RenderPresent(target.renderer);
+        if (whole)
+            target.DrawWhole(world);
+        else
+            target.Draw(world);
+        SDL_RenderPresent(target.renderer());
     }
-    state.counters["painted"] = benchmark::Counter(static_cast<double>(target.canvas->Painted() - paintedBefore),
+    state.counters["painted"] = benchmark::Counter(static_cast<double>(target.canvas().Painted() - paintedBefore),
                                                    benchmark::Counter::kAvgIterations);
-    state.counters["textures_MiB"] = static_cast<double>(target.canvas->CachedBytes()) / (1024.0 * 1024.0);
+    state.counters["textures_MiB"] = static_cast<double>(target.canvas().CachedBytes()) / (1024.0 * 1024.0);
     // The same frame drawn whole by a fresh renderer, once as its first
     // frame shows it and once with its looks settled (tints made).
-    Target fresh;
-    fresh.Draw(session->world());
-    Target first;
-    first.Draw(session->world());
-    fresh.canvas->Invalidate();
-    fresh.Draw(session->world());
-    state.counters["differing_pixels"] = DifferingPixels(target.surface, fresh.surface);
-    state.counters["first_frame_max_difference"] = MaxDifference(first.surface, fresh.surface);
+    okeytest::SoftwarePicture first, settled;
+    first.Draw(world);
+    settled.Draw(world);
+    settled.DrawWhole(world);
+    state.counters["differing_pixels"] = okeytest::DifferingPixels(target.surface(), settled.surface());
+    state.counters["first_frame_max_difference"] = okeytest::LargestDifference(first.surface(), settled.surface());
     if (const char* dir = std::getenv("OKEY_SCREENSHOT_DIR"); dir && *dir) {
         const std::string name = std::string(dir) + "/scene_" + Name(scene) + (whole ? "_whole" : "") + ".png";
-        IMG_SavePNG(target.surface, name.c_str());
+        IMG_SavePNG(target.surface(), name.c_str());
     }
     Scenes::Get().EndFrames();
 }

@@ -209,6 +209,9 @@ int RunWindow(World& world, const WindowOptions& options) {
                 switch (e.type) {
                     case SDL_QUIT: running = false; break;
                     case SDL_WINDOWEVENT:
+                        // Shown, exposed, resized, restored: the window's pixels
+                        // may be gone, so the next frame draws all of them.
+                        canvas.Invalidate();
                         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshViewport();
                         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
                             minimised = true;
