@@ -475,7 +475,7 @@ void CanvasRenderer::Evict() {
 // ------------------------------------------------------------------ calls
 
 SDL_FPoint CanvasRenderer::ToPixels(Vec2 world) const {
-    const Vec3 s = world_->Service<Screen>().WorldToScreenPoint({world.x, world.y, 0});
+    const Vec3 s = screen_->WorldToScreenPoint({world.x, world.y, 0});
     return {static_cast<float>(viewport_.x) + s.x, static_cast<float>(viewport_.y + viewport_.h) - s.y};
 }
 
@@ -839,9 +839,9 @@ void CanvasRenderer::Render(World& world, SDL_Rect viewport) {
 
 void CanvasRenderer::Render(World& world, const DrawList& list, SDL_Rect viewport) {
     ++frame_;
-    world_ = &world;
+    screen_ = &world.Service<Screen>();
     viewport_ = viewport;
-    scale_ = world.Service<Screen>().scaleFactor();
+    scale_ = screen_->scaleFactor();
     const double pixels = static_cast<double>(std::max(0, viewport.w)) * static_cast<double>(std::max(0, viewport.h));
     budget_ = std::max(kCacheBudget1080p,
                        static_cast<size_t>(static_cast<double>(kCacheBudget1080p) * pixels / (1920.0 * 1080.0)));
@@ -913,7 +913,7 @@ void CanvasRenderer::Render(World& world, const DrawList& list, SDL_Rect viewpor
     lastBackground_ = bg;
     whole_ = false;
     Evict();
-    world_ = nullptr;
+    screen_ = nullptr;
 }
 
 }  // namespace engine::sdl

@@ -35,6 +35,10 @@
 #include "engine/sdl/sdl_text.hpp"
 #include "engine/ui/draw_list.hpp"
 
+namespace engine {
+class Screen;
+}
+
 namespace engine::sdl {
 
 class CanvasRenderer {
@@ -194,7 +198,7 @@ private:
     bool clipSet_ = false;
     FrameStats stats_;
     // The frame's mapping from world units to target pixels.
-    World* world_ = nullptr;
+    const Screen* screen_ = nullptr;
     SDL_Rect viewport_{0, 0, 0, 0};
     float scale_ = 1;
 };
