@@ -222,12 +222,14 @@ SDL_Texture* CanvasRenderer::Upload(const uint8_t* rgba, int w, int h, int pitch
     return t;
 }
 
-CanvasRenderer::Entry* CanvasRenderer::Insert(const Key& key, std::vector<uint8_t> rgba, int w, int h,
-                                              bool keepPixels) {
+CanvasRenderer::Entry* CanvasRenderer::Insert(const Key& key, Pixels pixels, bool keepPixels) {
+    const int w = pixels.width, h = pixels.height;
+    std::vector<uint8_t>& rgba = pixels.rgba;
     Entry e;
     e.texture = Upload(rgba.data(), w, h);
     e.width = w;
     e.height = h;
+    e.ascent = pixels.ascent;
     e.lastFrame = frame_;
     e.serial = ++serials_;
     e.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
@@ -245,8 +247,6 @@ CanvasRenderer::Entry* CanvasRenderer::Insert(const Key& key, std::vector<uint8_
     auto [it, _] = cache_.insert_or_assign(key, std::move(e));
     return it->second.texture ? &it->second : nullptr;
 }
-
-void CanvasRenderer::KeepTint(Entry& e) { e.tintedFrame = frame_; }
 
 CanvasRenderer::Look CanvasRenderer::See(const void* source, const void* part, int w, int h, int unit,
                                          SDL_Color tint) {
@@ -298,13 +298,25 @@ CanvasRenderer::Entry* CanvasRenderer::SpriteTexture(const DrawItem& item, const
 
 CanvasRenderer::Entry* CanvasRenderer::PaintedTexture(const Sprite& sprite, int w, int h, int unit, SDL_Color& mod,
                                                       bool bake) {
-    const Key key{'s', sprite.id, w, h, unit, Key::kNoTint, {}};
-    const uint32_t tint = Pack(mod);
-    auto paint = [&] {
+    return Made({'s', sprite.id, w, h, unit, Key::kNoTint, {}}, mod, bake, [&] {
         PixelBuffer pixels;
-        ++painted_;
         PaintSprite(sprite, w, h, static_cast<float>(unit) / 64.f, pixels);
-        return std::move(pixels.rgba);
+        return Pixels{std::move(pixels.rgba), w, h, 0};
+    });
+}
+
+CanvasRenderer::Entry* CanvasRenderer::Made(const Key& key, SDL_Color& mod, bool bake,
+                                            const std::function<Pixels()>& make) {
+    const uint32_t tint = Pack(mod);
+    auto made = [&](const Key& as, Pixels pixels, bool keep) -> Entry* {
+        if (pixels.rgba.empty()) {
+            // Remembered as nothing to draw, so it is not tried every frame.
+            Entry e;
+            e.lastFrame = frame_;
+            cache_.insert_or_assign(as, std::move(e));
+            return nullptr;
+        }
+        return Insert(as, std::move(pixels), keep);
     };
     if (tint != Key::kNoTint && bake) {
         Key tinted = key;
@@ -315,20 +327,24 @@ CanvasRenderer::Entry* CanvasRenderer::PaintedTexture(const Sprite& sprite, int 
             it->second.lastFrame = frame_;
             return it->second.texture ? &it->second : nullptr;
         }
-        std::vector<uint8_t> rgba;
-        if (auto base = cache_.find(key); base != cache_.end() && !base->second.rgba.empty())
-            rgba = base->second.rgba;
-        else
-            rgba = paint();
-        TintPixels(rgba, applied);
-        return Insert(tinted, std::move(rgba), w, h, false);
+        Pixels pixels;
+        if (auto base = cache_.find(key); base != cache_.end() && !base->second.rgba.empty()) {
+            const Entry& e = base->second;
+            pixels = {e.rgba, e.width, e.height, e.ascent};
+        } else {
+            ++painted_;
+            pixels = make();
+        }
+        TintPixels(pixels.rgba, applied);
+        return made(tinted, std::move(pixels), false);
     }
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.lastFrame = frame_;
-        if (tint != Key::kNoTint) KeepTint(it->second);
+        if (tint != Key::kNoTint) it->second.tintedFrame = frame_;
         return it->second.texture ? &it->second : nullptr;
     }
-    return Insert(key, paint(), w, h, tint != Key::kNoTint);
+    ++painted_;
+    return made(key, make(), tint != Key::kNoTint);
 }
 
 CanvasRenderer::Entry* CanvasRenderer::RawTexture(const Texture& texture) {
@@ -370,64 +386,27 @@ CanvasRenderer::Entry* CanvasRenderer::TextTexture(const DrawItem& item, const s
         px = std::clamp(static_cast<int>(std::lround(static_cast<float>(layoutSize) * StepFor(item.textScale))), 3, 512);
     exact = px == pixelSize;
     madePx = px;
-    const Key key{bold ? 'B' : 'R', 0, 0, 0, px, Key::kNoTint, text};
-    const uint32_t tint = Pack(mod);
-    auto render = [&](Entry*& made, bool keep, const Key& as, const SDL_Color* tintWith) {
-        // The glyphs in white with their coverage as alpha, tinted or not.
+    return Made({bold ? 'B' : 'R', 0, 0, 0, px, Key::kNoTint, text}, mod, look.bake, [&] {
+        // The glyphs in white with their coverage as alpha.
+        Pixels out;
         TTF_Font* f = fonts_->Get(px, bold);
         SDL_Surface* surf = f ? TTF_RenderUTF8_Blended(f, text.c_str(), kWhite) : nullptr;
         SDL_Surface* rgba = surf ? SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
         if (surf) SDL_FreeSurface(surf);
-        ++painted_;
-        if (!rgba) {
-            // Remembered as nothing to draw, so it is not tried every frame.
-            Entry e;
-            e.lastFrame = frame_;
-            made = &cache_.insert_or_assign(as, std::move(e)).first->second;
-            return;
-        }
-        std::vector<uint8_t> pixels(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
+        if (!rgba) return out;
+        out.rgba.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
         SDL_LockSurface(rgba);
         for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
+            std::memcpy(out.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
                         static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch,
                         static_cast<size_t>(rgba->w) * 4);
         SDL_UnlockSurface(rgba);
-        const int w = rgba->w, h = rgba->h;
+        out.width = rgba->w;
+        out.height = rgba->h;
+        out.ascent = static_cast<float>(TTF_FontAscent(f));
         SDL_FreeSurface(rgba);
-        if (tintWith) TintPixels(pixels, *tintWith);
-        made = Insert(as, std::move(pixels), w, h, keep);
-        if (made) made->ascent = static_cast<float>(TTF_FontAscent(f));
-    };
-    Entry* made = nullptr;
-    if (tint != Key::kNoTint && look.bake) {
-        Key tinted = key;
-        tinted.tint = tint;
-        const SDL_Color applied = mod;
-        mod = kWhite;
-        if (auto it = cache_.find(tinted); it != cache_.end()) {
-            it->second.lastFrame = frame_;
-            return it->second.texture ? &it->second : nullptr;
-        }
-        if (auto base = cache_.find(key); base != cache_.end() && !base->second.rgba.empty()) {
-            std::vector<uint8_t> rgba = base->second.rgba;
-            const int w = base->second.width, h = base->second.height;
-            const float ascent = base->second.ascent;
-            TintPixels(rgba, applied);
-            made = Insert(tinted, std::move(rgba), w, h, false);
-            if (made) made->ascent = ascent;
-            return made;
-        }
-        render(made, false, tinted, &applied);
-        return made && made->texture ? made : nullptr;
-    }
-    if (auto it = cache_.find(key); it != cache_.end()) {
-        it->second.lastFrame = frame_;
-        if (tint != Key::kNoTint) KeepTint(it->second);
-        return it->second.texture ? &it->second : nullptr;
-    }
-    render(made, tint != Key::kNoTint, key, nullptr);
-    return made && made->texture ? made : nullptr;
+        return out;
+    });
 }
 
 void CanvasRenderer::Evict() {

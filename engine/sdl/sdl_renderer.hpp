@@ -23,6 +23,7 @@
 // resized or exposed window).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -153,9 +154,19 @@ private:
     Entry* RawTexture(const Texture& texture);
     Entry* TextTexture(const DrawItem& item, const std::string& text, int pixelSize, int layoutSize, bool bold,
                        SDL_Color& mod, bool& exact, int& madePx);
-    Entry* Insert(const Key& key, std::vector<uint8_t> rgba, int w, int h, bool keepPixels);
+    // Untinted pixels of a look (empty when it cannot be made).
+    struct Pixels {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        float ascent = 0;
+    };
+    // The look `key` drawn with the modulation `mod`: its tinted look when
+    // the tint holds (`bake`; `mod` becomes white), made from the kept
+    // untinted pixels or from `make`; else the untinted look, tinted while
+    // drawn.
+    Entry* Made(const Key& key, SDL_Color& mod, bool bake, const std::function<Pixels()>& make);
+    Entry* Insert(const Key& key, Pixels pixels, bool keepPixels);
     SDL_Texture* Upload(const uint8_t* rgba, int w, int h, int pitch = 0);
-    void KeepTint(Entry& e);
     void Evict();
 
     void PrepareQuad(const DrawItem& item, const DrawList& list, const SDL_Rect& clip);
