@@ -717,6 +717,13 @@ bool CanvasRenderer::Damage(std::vector<SDL_Rect>& rects) const {
     // Walk both lists in order; a call of one list not met in the other
     // (changed, added, taken away) has its pixels drawn again, in both
     // frames' places.
+    auto add = [&rects](const SDL_Rect& r) {
+        AddRect(rects, r);
+        if (rects.size() <= kMaxRects) return;
+        SDL_Rect all = rects.front();
+        for (const SDL_Rect& other : rects) SDL_UnionRect(&all, &other, &all);
+        rects.assign(1, all);
+    };
     size_t i = 0, j = 0;
     while (i < now.size() && j < before.size()) {
         if (SameCall(now[i], before[j])) {
@@ -727,27 +734,22 @@ bool CanvasRenderer::Damage(std::vector<SDL_Rect>& rects) const {
         bool met = false;
         for (size_t d = 1; d <= kLookahead && !met; ++d) {
             if (j + d < before.size() && SameCall(now[i], before[j + d])) {
-                for (size_t k = j; k < j + d; ++k) AddRect(rects, before[k].bounds);
+                for (size_t k = j; k < j + d; ++k) add(before[k].bounds);
                 j += d;
                 met = true;
             } else if (i + d < now.size() && SameCall(now[i + d], before[j])) {
-                for (size_t k = i; k < i + d; ++k) AddRect(rects, now[k].bounds);
+                for (size_t k = i; k < i + d; ++k) add(now[k].bounds);
                 i += d;
                 met = true;
             }
         }
         if (!met) {
-            AddRect(rects, now[i++].bounds);
-            AddRect(rects, before[j++].bounds);
+            add(now[i++].bounds);
+            add(before[j++].bounds);
         }
     }
-    for (; i < now.size(); ++i) AddRect(rects, now[i].bounds);
-    for (; j < before.size(); ++j) AddRect(rects, before[j].bounds);
-    if (rects.size() > kMaxRects) {
-        SDL_Rect all = rects.front();
-        for (const SDL_Rect& r : rects) SDL_UnionRect(&all, &r, &all);
-        rects.assign(1, all);
-    }
+    for (; i < now.size(); ++i) add(now[i].bounds);
+    for (; j < before.size(); ++j) add(before[j].bounds);
     // A scaled or turned picture that is partly inside is drawn whole.
     for (int pass = 0;; ++pass) {
         bool grew = false;
@@ -755,7 +757,7 @@ bool CanvasRenderer::Damage(std::vector<SDL_Rect>& rects) const {
             if (!c.whole) continue;
             for (const SDL_Rect& r : rects)
                 if (Intersects(c.bounds, r) && !Contains(r, c.bounds)) {
-                    AddRect(rects, c.bounds);
+                    add(c.bounds);
                     grew = true;
                     break;
                 }
