@@ -17,6 +17,7 @@
 #include "core/services/store_services.hpp"
 #include "core/session/game_state.hpp"
 #include "core/session/login_controller.hpp"
+#include "core/session/session_ui.hpp"
 #include "core/session/session_wiring.hpp"
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
@@ -30,11 +31,14 @@
 #include "engine/io/resources.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "lobby/lobby_scene_controller.hpp"
+#include "lobby/options_dialog.hpp"
 #include "lobby/lobby_scenes.hpp"
 #include "lobby/lobby_services.hpp"
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
 #include "table/dialogs/table_dialogs.hpp"
+#include "table/dialogs/table_info_dialogs.hpp"
 #include "table/game_controller.hpp"
 #include "table/game_manager.hpp"
 #include "table/scene/table_scene.hpp"
@@ -45,6 +49,7 @@
 #include "table/table_controller_base.hpp"
 #include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/ui/controls.hpp"
+#include "social/global_chat.hpp"
 #include "social/inbox.hpp"
 #include "social/invite_popup.hpp"
 #include "social/leaderboards.hpp"
@@ -55,10 +60,12 @@
 #include "store/daily_bonus.hpp"
 #include "store/jackpot.hpp"
 #include "store/loyalty.hpp"
+#include "store/push_notifications.hpp"
 #include "store/shop.hpp"
 #include "social/social_ui.hpp"
 #include "social/invite_list.hpp"
 #include "social/table_chat.hpp"
+#include "store/analytics.hpp"
 #include "store/store.hpp"
 #include "tutorial/server/local_game_server.hpp"
 #include "tutorial/server/tutorial_socket_controller.hpp"
@@ -184,6 +191,7 @@ void BuildTableScene(engine::World& world) {
 void BuildTutorialScene(engine::World& world) {
     Tutorial::BuildTutorialScene(world);
     CreateDialogCanvas(world);
+    if (auto* canvas = world.Find(DialogController::kCanvasName, true)) Tutorial::BuildTutorialDialogs(*canvas);
 }
 
 // The lobby's calls into the store and social screens: its shop button is
@@ -213,7 +221,39 @@ void InstallLobby() {
     services.dailyBonusClaimed = [](const Records::ClaimAwardMultiResponse& claim) {
         if (auto* b = Store::DailyBonus::instance()) b->OnClaimMulti(claim);
     };
+    services.showRateUs = [] { SessionUi::ShowPopUpTemplate(Store::RateUsDialog::kTemplate); };
+    // The tag names the user the push registration belongs to (the
+    // controller reads the session's user).
+    services.promptForPush = [](const std::string&) {
+        auto& push = Push::PushNotifications::instance();
+        push.PromptForPushNotifications();
+        push.SendUserIdTag();
+    };
+    services.cancelAllNotifications = [] { platform::Platform::Notifications().CancelAll(); };
+    services.scheduleNotification = [](const platform::LocalNotification& n) {
+        // The push controller polls the due ones on the world's clock.
+        auto* world = engine::World::Current();
+        platform::Platform::Notifications().Schedule(n, world ? world->clock().MonotonicMs() : 0);
+    };
+    services.wayPlayerJoinsGame = [](const std::string& way) {
+        Analytics::AnalyticsDataSender::instance().WayPlayerJoinsGameLogger(way);
+    };
     Lobby::Ui::SetServices(std::move(services));
+}
+
+// The global chat's settings entry (its notice while the chat is switched
+// off): the options window on its settings tab in the main menu and the
+// rooms, the table's settings panel at the table.
+void InstallGlobalChatSettings() {
+    Chat::GlobalChatController::openSettings = [](const std::string& scene) {
+        if (scene == Constants::GAME_SCENE) {
+            auto* dialogs = Game::TableDialogs::instance();
+            if (auto* panel = dialogs ? dialogs->settings.Get() : nullptr; panel && !panel->shown()) panel->Show();
+            return;
+        }
+        if (auto* lobby = Lobby::Ui::LobbySceneController::Active())
+            lobby->OptionsButton(static_cast<int>(Lobby::Ui::OptionsDialog::TabType::OVERALL_SETTINGS));
+    };
 }
 
 // The screen size in pixels of the running world (scale factors, wide screens).
@@ -230,6 +270,7 @@ engine::Vec2 ScreenSize() {
 // service's default, which says so in the log.
 void InstallFeatures() {
     Chat::InstallSocialFeatures();
+    InstallGlobalChatSettings();
     Game::InstallTableServices();
     // The tutorial's local game server: its connection object, its refusal
     // toasts and its request for the table scene. Its answers go to the
@@ -240,6 +281,8 @@ void InstallFeatures() {
     tutorial.goToGameScene = [] {
         if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->GoToGameSCENE();
     };
+    // Its "start_game" goes to the analytics sink with the store's events.
+    tutorial.analyticsEvent = Store::AnalyticsReporter::CustomEvent;
     Tutorial::LocalGameServer::SetDefaultHooks(std::move(tutorial));
     // The script: the table's step reader and the server's step hook.
     Tutorial::InstallScript();

@@ -196,6 +196,9 @@ int main(int argc, char** argv) {
     options.configPath = config;
     options.startScene = scene;
     if (!Client::Initialize(options)) return 1;
+    // Web pages the client opens (a campaign's link, the store page) go to
+    // the desktop's browser.
+    engine::sdl::InstallBrowser();
 
     engine::World world;
     world.sceneLoaded.Add([](const engine::SceneInfo& s) {

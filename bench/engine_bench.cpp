@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "engine/scene/world.hpp"
+#include "engine/time/clock.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/ui_factory.hpp"
 
 namespace {
 
@@ -53,5 +56,26 @@ void BM_WorldStep(benchmark::State& state) {
     state.counters["heap_bytes_per_object"] = static_cast<double>(after - before) / kObjects;
 }
 BENCHMARK(BM_WorldStep)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// A server's 20,000-character name in a seat's name label (drawn smaller,
+// then cut): fitting it anew after each change of text, and reading the
+// fitted text of an unchanged label, as every frame's drawing does.
+void BM_LabelFitsAHugeName(benchmark::State& state) {
+    engine::World world{std::make_shared<engine::ManualClock>()};
+    auto& root = engine::ui::CreateCanvas(world, "Canvas").sceneObject();
+    auto& label = engine::ui::CreateLabel(root, "Name", "", 30, {190, 40});
+    label.Fit(engine::TextOverflow::Shrink, 20);
+    std::string names[2];
+    for (int k = 0; k < 2; ++k)
+        while (names[k].size() < 20000) names[k] += k == 0 ? "Çılgın Mehmet " : "Ayşe Yılmaz ";
+    const bool changing = state.range(0) != 0;
+    size_t i = 0;
+    for (auto _ : state) {
+        if (changing) label.SetText(names[++i % 2]);
+        benchmark::DoNotOptimize(label.Layout().runs.size());
+    }
+    state.SetLabel(changing ? "text changes every time" : "same text");
+}
+BENCHMARK(BM_LabelFitsAHugeName)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,9 +2,11 @@
 //
 // The search runs when the player asks for an arrangement and at every robot
 // decision of the tutorial; the scan runs after every change of the rack.
-// Targets: GetMaxSerial mean under 20 us and max under 200 us on dealt hands
-// (BM_GetMaxSerial_All: mean and the slowest single call; WorstHand: the
-// slowest hand); the two-row scan with pairs under 3 us (BM_RackScan_*).
+// Targets: GetMaxSerial under 10 us median and under 100 us for the slowest
+// single call (`max_us`) on dealt and on dense hands (BM_GetMaxSerial_Deals,
+// BM_GetMaxSerial_Dense; WorstHand: the slowest hand); the two-row scan with
+// pairs under 3 us (BM_RackScan_*). The optimality lines printed first must
+// not change with a faster search.
 
 #include <algorithm>
 #include <chrono>

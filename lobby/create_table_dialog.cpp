@@ -11,15 +11,9 @@
 #include "lobby/room_pages.hpp"
 #include "lobby/select_room_controller.hpp"
 #include "lobby/switch_menu.hpp"
+#include "table/themes/theme_config.hpp"
 
 namespace Lobby::Ui {
-
-const std::array<engine::Color, 5> CreateTableDialog::kBackground = {
-    engine::Color::FromRgba8(24, 66, 128), engine::Color::FromRgba8(34, 34, 40), engine::Color::FromRgba8(128, 36, 88),
-    engine::Color::FromRgba8(150, 110, 18), engine::Color::FromRgba8(22, 96, 52)};
-const std::array<engine::Color, 5> CreateTableDialog::kLight = {
-    engine::Color::FromRgba8(60, 120, 200), engine::Color::FromRgba8(80, 80, 90), engine::Color::FromRgba8(200, 80, 150),
-    engine::Color::FromRgba8(230, 180, 50), engine::Color::FromRgba8(50, 160, 90)};
 
 namespace {
 bool Yes(const engine::Handle<SwitchMenu>& s) { return s && s->GetCurrentIndex() == 1; }
@@ -74,12 +68,17 @@ void CreateTableDialog::Show() {
 void CreateTableDialog::Dismiss() { sceneObject().SetActive(false); }
 
 void CreateTableDialog::ChangeColor(int k) {
-    if (k < 0 || k >= static_cast<int>(kBackground.size())) return;
+    // The tints are the table's own colours, so the preview is the table.
+    const auto& backgrounds = Game::ThemeConfig::ColorBgValues();
+    const auto& lights = Game::ThemeConfig::ColorLightValues();
+    const auto bg = backgrounds.find(k);
+    const auto light = lights.find(k);
+    if (bg == backgrounds.end() || light == lights.end()) return;
     const auto i = static_cast<size_t>(k);
     if (auto* img = CreateTableButtonImage.Get(); img && i < CreateTableButtonSprites.size())
         img->SetSprite(CreateTableButtonSprites[i]);
-    if (auto* g = backgroundColor.Get()) g->color = kBackground[i];
-    if (auto* g = backgroundLightColor.Get()) g->color = kLight[i];
+    if (auto* g = backgroundColor.Get()) g->color = bg->second;
+    if (auto* g = backgroundLightColor.Get()) g->color = light->second;
     themeColor = static_cast<Records::Theme>(k);
     for (size_t j = 0; j < ColorImage.size(); ++j) {
         auto* o = ColorImage[j].Get();

@@ -20,10 +20,6 @@ class RoomSlider;
 
 class CreateTableDialog : public engine::Component, public Observer::ISubject {
 public:
-    // Background and light tints of the five table colours, in Theme order.
-    static const std::array<engine::Color, 5> kBackground;
-    static const std::array<engine::Color, 5> kLight;
-
     std::function<void(const Records::CreateTableRequest&)> onCreateTable;
     engine::Handle<SwitchMenu> pairedSwitch, withHelpSwitch, raisableSwitch, isPrivateSwitch, roundCountSwitch;
     std::vector<engine::Handle<engine::SceneObject>> ColorImage;

@@ -239,6 +239,7 @@ OptionsDialog& BuildOptions(SceneObject& canvasRoot) {
         auto& l = ui::CreateLabel(row.sceneObject(), "Text", "", 28, {640, 64}, {0, 0}, Color::FromRgba8(30, 30, 30),
                                   engine::TextAnchor::MiddleLeft);
         l.wrap = true;
+        l.Fit(engine::TextOverflow::Shrink, 18);
         return row.sceneObject();
     };
     auto& form = ui::CreateRect(sss, "ComplaintForm", {680, 640}, {370, 0});
@@ -256,6 +257,7 @@ OptionsDialog& BuildOptions(SceneObject& canvasRoot) {
 
     auto& id = ui::CreateLabel(p, "IdText", "", 26, {500, 40}, {-480, -420}, Color(1, 1, 1, 0.6f),
                                engine::TextAnchor::MiddleLeft);
+    id.Fit(engine::TextOverflow::Shrink, 14);
     options.idText = id.HandleAs<engine::Label>();
     ui::CreateButton(p, Names::kCloseOptionsButton, "", {90, 90}, "close_button", {720, 420})
         .onClick.Add(Call(oh, &OptionsDialog::Close));
@@ -270,6 +272,7 @@ void BuildSeat(SceneObject& players, TableBoardScript& card, int s, Vec2 pos, co
     auto& info = ui::CreateRect(view, "Info", {260, 190});
     auto& name = ui::CreateLabel(info, "Name", "", 28, {260, 40}, {0, -75}, Color::White());
     name.wrap = false;
+    name.Fit(engine::TextOverflow::Shrink, 22);
     auto& frame = ui::CreateRect(info, "Frame", {120, 120}, {0, 15});
     PlayerWidgets::CreateProfileImage(frame, "Picture", 110);
     auto& badge = ui::CreateImage(view, "Badge", "", {180, 180}, {0, 15});
@@ -302,6 +305,7 @@ SceneObject& BuildCard(SceneObject& holder, int index, float x, TableBoardsDispl
     auto label = [&](const char* name, float size, Vec2 at, Color c) -> engine::Handle<engine::Label> {
         auto& l = ui::CreateLabel(body, name, "", size, {220, 44}, at, c);
         l.wrap = false;
+        l.Fit(engine::TextOverflow::Shrink, 14);
         return l.HandleAs<engine::Label>();
     };
     CreateLocalizedLabel(body, "BetCaption", "lobby_bet", 26, {130, 40}, {-180, 95}, kSoft);
@@ -321,6 +325,9 @@ SceneObject& BuildCard(SceneObject& holder, int index, float x, TableBoardsDispl
     dark.raycastTarget = false;
     // Child 2: why the room cannot be entered.
     auto& cover = ui::CreatePanel(card, "Cover", "panel_dark", {1240, 640});
+    // A second layer of the panel: the card under the cover (empty seats on
+    // a card that shows no table) does not show through.
+    ui::CreatePanel(cover.sceneObject(), "Shade", "panel_dark", {1240, 640}).raycastTarget = false;
     auto& title = ui::CreateLabel(cover.sceneObject(), "Title", "", 44, {1100, 80}, {0, 120}, kGold);
     auto& explanation = ui::CreateLabel(cover.sceneObject(), "Explanation", "", 32, {1100, 160}, {0, 0}, kSoft);
     auto& buy = Btn(cover.sceneObject(), prefix + "Buy", "lobby_buyChips", {360, 90}, "button_orange", {0, -170},
@@ -364,8 +371,10 @@ CreateTableDialog& BuildCreateTable(SceneObject& canvasRoot) {
     auto& slider = ui::CreateSlider(sliderRoot, "Slider", {900, 40}, 0, 1, {0, -30});
     auto& roomName = ui::CreateLabel(sliderRoot, "RoomName", "", 34, {560, 50}, {-300, 40}, kGold,
                                      engine::TextAnchor::MiddleLeft);
+    roomName.Fit(engine::TextOverflow::Shrink, 16);
     auto& betName = ui::CreateLabel(sliderRoot, "BetAmount", "", 34, {560, 50}, {300, 40}, kGold,
                                     engine::TextAnchor::MiddleRight);
+    betName.Fit(engine::TextOverflow::Shrink, 16);
     auto& rs = sliderRoot.AddComponent<RoomSlider>();
     rs.betSlider = slider.HandleAs<engine::Slider>();
     rs.roomAndAmountName = roomName.HandleAs<engine::Label>();
@@ -442,6 +451,7 @@ SceneObject* RoomItemTemplate(engine::World& world, SceneObject* parent) {
     ui::CreatePanel(item, "Plate", "panel_light", {860, 110});
     auto& name = ui::CreateLabel(item, "Name", "", 52, {800, 100}, {0, 0}, Color::FromRgba8(40, 30, 10));
     name.bold = true;
+    name.Fit(engine::TextOverflow::Shrink, 24);
     return &item;
 }
 
@@ -455,6 +465,7 @@ SceneObject* BetCanvasTemplate(engine::World& world, SceneObject* parent) {
     CreateLocalizedLabel(p, "Title", "lobby_chooseBet", 48, {1000, 80}, {0, 330}, kGold).bold = true;
     auto& how = ui::CreateLabel(p, "HowToPlay", "", 28, {1150, 120}, {0, 230}, kSoft);
     how.wrap = true;
+    how.Fit(engine::TextOverflow::Shrink, 16);
     auto& dialog = top.AddComponent<QuickPlayDialog>();
     dialog.howToPlayText = how.HandleAs<engine::Label>();
     for (int i = 0; i < 5; ++i) {
@@ -464,7 +475,9 @@ SceneObject* BetCanvasTemplate(engine::World& world, SceneObject* parent) {
         auto& item = b.sceneObject().AddComponent<BetItem>();
         auto& betText = ui::CreateLabel(b.sceneObject(), "Bet", "", 40, {200, 60}, {0, 50}, Color::FromRgba8(60, 30, 0));
         betText.bold = true;
+        betText.Fit(engine::TextOverflow::Shrink, 14);
         auto& nameText = ui::CreateLabel(b.sceneObject(), "Name", "", 28, {200, 80}, {0, -50}, Color::FromRgba8(60, 30, 0));
+        nameText.Fit(engine::TextOverflow::Shrink, 14);
         item.betText = betText.HandleAs<engine::Label>();
         item.nameText = nameText.HandleAs<engine::Label>();
     }
@@ -484,6 +497,7 @@ SceneObject* MatchingTemplate(engine::World& world, SceneObject* parent) {
     auto& m = top.AddComponent<MatchingCanvas>();
     auto& me = PlayerWidgets::CreateProfileImage(p, "OwnPicture", 240, {-360, 40});
     auto& name = ui::CreateLabel(p, "OwnName", "", 36, {420, 60}, {-360, -130}, Color::White());
+    name.Fit(engine::TextOverflow::Shrink, 20);
     m.profileImage = me.HandleAs<ProfileImage>();
     m.playerName = name.HandleAs<engine::Label>();
     auto& red = ui::CreatePanel(p, "RedPanel", "button_red", {200, 120});
@@ -580,6 +594,7 @@ void BuildMainMenuScene(engine::World& world) {
     auto& badgeImage = ui::CreateImage(badge, "Image", "badge_unread", {60, 60});
     auto& count = ui::CreateLabel(badgeImage.sceneObject(), "Count", "", 30, {60, 60}, {0, 0}, Color::White());
     count.bold = true;
+    count.Fit(engine::TextOverflow::Shrink, 10);
     badge.SetActive(false);
     c.messageCountText = count.HandleAs<engine::Label>();
     Btn(root, "LeaderboardButton", "lobby_leaderboard", {300, 90}, "button_blue", {-440, -460},
@@ -587,6 +602,7 @@ void BuildMainMenuScene(engine::World& world) {
 
     auto& online = ui::CreateLabel(root, "OnlineCount", "", 34, {600, 60}, {640, -460}, kSoft,
                                    engine::TextAnchor::MiddleRight);
+    online.Fit(engine::TextOverflow::Shrink, 14);
     c.onlineCountText = online.HandleAs<engine::Label>();
     auto& bonus = ui::CreatePanel(root, "DailyBonus", "panel_dark", {560, 110});
     bonus.sceneObject().SetLocalPosition({0, -300, 0});

@@ -1,25 +1,27 @@
 #pragma once
 // What the lobby calls outside itself: the shop and VIP panel, the
 // leaderboards, analytics, push registration, local notifications and the
-// daily-bonus panel belong to later feature folders (social, store), which
-// the lobby may not include. Each hook has a harmless default (a log line)
-// so that the lobby runs and tests alone; app/ installs the real ones.
+// daily-bonus panel belong to later feature folders (social, store) or the
+// platform, which app/ wires. Each hook has a harmless default that says in
+// the log that its feature is not built in this client (see
+// Services::NotBuilt), so that the lobby runs and tests alone; app/
+// installs the real ones, and HooksOnDefaults() names any it left out.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/net/records/records.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/scene/world.hpp"
+#include "platform/notifications.hpp"
 
 namespace Lobby::Ui {
 
-struct LocalNotification {
-    int64_t delayMs = 0;
-    std::string title;
-    std::string text;
-};
+// A local notification as the device schedules it (title, text, delay and
+// its look: small icon, sound, icon colour).
+using LocalNotification = platform::LocalNotification;
 
 struct LobbyServices {
     // The shop on its VIP tab (the create-table lock screen's button).
@@ -55,5 +57,8 @@ struct LobbyServices {
 LobbyServices& Services();
 // Replaces the hooks; empty ones get their defaults.
 void SetServices(LobbyServices services);
+// The names of the hooks that hold their default (all of them until
+// SetServices).
+std::vector<std::string> HooksOnDefaults();
 
 }  // namespace Lobby::Ui

@@ -177,35 +177,58 @@ TEST_F(CardsTest, SeatsShowPlayersOrSitButtonsAndBadgesByTheRule) {
         ASSERT_NE(badge, nullptr);
         EXPECT_FLOAT_EQ(badge->sceneObject().localScale().x, c.badgeShown ? 0.5f : 0.67f);
         EXPECT_FLOAT_EQ(scripts[0]->profileImagePlacerTransform[0]->localScale().x, c.badgeShown ? 0.72f : 1.f);
-        EXPECT_EQ(badge->sprite, BadgeRule::SpriteFor(c.badge, BadgeRule::SessionSheet()));
+        // The badge's own picture, else the sheet's last one: the plain frame.
+        const auto& sheet = BadgeRule::SessionSheet();
+        ASSERT_FALSE(sheet.empty());
+        EXPECT_EQ(badge->sprite, c.badgeShown ? sheet[static_cast<size_t>(c.badge)] : sheet.back());
     }
 }
 
-TEST_F(CardsTest, CoversShowTheRefusalAndBuyButtonsFollowItsCode) {
+TEST_F(CardsTest, CoversShowTheRefusalOnCardsThatShowNoTableAndBuyButtonsFollowItsCode) {
+    // As the room scene builds them: cover and buy button inside each card,
+    // the card hidden until a table list fills it.
     for (size_t i = 0; i < 3; ++i) {
-        auto& b = engine::ui::CreateRect(scripts[i]->sceneObject(), "Buy", {1, 1});
-        displayer->buyButton[i] = b.GetHandle();
-        auto& cover = engine::ui::CreateRect(scripts[i]->sceneObject(), "Cover", {1, 1});
+        auto& card = scripts[i]->sceneObject();
+        auto& cover = engine::ui::CreateRect(card, "Cover", {1, 1});
+        cover.SetActive(false);
         scripts[i]->cantEnterDialogCover = cover.GetHandle();
+        displayer->buyButton[i] = engine::ui::CreateRect(cover, "Buy", {1, 1}).GetHandle();
+        displayer->cantEnterRoomTitle[i] = engine::ui::CreateLabel(cover, "Title", "", 10, {1, 1}).HandleAs<engine::Label>();
+        card.SetActive(false);
     }
     struct Case {
         Network::GameError code;
         bool buyShownAfter;
     } cases[] = {{Network::GameError::NOT_ENOUGH_MONEY, true},
+                 {static_cast<Network::GameError>(40), true},  // left shown
                  {Network::GameError::NOT_ENOUGH_LEVEL, false},
-                 {static_cast<Network::GameError>(40), false}};  // kept as the previous case left it
+                 {static_cast<Network::GameError>(40), false}};  // left hidden
     for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
         Records::FailedResponse f;
         f.code = c.code;
         f.msg = "Yetersiz";
         displayer->activateNotEnoughMoneyKQ(f);
         for (size_t i = 0; i < 3; ++i) {
-            EXPECT_TRUE(scripts[i]->cantEnterDialogCover->activeSelf());
-            EXPECT_EQ(displayer->buyButton[i]->activeSelf(), c.buyShownAfter);
+            EXPECT_TRUE(scripts[i]->cantEnterDialogCover->activeInHierarchy()) << "card " << i;
+            EXPECT_EQ(displayer->buyButton[i]->activeInHierarchy(), c.buyShownAfter) << "card " << i;
+            EXPECT_EQ(displayer->cantEnterRoomTitle[i]->text, "Yetersiz");
         }
     }
+    // Entered after all: the covers go, and cards without a table hide again.
     displayer->deActivateNotEnoughMoneyKQ();
-    for (auto* s : scripts) EXPECT_FALSE(s->cantEnterDialogCover->activeSelf());
+    for (auto* s : scripts) {
+        EXPECT_FALSE(s->cantEnterDialogCover->activeSelf());
+        EXPECT_FALSE(s->sceneObject().activeSelf());
+    }
+    // With tables shown, a refusal covers them and the entry uncovers them.
+    List(3);
+    displayer->activateNotEnoughMoneyKQ({});
+    displayer->deActivateNotEnoughMoneyKQ();
+    for (auto* s : scripts) {
+        EXPECT_FALSE(s->cantEnterDialogCover->activeSelf());
+        EXPECT_TRUE(s->sceneObject().activeSelf());
+    }
 }
 
 // ------------------------------------------------------------- bet slider
@@ -321,9 +344,10 @@ TEST(Carousel, WrappingACardToTheOtherEndTellsTheTableList) {
     carousel.OnScroll({0, 0});
     EXPECT_EQ(d.curIndexOfMidTable, 0);
     EXPECT_EQ(content->sceneObject().GetChild(0)->localPosition().x, -1368.f);
-    // Cards a page away carry the capped darkness.
-    auto* left = content->sceneObject().GetChild(0);
-    EXPECT_GT(CardDarkener(*left)->alpha(), 0.f);
+    // Cards a page away carry the capped darkness, the middle one none.
+    EXPECT_FLOAT_EQ(CardDarkener(*content->sceneObject().GetChild(0))->alpha(), 0.7f);
+    EXPECT_FLOAT_EQ(CardDarkener(*content->sceneObject().GetChild(1))->alpha(), 0.f);
+    EXPECT_FLOAT_EQ(CardDarkener(*content->sceneObject().GetChild(2))->alpha(), 0.7f);
 }
 
 // ------------------------------------------------------------ daily bonus

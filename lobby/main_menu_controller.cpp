@@ -87,16 +87,18 @@ void MainMenuController::Start() {
     if (u) Services().promptForPush(u->id);
     InvokeAfter(1.f, [this] { StartRoutine(Utils::getInstance().GetDailyBonusStatus()); });
 
-    std::optional<Records::QuickPlayRequest> settings;
-    if (Utils::IsUsersFirstSession()) {
+    // A user counts as new on the device until the user list is stored
+    // (when the client quits), so every menu start of a first run comes
+    // here: the defaults are written only while no filter is stored, or
+    // they would undo the filter the player chose since.
+    std::optional<Records::QuickPlayRequest> settings = PlayerPreferences::GetQuickPlaySettings();
+    if (Utils::IsUsersFirstSession() && !settings) {
         Records::QuickPlayRequest first;
         first.pair = 2;
         first.raise = 2;
         first.help = 1;
         PlayerPreferences::Get().SaveQuickPlaySettings(first);
         settings = first;
-    } else {
-        settings = PlayerPreferences::GetQuickPlaySettings();
     }
     if (gs) gs->QuickPlaySettings = settings ? std::optional(ToSessionFilter(*settings)) : std::nullopt;
 
@@ -219,8 +221,16 @@ void MainMenuController::OnDailyBonusTimers(const Records::DailyBonusTimerMulti&
     Services().dailyBonusTimers(timers);
     Services().dailyBonusBackground(!plan.anyClaimableNow);
     Services().cancelAllNotifications();
-    for (int32_t d : plan.delays)
-        Services().scheduleNotification({d, "101 Vyrso", "Bonusun Hazır! Zaman Kaybetmeden Oyuna Başla!"});
+    for (int32_t d : plan.delays) {
+        LocalNotification n;
+        n.delayMs = d;
+        n.title = "101 Vyrso";
+        n.text = "Bonusun Hazır! Zaman Kaybetmeden Oyuna Başla!";
+        n.smallIcon = "clock";
+        n.smallIconColor = "#0000FF";  // blue
+        n.silent = false;
+        Services().scheduleNotification(n);
+    }
 }
 
 bool MainMenuController::AcceptsInvitation() const {

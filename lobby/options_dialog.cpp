@@ -100,7 +100,9 @@ void QuickPlaySettingsDialog::Start() {
             m->Redraw();
         }
     };
-    if (type == Type::TABLE_SETTINGS && Utils::IsUsersFirstSession()) {
+    // A first session (the user list is stored only when the client quits)
+    // shows the defaults only until the player has stored a filter of their own.
+    if (type == Type::TABLE_SETTINGS && Utils::IsUsersFirstSession() && !PlayerPreferences::GetQuickPlaySettings()) {
         set(raisable, 2);
         set(paired, 2);
         set(withHelp, 1);

@@ -197,6 +197,10 @@ std::vector<engine::SceneObject*> TableSlotsService::GetTablesPositionRef() {
 
 void TableBoardsDisplayer::activateNotEnoughMoneyKQ(const Records::FailedResponse& failed) {
     for (size_t i = 0; i < 3; ++i) {
+        // The covers are children of the cards: a card that shows no table
+        // yet (a refusal on arrival, or after an empty list) is shown for
+        // its cover, or the player would see an empty carousel.
+        if (auto* o = tableBoard[i].Get()) o->SetActive(true);
         if (auto* s = tableBoardScript[i].Get()) s->activateNotEnoughDialogCover();
         if (auto* l = cantEnterRoomTitle[i].Get()) l->SetText(failed.msg);
         if (auto* l = cantEnterRoomExplanation[i].Get()) l->SetText(failed.m);
@@ -208,8 +212,11 @@ void TableBoardsDisplayer::activateNotEnoughMoneyKQ(const Records::FailedRespons
 }
 
 void TableBoardsDisplayer::deActivateNotEnoughMoneyKQ() {
-    for (auto& h : tableBoardScript)
-        if (auto* s = h.Get()) s->deActivateNotEnoughDialogCover();
+    for (size_t i = 0; i < 3; ++i) {
+        if (auto* s = tableBoardScript[i].Get()) s->deActivateNotEnoughDialogCover();
+        // A card shown only for its cover goes back to hiding until a table list fills it.
+        if (auto* o = tableBoard[i].Get(); o && shownIndex_[i] < 0) o->SetActive(false);
+    }
 }
 
 }  // namespace Lobby::Ui

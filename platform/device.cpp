@@ -13,7 +13,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include <spdlog/spdlog.h>
+#include "engine/io/browser.hpp"
+#include "platform/web_view.hpp"
 
 namespace platform {
 
@@ -121,10 +122,33 @@ SystemLanguage DesktopDeviceFacts::Language() const {
 
 std::string DesktopDeviceFacts::AppVersion() const { return "1.13.0"; }
 
-void DesktopDeviceFacts::OpenStorePage(std::string_view) {
-    spdlog::info("store pages open only on phones; nothing to open on the desktop");
+namespace {
+
+// An http or https address with a host and no control characters: the only
+// kind the browser is given.
+bool IsBrowsable(std::string_view url) {
+    if (!WebAddress::IsWeb(url)) return false;
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
 }
 
-void DeviceFacts::OpenUrl(std::string_view) { spdlog::info("This device opens no web pages from the client"); }
+}  // namespace
+
+bool DesktopDeviceFacts::OpenStorePage(std::string_view url) { return OpenUrl(url); }
+
+bool DesktopDeviceFacts::OpenUrl(std::string_view url) {
+    if (!IsBrowsable(url)) {
+        spdlog::warn("not a web address; not handed to the browser");
+        return false;
+    }
+    return engine::browser::Open(url);
+}
+
+bool DeviceFacts::OpenUrl(std::string_view) {
+    spdlog::info("This device opens no web pages from the client");
+    return false;
+}
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // Device facts as the phone platforms give them, and their desktop versions.
 //
 // The desktop build is neither Android nor iPhone; the client reports it the
-// way it reports any other platform (see Utils::GetPlatform). Its device id
+// way it reports any other platform (see Utils::GetPlatform); web pages and
+// the store's page open in the desktop's browser. Its device id
 // is a random id made on first use and kept in a file readable by the owner
 // only, so that it survives restarts like a phone's id does.
 
@@ -26,11 +27,13 @@ public:
     virtual SystemLanguage Language() const = 0;
     // The application's version text as the platform reports it.
     virtual std::string AppVersion() const = 0;
-    // Opens the app's page in the phone's store (market or App Store link).
-    virtual void OpenStorePage(std::string_view url) = 0;
-    // Opens a web page in the device's browser. Default: nothing (the
-    // desktop writes that it has no browser to hand the page to).
-    virtual void OpenUrl(std::string_view url);
+    // Opens the app's page in the device's store (a market or App Store
+    // link on a phone, the store's web page elsewhere). False when nothing
+    // could be opened.
+    virtual bool OpenStorePage(std::string_view url) = 0;
+    // Opens a web page in the device's browser; false when nothing could be
+    // opened. Default: nothing (no browser to hand the page to).
+    virtual bool OpenUrl(std::string_view url);
     // The separator between groups of three digits in the device's number
     // format ("1.250.000" in Turkish and German, "1,250,000" in English).
     virtual std::string NumberGroupSeparator() const { return Language() == SystemLanguage::English ? "," : "."; }
@@ -58,8 +61,11 @@ public:
     // From LANGUAGE, LC_ALL, LC_MESSAGES or LANG, the first that is set.
     SystemLanguage Language() const override;
     std::string AppVersion() const override;
-    // The desktop has no phone store: nothing is opened.
-    void OpenStorePage(std::string_view url) override;
+    // Both hand http and https addresses to the desktop's browser
+    // (engine/io/browser.hpp) and refuse anything else: an address of
+    // another scheme could start any program the desktop has for it.
+    bool OpenStorePage(std::string_view url) override;
+    bool OpenUrl(std::string_view url) override;
 
 private:
     std::filesystem::path dir_;

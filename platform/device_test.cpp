@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/io/browser.hpp"
 #include "platform/platform.hpp"
 
 namespace platform {
@@ -90,6 +91,47 @@ TEST_F(DeviceIdTest, TwoDevicesDiffer) {
     EXPECT_NE(LoadOrCreateDeviceId(dir_ / "a" / "id"), LoadOrCreateDeviceId(dir_ / "b" / "id"));
 }
 
+// The desktop hands web addresses, and only those, to the browser; what
+// it says back is what the client hears.
+TEST_F(DeviceIdTest, TheDesktopOpensOnlyWebAddressesInTheBrowser) {
+    std::vector<std::string> handed;
+    bool browserOpens = true;
+    engine::browser::SetOpener([&](std::string_view url) {
+        handed.emplace_back(url);
+        return browserOpens;
+    });
+    DesktopDeviceFacts desktop(dir_);
+    struct Case {
+        const char* url;
+        bool handed;
+    } cases[] = {
+        {"https://www.okey101.example/kampanya?id=7", true},
+        {"HTTP://www.okey101.example/", true},
+        {"https://play.google.com/store/apps/details?id=com.okey101.example", true},
+        {"market://details?id=com.okey101.example", false},  // a phone store's own link
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"https://user@host.example/", false},
+        {"https://host.example/a\nb", false},
+        {"--help", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        handed.clear();
+        const std::string url = c.url;
+        EXPECT_EQ(desktop.OpenUrl(url), c.handed) << c.url;
+        EXPECT_EQ(handed.size(), c.handed ? 1u : 0u) << c.url;
+        EXPECT_EQ(desktop.OpenStorePage(url), c.handed) << c.url;
+    }
+    // A browser that fails to start is no success.
+    browserOpens = false;
+    EXPECT_FALSE(desktop.OpenUrl("https://www.okey101.example/"));
+    // Without a browser nothing opens.
+    engine::browser::SetOpener(nullptr);
+    EXPECT_FALSE(desktop.OpenUrl("https://www.okey101.example/"));
+}
+
 TEST(SystemLanguage, FromLocaleText) {
     struct Case {
         const char* locale;
@@ -138,7 +180,7 @@ public:
     std::string DeviceUniqueIdentifier() override { return ""; }
     platform::SystemLanguage Language() const override { return lang_; }
     std::string AppVersion() const override { return ""; }
-    void OpenStorePage(std::string_view) override {}
+    bool OpenStorePage(std::string_view) override { return true; }
 
 private:
     platform::SystemLanguage lang_;

@@ -21,13 +21,24 @@ nlohmann::json Line(const char* sdk, const std::string& event) {
 
 }  // namespace
 
-EventLogFile::EventLogFile(std::filesystem::path file) : path_(std::move(file)) {}
+EventLogFile::EventLogFile(std::filesystem::path file, uintmax_t maxBytes)
+    : path_(std::move(file)), maxBytes_(maxBytes) {}
+
+std::filesystem::path EventLogFile::PreviousFile(const std::filesystem::path& file) {
+    return std::filesystem::path(file.string() + ".1");
+}
 
 void EventLogFile::Append(nlohmann::json line) {
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::lock_guard lock(mutex_);
     std::error_code ec;
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+    const uintmax_t size = std::filesystem::file_size(path_, ec);
+    if (!ec && size > 0 && size + text.size() > maxBytes_) {
+        // Only whole lines move: the new line starts the new file.
+        std::filesystem::rename(path_, PreviousFile(path_), ec);
+        if (ec) std::filesystem::remove(path_, ec);  // never let it grow past the bound
+    }
     std::ofstream out(path_, std::ios::app | std::ios::binary);
     if (out) out << text;
     if (!out && !warned_) {

@@ -27,16 +27,25 @@ namespace platform {
 
 // Appends JSON lines to a file; thread safe. A file that cannot be opened
 // or written drops the events (once logged), never a crash.
+//
+// The file is bounded: a line that would take it past maxBytes first moves
+// it to PreviousFile() (replacing the one kept before) and starts a new
+// one, so the events take at most twice maxBytes on disk.
 class EventLogFile {
 public:
-    explicit EventLogFile(std::filesystem::path file);
+    static constexpr uintmax_t kDefaultMaxBytes = 4u * 1024u * 1024u;
+
+    explicit EventLogFile(std::filesystem::path file, uintmax_t maxBytes = kDefaultMaxBytes);
     void Append(nlohmann::json line);
     const std::filesystem::path& path() const { return path_; }
+    // "<file>.1": the file before the last rotation.
+    static std::filesystem::path PreviousFile(const std::filesystem::path& file);
     // Every readable line of the file, in order (tests, tools).
     static std::vector<nlohmann::json> ReadAll(const std::filesystem::path& file);
 
 private:
     std::filesystem::path path_;
+    uintmax_t maxBytes_;
     std::mutex mutex_;
     bool warned_ = false;
 };

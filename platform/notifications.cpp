@@ -40,17 +40,26 @@ void DesktopPushService::InjectOpened(const OpenedNotification& notification) {
 
 namespace {
 
-// The few entry points of libnotify and GObject, resolved at run time so
-// that neither building nor testing needs them.
+// The few entry points of libnotify, GObject and GLib, resolved at run
+// time so that neither building nor testing needs them.
 class LibnotifyPresenter final : public NotificationPresenter {
 public:
-    bool Present(const std::string& title, const std::string& text) override {
+    bool Present(const LocalNotification& n) override {
         std::lock_guard lock(mutex_);
         if (!Load()) return false;
-        void* n = new_(title.c_str(), text.c_str(), nullptr);
-        if (!n) return false;
-        const bool shown = show_(n, nullptr) != 0;
-        unref_(n);
+        const std::string icon = LibnotifyIconName(n.smallIcon);
+        void* note = new_(n.title.c_str(), n.text.c_str(), icon.empty() ? nullptr : icon.c_str());
+        if (!note) return false;
+        // Sound hints of the notification specification: a named standard
+        // sound, or none at all. Services without sound ignore both.
+        if (setHint_ && newString_ && newBoolean_) {
+            if (n.silent)
+                setHint_(note, "suppress-sound", newBoolean_(1));
+            else
+                setHint_(note, "sound-name", newString_("message-new-instant"));
+        }
+        const bool shown = show_(note, nullptr) != 0;
+        unref_(note);
         return shown;
     }
 
@@ -59,6 +68,9 @@ private:
     using NewFn = void* (*)(const char*, const char*, const char*);
     using ShowFn = int (*)(void*, void**);
     using UnrefFn = void (*)(void*);
+    using SetHintFn = void (*)(void*, const char*, void*);
+    using NewStringFn = void* (*)(const char*);
+    using NewBooleanFn = void* (*)(int);
 
     bool Load() {
         if (tried_) return ready_;
@@ -77,6 +89,10 @@ private:
         new_ = reinterpret_cast<NewFn>(dlsym(lib_, "notify_notification_new"));
         show_ = reinterpret_cast<ShowFn>(dlsym(lib_, "notify_notification_show"));
         unref_ = reinterpret_cast<UnrefFn>(dlsym(lib_, "g_object_unref"));
+        // The hints are extras: a notification is shown without them.
+        setHint_ = reinterpret_cast<SetHintFn>(dlsym(lib_, "notify_notification_set_hint"));
+        newString_ = reinterpret_cast<NewStringFn>(dlsym(lib_, "g_variant_new_string"));
+        newBoolean_ = reinterpret_cast<NewBooleanFn>(dlsym(lib_, "g_variant_new_boolean"));
         ready_ = init && new_ && show_ && unref_ && init("okey101") != 0;
         if (!ready_) spdlog::info("Notifications: the notification service cannot be reached");
         return ready_;
@@ -89,11 +105,20 @@ private:
     NewFn new_ = nullptr;
     ShowFn show_ = nullptr;
     UnrefFn unref_ = nullptr;
+    SetHintFn setHint_ = nullptr;
+    NewStringFn newString_ = nullptr;
+    NewBooleanFn newBoolean_ = nullptr;
 };
 
 }  // namespace
 
 std::shared_ptr<NotificationPresenter> MakeLibnotifyPresenter() { return std::make_shared<LibnotifyPresenter>(); }
+
+std::string LibnotifyIconName(std::string_view smallIcon) {
+    // The reminder's clock: the standard icon of an appointment coming up.
+    if (smallIcon == "clock") return "appointment-soon";
+    return "";
+}
 
 // ------------------------------------------------------------ local notifications
 
@@ -108,7 +133,7 @@ void DesktopLocalNotifications::Poll(int64_t nowMs) {
     due.assign(it, scheduled_.end());
     scheduled_.erase(it, scheduled_.end());
     for (const auto& e : due) {
-        if (presenter_ && presenter_->Present(e.n.title, e.n.text)) continue;
+        if (presenter_ && presenter_->Present(e.n)) continue;
         spdlog::info("Notification: {}: {}", e.n.title, e.n.text);
     }
 }

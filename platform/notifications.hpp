@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,8 +91,12 @@ struct LocalNotification {
     std::string title;
     std::string text;
     int64_t delayMs = 0;
+    // The small icon by its name in the platform's set ("clock"), whether
+    // it plays no sound, and the icon's colour ("#RRGGBB"; the desktop's
+    // notification service has no colour for it).
     std::string smallIcon;
     bool silent = false;
+    std::string smallIconColor;
 };
 
 class LocalNotifications {
@@ -108,12 +113,17 @@ class NotificationPresenter {
 public:
     virtual ~NotificationPresenter() = default;
     // False when no notification service could show it.
-    virtual bool Present(const std::string& title, const std::string& text) = 0;
+    virtual bool Present(const LocalNotification& n) = 0;
 };
 
 // libnotify over the session bus, loaded on first use; false (once logged)
-// when the library or a session bus is missing.
+// when the library or a session bus is missing. The small icon becomes the
+// desktop's icon of that meaning (LibnotifyIconName), and the sound a
+// standard sound hint (a silent one asks for no sound).
 std::shared_ptr<NotificationPresenter> MakeLibnotifyPresenter();
+// The desktop icon name (freedesktop naming) for a small icon of the
+// platform's set; "" for one it has none for.
+std::string LibnotifyIconName(std::string_view smallIcon);
 
 class DesktopLocalNotifications final : public LocalNotifications {
 public:

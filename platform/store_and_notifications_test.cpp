@@ -94,10 +94,36 @@ TEST(EventLogFile, SkipsDamagedLinesWhenRead) {
     broken.Append({{"event", "c"}});
 }
 
+TEST(EventLogFile, RotatesAtItsBoundKeepingOnePreviousFileOfWholeLines) {
+    const fs::path file = fs::temp_directory_path() / ("okey_event_rotate_" + std::to_string(::getpid()) + ".jsonl");
+    const fs::path previous = EventLogFile::PreviousFile(file);
+    fs::remove(file);
+    fs::remove(previous);
+    // Each line is {"n":<k>} plus a newline: 8 bytes for one digit.
+    EventLogFile log(file, /*maxBytes=*/20);
+    for (int k = 0; k < 7; ++k) log.Append({{"n", k}});
+    // 0,1 | 2,3 | 4,5 | 6: the current file and one before it; older lines are gone.
+    auto numbers = [](const fs::path& f) {
+        std::vector<int> out;
+        for (const auto& l : EventLogFile::ReadAll(f)) out.push_back(l["n"].get<int>());
+        return out;
+    };
+    EXPECT_EQ(numbers(file), (std::vector<int>{6}));
+    EXPECT_EQ(numbers(previous), (std::vector<int>{4, 5}));
+    EXPECT_LE(fs::file_size(file), 20u);
+    EXPECT_LE(fs::file_size(previous), 20u);
+    // A line longer than the bound still gets written, alone in its file.
+    log.Append({{"n", 7}, {"pad", std::string(40, 'x')}});
+    EXPECT_EQ(numbers(file), (std::vector<int>{7}));
+    EXPECT_EQ(numbers(previous), (std::vector<int>{6}));
+    fs::remove(file);
+    fs::remove(previous);
+}
+
 class RecordingPresenter final : public NotificationPresenter {
 public:
-    bool Present(const std::string& title, const std::string& text) override {
-        shown.push_back(title + ": " + text);
+    bool Present(const LocalNotification& n) override {
+        shown.push_back(n.title + ": " + n.text);
         return available;
     }
     bool available = true;
@@ -107,8 +133,8 @@ public:
 TEST(DesktopLocalNotifications, ShowsEachWhenDueAndCancelAllDropsThem) {
     auto presenter = std::make_shared<RecordingPresenter>();
     DesktopLocalNotifications n(presenter);
-    n.Schedule({"101", "Bonusun Hazır!", 300'000, "", false}, 1000);
-    n.Schedule({"101", "Sonra", 2'000'000, "", false}, 1000);
+    n.Schedule({"101", "Bonusun Hazır!", 300'000, "clock", false, "#0000FF"}, 1000);
+    n.Schedule({"101", "Sonra", 2'000'000, "clock", false, "#0000FF"}, 1000);
     n.Poll(300'999);
     EXPECT_TRUE(presenter->shown.empty());
     n.Poll(301'000);
@@ -118,7 +144,7 @@ TEST(DesktopLocalNotifications, ShowsEachWhenDueAndCancelAllDropsThem) {
     EXPECT_EQ(presenter->shown.size(), 1u);
     // Without a notification service they are only logged, and gone.
     presenter->available = false;
-    n.Schedule({"101", "x", 0, "", false}, 0);
+    n.Schedule({"101", "x", 0, "", true, ""}, 0);
     n.Poll(0);
     EXPECT_EQ(n.ScheduledCount(), 0u);
 }

@@ -7,6 +7,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "rules/packed_search.hpp"
+#include "rules/search_cases.hpp"
+
 namespace {
 
 constexpr std::string_view kNone = SortHelper::NONE_PER;
@@ -25,31 +28,8 @@ constexpr std::uint64_t PerKey(std::string_view text) {
 
 constexpr std::uint64_t kNoneKey = PerKey(SortHelper::NONE_PER);
 
-// While the search runs its cases on its own copies, the identities live in
-// the keys only (every identity it makes is short); the texts are written
-// once, into the records of the best case (see Search).
-thread_local bool tKeysOnly = false;
-
-struct KeysOnly {
-    KeysOnly() { tKeysOnly = true; }
-    ~KeysOnly() { tKeysOnly = false; }
-    KeysOnly(const KeysOnly&) = delete;
-    KeysOnly& operator=(const KeysOnly&) = delete;
-};
-
-// The text of a short identity back from its key; a long one keeps its text
-// all along.
-void SetPerText(CardModel& r) {
-    if (r.perKey == kLongPer) return;
-    char text[8];
-    std::size_t size = 0;
-    for (int shift = 56; shift >= 0 && ((r.perKey >> shift) & 0xFFu) != 0; shift -= 8)
-        text[size++] = static_cast<char>((r.perKey >> shift) & 0xFFu);
-    r.per.assign(text, size);
-}
-
 void SetPer(CardModel* r, const std::string& id, std::uint64_t key) {
-    if (key == kLongPer || (!tKeysOnly && r->perKey != key)) r->per = id;
+    if (key == kLongPer || r->perKey != key) r->per = id;
     r->perKey = key;
 }
 
@@ -68,7 +48,7 @@ bool PerBefore(const CardModel* a, const CardModel* b) {
 
 void SetLoose(CardModel* r) {
     if (r->perKey == kNoneKey) return;
-    if (!tKeysOnly) r->per = SortHelper::NONE_PER;
+    r->per = SortHelper::NONE_PER;
     r->perKey = kNoneKey;
 }
 
@@ -302,64 +282,6 @@ std::size_t InsertPlace(const PossiblePer& c) {
     return static_cast<std::size_t>(std::clamp(c.okeyIndex, 0, static_cast<int>(c.cards.size())));
 }
 
-enum class Op { CB, SN, PO, PR, BS, BC };
-
-struct Step {
-    Op op;
-    bool first = false;   // minper, or withOkey
-    bool second = false;  // reverse
-    bool callersList = false;  // given the caller's list itself, not the loose records
-};
-
-constexpr Step CB(bool minper, bool reverse, bool star = false) { return {Op::CB, minper, reverse, star}; }
-constexpr Step SN(bool star = false) { return {Op::SN, false, false, star}; }
-constexpr Step PO{Op::PO};
-constexpr Step PR(bool withOkey) { return {Op::PR, withOkey}; }
-constexpr Step BS{Op::BS};
-constexpr Step BC{Op::BC};
-
-struct Case {
-    char id;
-    std::vector<Step> steps;
-};
-
-const std::vector<Case>& Cases() {
-    static const std::vector<Case> cases = {
-        {'A', {CB(1, 0, true), CB(1, 0), SN(), SN(), PO, PO, PR(1), BS, SN()}},
-        {'B', {SN(true), SN(), CB(1, 0), CB(0, 0), PO, PO, PR(1), PR(1)}},
-        {'C', {CB(1, 0, true), SN(), SN(), CB(0, 0), PO, PO, PR(1)}},
-        {'D', {SN(true), SN(), CB(1, 0), CB(0, 0), PR(0), PO, PO, PR(1), BC, PR(1)}},
-        {'E', {CB(1, 0, true), CB(0, 0), SN(), SN(), PR(0), PO, PO, PR(1), BS, BC, PR(1), BS}},
-        {'F', {CB(1, 1, true), CB(1, 1), SN(), SN(), PR(0), PO, PO, PR(1), BS, BC, PR(1)}},
-        {'G', {SN(), SN(), PO, CB(1, 1), CB(1, 1), PO, BS, BC, PR(1)}},
-        {'H', {SN(), SN(), BC, SN(), CB(1, 1), PO, PR(1)}},
-    };
-    return cases;
-}
-
-// A hand of distinct tiles of one table with a real okey face: the faces
-// 1 to 13 of the four colours and the false okeys, each (face, bucket) once.
-bool DistinctTiles(const std::vector<CardModel>& hand, const CardModel& okey) {
-    const int okeyColour = static_cast<int>(okey.type);
-    if (okeyColour < 0 || okeyColour > 3 || okey.number < 1 || okey.number > 13) return false;
-    std::uint64_t seen[2] = {0, 0};  // per bucket: bit colour * 13 + number - 1, bit 52 the false okey
-    for (const CardModel& c : hand) {
-        if (c.bucket != 0 && c.bucket != 1) return false;
-        int bit = 0;
-        if (c.type == TileType::FALSE_OKEY) {
-            bit = 52;
-        } else {
-            const int colour = static_cast<int>(c.type);
-            if (colour < 0 || colour > 3 || c.number < 1 || c.number > 13) return false;
-            bit = colour * 13 + c.number - 1;
-        }
-        const std::uint64_t mask = std::uint64_t{1} << bit;
-        if (seen[c.bucket] & mask) return false;
-        seen[c.bucket] |= mask;
-    }
-    return true;
-}
-
 bool Better(const PerAlignCases& a, const PerAlignCases& b) {
     if (a.noRem != b.noRem) return a.noRem;
     if (a.total != b.total) return a.total > b.total;
@@ -514,7 +436,7 @@ bool SortHelper::IsIntactPer(const CardList& meld) {
 // ------------------------------------------------------------ runs and sets blocks
 
 void SortHelper::FindConsecutiveBlock(CardList& list, bool minper, bool reverse) {
-    if (!TakePresorted()) SortOkeyColourValueBucket(list, reverse);
+    SortOkeyColourValueBucket(list, reverse);
     if (list.empty()) return;
     const int step = reverse ? -1 : 1;
     std::vector<int>& chain = positions_;
@@ -537,11 +459,9 @@ void SortHelper::FindConsecutiveBlock(CardList& list, bool minper, bool reverse)
 }
 
 void SortHelper::FindSameNumberBlock(CardList& list) {
-    if (!TakePresorted()) {
-        SortByPerThen(
-            list, [](const CardModel* r) { return (U(r->tempNumber) << 32) | U(r->bucket); },
-            [](const CardModel* r, unsigned& bad) { return (Value16(r->tempNumber, bad) << 8) | Bucket8(r, bad); });
-    }
+    SortByPerThen(
+        list, [](const CardModel* r) { return (U(r->tempNumber) << 32) | U(r->bucket); },
+        [](const CardModel* r, unsigned& bad) { return (Value16(r->tempNumber, bad) << 8) | Bucket8(r, bad); });
     std::vector<int>& group = positions_;
     group.clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -609,7 +529,7 @@ std::vector<PossiblePer> SortHelper::PossibleEquals(CardList& list) const {
 }
 
 void SortHelper::RunCandidates(CardList& list, CandidateBuffer& out) const {
-    if (!TakePresorted()) SortOkeyColourValueBucket(list, false);
+    SortOkeyColourValueBucket(list, false);
     const int taking = std::clamp(static_cast<int>(list.size()) - okeyCount, 0, static_cast<int>(list.size()));
     out.Add(PerType::CONSECUTIVE);
     bool gap = false;
@@ -713,7 +633,7 @@ void SortHelper::FindPerForOkey(CardList& list) {
 // ------------------------------------------------------------ extending melds
 
 void SortHelper::FindPerForRemainings(CardList& list, bool withOkey) {
-    if (!TakePresorted()) SortOkeyValueColour(list);
+    SortOkeyValueColour(list);
     // Joining a meld keeps it whole, so what counts is known for the step.
     std::vector<char>& counts = counts_;
     counts.resize(currentPers.size());
@@ -826,7 +746,7 @@ CardModel* SortHelper::AvailableCard(const CardList& meld, const PossiblePer& c)
 }
 
 void SortHelper::FindBetterSameNumbers(CardList& list) {
-    if (!TakePresorted()) SortOkeyValueColour(list);
+    SortOkeyValueColour(list);
     CandidateBuffer& cands = betterCands_;
     cands.size = 0;
     for (std::size_t i = 0; i + 1 < list.size(); ++i) {
@@ -906,67 +826,23 @@ void SortHelper::FindBetterConsecutive(CardList& list) {
 // ------------------------------------------------------------ cases and choice
 
 int SortHelper::GetTotalByCase(CardList& records, std::string_view identity) {
-    return RunCase(records, identity, nullptr, true);
-}
-
-int SortHelper::RunCase(CardList& records, std::string_view identity, const Orders* orders, bool firstCase) {
-    if (orders != nullptr && !firstCase) {
-        ClearCards(records);
-        records = orders->byOrder[AFTER_CLEAR];
-        StartCase();
-    } else {
-        Clear(records);
-    }
-    const Case* chosen = nullptr;
-    for (const Case& c : Cases()) {
-        if (identity.size() == 1 && identity[0] == c.id) chosen = &c;
-    }
+    Clear(records);
+    const search_cases::Case* chosen = identity.size() == 1 ? search_cases::Find(identity[0]) : nullptr;
     if (chosen == nullptr) return 0;
-    CardList& loose = loose_;
-    for (const Step& s : chosen->steps) {
-        if (!s.callersList) {
-            const CardList* from = &records;
-            if (orders != nullptr) {
-                Order order = VALUE_COLOUR;
-                switch (s.op) {
-                    case Op::CB: order = s.second ? COLOUR_VALUE_FALLING : COLOUR_VALUE; break;
-                    case Op::PO:
-                    case Op::BC: order = COLOUR_VALUE; break;
-                    case Op::SN: order = VALUE_BUCKET; break;
-                    case Op::PR:
-                    case Op::BS: order = VALUE_COLOUR; break;
-                }
-                from = &orders->byOrder[order];
-            }
-            GatherLoose(*from, loose);
-        }
-        if (s.callersList && orders != nullptr) {
-            // The caller's list right after the start of the case: all loose.
-            records = orders->byOrder[s.op == Op::SN ? VALUE_BUCKET
-                                      : s.second  ? COLOUR_VALUE_FALLING
-                                                  : COLOUR_VALUE];
-        }
-        CardList& list = s.callersList ? records : loose;
-        presorted_ = orders != nullptr;
+    for (int i = 0; i < chosen->size; ++i) {
+        const search_cases::Step& s = chosen->steps[i];
+        if (!s.callersList) GatherLoose(records, loose_);
+        CardList& list = s.callersList ? records : loose_;
         switch (s.op) {
-            case Op::CB: FindConsecutiveBlock(list, s.first, s.second); break;
-            case Op::SN: FindSameNumberBlock(list); break;
-            case Op::PO: FindPerForOkey(list); break;
-            case Op::PR: FindPerForRemainings(list, s.first); break;
-            case Op::BS: FindBetterSameNumbers(list); break;
-            case Op::BC: FindBetterConsecutive(list); break;
+            case search_cases::Op::CB: FindConsecutiveBlock(list, s.first, s.second); break;
+            case search_cases::Op::SN: FindSameNumberBlock(list); break;
+            case search_cases::Op::PO: FindPerForOkey(list); break;
+            case search_cases::Op::PR: FindPerForRemainings(list, s.first); break;
+            case search_cases::Op::BS: FindBetterSameNumbers(list); break;
+            case search_cases::Op::BC: FindBetterConsecutive(list); break;
         }
     }
-    presorted_ = false;
     return GetTotal(records);
-}
-
-bool SortHelper::TakePresorted() const {
-    // Written only when set, so that the const blocks of a shared instance
-    // only read it.
-    if (!presorted_) return false;
-    presorted_ = false;
-    return true;
 }
 
 CardModel PerAlignCases::Copy(const CardModel& r) {
@@ -992,125 +868,65 @@ int PerAlignCases::GetTotal(CardList& records, SortHelper& search, std::string_v
     return total;
 }
 
-void SortHelper::MakeOrders(const CardList& records, Orders& orders) const {
-    // Every block of a case sorts its list first: the first block the
-    // caller's list of all records, the others a new list of the loose
-    // records. A stable sort of some of the records keeps them in the order a
-    // stable sort of all of them gives, so each step may take its loose
-    // records from that order, and its own sort then finds them sorted. A
-    // loose record's sort keys do not change during a search (a loose okey
-    // counts 0). Where a sort's keys tie, the order of the caller's list
-    // decides, and from the first case's first step on that list holds the
-    // two copies of a face bucket 0 first and the colours of one number in
-    // colour order; breaking the ties so here gives the very same orders.
-    // The start of a case sorts the caller's list by value and colour: after
-    // the first case that gives value, colour, bucket.
-    for (auto& order : orders.byOrder) order = records;
-    SortRecords(
-        orders.byOrder[COLOUR_VALUE],
-        [](const CardModel* r, unsigned& bad) {
-            return (std::uint64_t{r->okey} << 32) | (Colour8(r, bad) << 24) | (Value16(r->tempNumber, bad) << 8) |
-                   Bucket8(r, bad);
-        },
-        [](const CardModel* r) {
-            return SortKey{(std::uint64_t{r->okey} << 32) | U(Colour(r)), (U(r->tempNumber) << 32) | U(r->bucket)};
-        });
-    SortRecords(
-        orders.byOrder[COLOUR_VALUE_FALLING],
-        [](const CardModel* r, unsigned& bad) {
-            return (std::uint64_t{r->okey} << 32) | (Colour8(r, bad) << 24) |
-                   ((0xFFFFu - Value16(r->tempNumber, bad)) << 8) | Bucket8(r, bad);
-        },
-        [](const CardModel* r) {
-            return SortKey{(std::uint64_t{r->okey} << 32) | U(Colour(r)),
-                           ((0xFFFFFFFFull - U(r->tempNumber)) << 32) | U(r->bucket)};
-        });
-    SortRecords(
-        orders.byOrder[VALUE_BUCKET],
-        [](const CardModel* r, unsigned& bad) {
-            return (Value16(r->tempNumber, bad) << 16) | (Bucket8(r, bad) << 8) | Colour8(r, bad);
-        },
-        [](const CardModel* r) { return SortKey{(U(r->tempNumber) << 32) | U(r->bucket), U(Colour(r))}; });
-    SortRecords(
-        orders.byOrder[VALUE_COLOUR],
-        [](const CardModel* r, unsigned& bad) {
-            return (std::uint64_t{r->okey} << 32) | (Value16(r->tempNumber, bad) << 16) | (Colour8(r, bad) << 8) |
-                   Bucket8(r, bad);
-        },
-        [](const CardModel* r) {
-            return SortKey{(std::uint64_t{r->okey} << 32) | U(r->tempNumber), (U(Colour(r)) << 32) | U(r->bucket)};
-        });
-    SortRecords(
-        orders.byOrder[AFTER_CLEAR],
-        [](const CardModel* r, unsigned& bad) {
-            return (Value16(r->tempNumber, bad) << 16) | (Colour8(r, bad) << 8) | Bucket8(r, bad);
-        },
-        [](const CardModel* r) { return SortKey{(U(r->tempNumber) << 32) | U(Colour(r)), U(r->bucket)}; });
-}
-
-const CardList& SortHelper::Search(const std::vector<CardModel>& hand, const CardModel& okey,
-                                   PerAlignCases& best) const {
-    // The search runs on copies of the records and on a working state of its
-    // own, one per thread, kept between searches only so that their lists
-    // keep their memory; every search sets them afresh.
-    thread_local SortHelper search;
-    thread_local std::vector<CardModel> own;
-    thread_local CardList records;
-    thread_local std::vector<CardModel> bestCards;
-    own.assign(hand.begin(), hand.end());
-    records.clear();
+PerAlignCases SortHelper::SearchRecords(const std::vector<CardModel>& hand, const CardModel& okey) {
+    SortHelper search;
+    std::vector<CardModel> own(hand.begin(), hand.end());
+    CardList records;
+    records.reserve(own.size());
     for (auto& r : own) records.push_back(&r);
-
     search.SetTempNumbers(records, okey);
 
-    // On a hand of distinct tiles of one table, every sort the cases make
-    // can be known in advance (see MakeOrders); any other hand runs as the
-    // cases read.
-    thread_local Orders orders;
-    const bool known = DistinctTiles(hand, okey);
-    if (known) search.MakeOrders(records, orders);
-
+    PerAlignCases best;
     bool haveBest = false;
-    const KeysOnly keysOnly;
     for (const char id : CASES) {
         PerAlignCases result;
-        result.total = search.RunCase(records, std::string_view(&id, 1), known ? &orders : nullptr, id == CASES[0]);
-        // Counted without a branch on each record (see RunCase).
+        result.total = search.GetTotalByCase(records, std::string_view(&id, 1));
         int looseCount = 0;
-        int looseTotal = 0;
         for (const CardModel* r : records) {
-            const int loose = IsLoose(r) ? 1 : 0;
-            looseCount += loose;
-            looseTotal += loose * r->tempNumber;
+            if (!IsLoose(r)) continue;
+            ++looseCount;
+            result.remCardsTotal += r->tempNumber;
         }
         result.noRem = looseCount == 0;
-        result.remCardsTotal = looseTotal;
         // The results are ranked by a stable order: a later case wins only
         // when it is strictly better, so only then are its records copied.
         if (haveBest && !Better(result, best)) continue;
-        best = result;
         haveBest = true;
-        bestCards.resize(records.size());
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            bestCards[i] = PerAlignCases::Copy(*records[i]);
-            SetPerText(bestCards[i]);
-        }
+        best = std::move(result);
+        best.cards.reserve(records.size());
+        for (const CardModel* r : records) best.cards.push_back(PerAlignCases::Copy(*r));
     }
     // By identity as text, then by value.
-    CardList& order = records;
-    order.clear();
-    for (auto& c : bestCards) order.push_back(&c);
-    SortByPerThen(
-        order, [](const CardModel* r) { return U(r->tempNumber); },
-        [](const CardModel* r, unsigned& bad) { return Value16(r->tempNumber, bad); });
-    return order;
+    std::stable_sort(best.cards.begin(), best.cards.end(), [](const CardModel& a, const CardModel& b) {
+        if (a.per != b.per) return a.per < b.per;
+        return a.tempNumber < b.tempNumber;
+    });
+    return best;
 }
 
 PerAlignCases SortHelper::FindBestCase(const std::vector<CardModel>& hand, const CardModel& okey) const {
+    packed_search::Outcome out;
+    if (!packed_search::Search(hand, okey, out)) return SearchRecords(hand, okey);
     PerAlignCases best;
-    const CardList& order = Search(hand, okey, best);
-    best.cards.reserve(order.size());
-    for (const CardModel* c : order) best.cards.push_back(*c);
+    best.total = out.total;
+    best.noRem = out.noRem;
+    best.remCardsTotal = out.remCardsTotal;
+    best.cards.resize(static_cast<std::size_t>(out.size));
+    for (int j = 0; j < out.size; ++j) {
+        const std::size_t i = out.order[static_cast<std::size_t>(j)];
+        const CardModel& from = hand[i];
+        CardModel& c = best.cards[static_cast<std::size_t>(j)];
+        c.per = packed_search::PerText(out.per[i]);
+        c.perKey = PerKey(c.per);
+        c.number = from.number;
+        c.okey = out.okey[i];
+        c.isFalseOkey = from.isFalseOkey;
+        c.tempNumber = out.value[i];
+        c.tempType = out.colour[i];
+        c.type = from.type;
+        c.bucket = from.bucket;
+        c.perGroup = out.group[i];
+    }
     return best;
 }
 
@@ -1120,55 +936,115 @@ std::vector<CardModel> SortHelper::GetMaxSerialModels(const std::vector<CardMode
 
 namespace {
 
-// Result records into melds of new tiles and loose tiles. The new tiles of
-// one result share one allocation; each is still a tile of its own.
-template <class At>
-std::vector<Per> Group(std::size_t n, At at, std::vector<Tile::Ptr>& looseTiles) {
+// One record of a result as the grouping reads it; `id` is the meld
+// identity in any form that compares equal for one meld.
+template <class Id>
+struct Placed {
+    TileType type;
+    int number;
+    int bucket;
+    bool okey;
+    bool isFalseOkey;
+    Id id;
+};
+
+// Result records into melds of new tiles and loose tiles (identity `none`).
+// The new tiles of one result share one allocation; each is still a tile of
+// its own. The groups are found first, so that every list is made at its
+// size.
+template <class Id, class At>
+std::vector<Per> Group(std::size_t n, At at, Id none, std::vector<Tile::Ptr>& looseTiles) {
     looseTiles.clear();
-    auto tiles = std::make_shared<std::vector<Tile>>(n);
-    std::vector<std::string_view> groupIds;
-    std::vector<Per> groups;
+    // Per record its group (or `n` when loose); per group its identity and
+    // size. A hand fits the buffers on the stack.
+    constexpr std::size_t kOnStack = 64;
+    std::size_t groupOfStack[kOnStack];
+    std::size_t sizesStack[kOnStack];
+    Id idsStack[kOnStack];
+    std::vector<std::size_t> groupOfHeap;
+    std::vector<std::size_t> sizesHeap;
+    std::vector<Id> idsHeap;
+    std::size_t* groupOf = groupOfStack;
+    std::size_t* sizes = sizesStack;
+    Id* ids = idsStack;
+    if (n > kOnStack) {
+        groupOfHeap.resize(n);
+        sizesHeap.resize(n);
+        idsHeap.resize(n);
+        groupOf = groupOfHeap.data();
+        sizes = sizesHeap.data();
+        ids = idsHeap.data();
+    }
+    std::size_t groupCount = 0;
+    std::size_t looseCount = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const CardModel& r = at(i);
-        Tile& t = (*tiles)[i];
+        const Id id = at(i).id;
+        if (id == none) {
+            groupOf[i] = n;
+            ++looseCount;
+            continue;
+        }
+        // Groups by identity, in the order of their first records.
+        std::size_t group = groupCount;
+        for (std::size_t g = 0; g < groupCount; ++g) {
+            if (ids[g] == id) group = g;
+        }
+        if (group == groupCount) {
+            ids[groupCount] = id;
+            sizes[groupCount++] = 0;
+        }
+        groupOf[i] = group;
+        ++sizes[group];
+    }
+    std::vector<Per> groups(groupCount);
+    for (std::size_t g = 0; g < groupCount; ++g) groups[g].cards.reserve(sizes[g]);
+    looseTiles.reserve(looseCount);
+    const auto tiles = std::make_shared<Tile[]>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Placed<Id> r = at(i);
+        Tile& t = tiles[i];
         t.number = r.number;
         t.bucket = r.bucket;
         t.type = r.type;
         t.isOkey = r.okey;
         t.isFalseJoker = r.isFalseOkey;
         Tile::Ptr tile(tiles, &t);
-        if (r.per == kNone) {
+        if (groupOf[i] == n) {
             looseTiles.push_back(std::move(tile));
-            continue;
+        } else {
+            groups[groupOf[i]].cards.push_back(std::move(tile));
         }
-        // Groups by identity, in the order of their first records.
-        std::size_t group = groups.size();
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            if (groupIds[g] == r.per) group = g;
-        }
-        if (group == groups.size()) {
-            groupIds.push_back(r.per);
-            groups.emplace_back();
-            // A meld's records mostly follow one another: room for those.
-            std::size_t run = 1;
-            while (i + run < n && at(i + run).per == r.per) ++run;
-            groups.back().cards.reserve(run);
-        }
-        groups[group].cards.push_back(std::move(tile));
     }
     return groups;
+}
+
+std::vector<Per> GroupRecords(const std::vector<CardModel>& records, std::vector<Tile::Ptr>& looseTiles) {
+    return Group(
+        records.size(),
+        [&](std::size_t i) {
+            const CardModel& r = records[i];
+            return Placed<std::string_view>{r.type, r.number, r.bucket, r.okey, r.isFalseOkey, r.per};
+        },
+        kNone, looseTiles);
 }
 
 }  // namespace
 
 std::vector<Per> SortHelper::GetMaxSerial(const std::vector<CardModel>& hand, const CardModel& okey,
                                           std::vector<Tile::Ptr>& looseTiles) const {
-    PerAlignCases best;
-    const CardList& order = Search(hand, okey, best);
-    return Group(order.size(), [&](std::size_t i) -> const CardModel& { return *order[i]; }, looseTiles);
+    packed_search::Outcome out;
+    if (!packed_search::Search(hand, okey, out)) return GroupRecords(SearchRecords(hand, okey).cards, looseTiles);
+    return Group(
+        static_cast<std::size_t>(out.size),
+        [&](std::size_t j) {
+            const std::size_t i = out.order[j];
+            const CardModel& r = hand[i];
+            return Placed<packed_search::PerId>{r.type, r.number, r.bucket, out.okey[i], r.isFalseOkey, out.per[i]};
+        },
+        packed_search::PerId{0}, looseTiles);
 }
 
 std::vector<Per> SortHelper::GroupTilesForUiPlacement(const std::vector<CardModel>& records,
                                                       std::vector<Tile::Ptr>& looseTiles) {
-    return Group(records.size(), [&](std::size_t i) -> const CardModel& { return records[i]; }, looseTiles);
+    return GroupRecords(records, looseTiles);
 }

@@ -4,11 +4,13 @@
 //
 // Eight fixed sequences of greedy building blocks (cases "A" to "H") run on
 // the same records, each from a clean start; the best case wins. The entry
-// points (GetMaxSerialModels, GetMaxSerial) run on a working state of their
-// own and on copies of the given records, so one instance may serve the rack
-// and the tutorial's robots on different threads at once. The building
-// blocks work on the instance's fields (`okeyCount`, `currentPers`, `perID`)
-// and on the records they are given.
+// points (GetMaxSerialModels, GetMaxSerial, FindBestCase) run on a working
+// state of their own (the packed search of rules/packed_search.hpp for the
+// hands a table deals, the building blocks on copies of the records for any
+// other), so one instance may serve the rack and the tutorial's robots on
+// different threads at once. The building blocks work on the instance's
+// fields (`okeyCount`, `currentPers`, `perID`) and on the records they are
+// given.
 //
 // So that every meld returned is a run or a set: a meld of currentPers counts
 // only while its records share one identity; breaking a meld for a better
@@ -92,26 +94,10 @@ private:
         PossiblePer& Add(PerType kind);
     };
 
-    // The orders in which the blocks sort their lists (see FindBestCase).
-    enum Order {
-        COLOUR_VALUE = 0,
-        COLOUR_VALUE_FALLING = 1,
-        VALUE_BUCKET = 2,
-        VALUE_COLOUR = 3,
-        AFTER_CLEAR = 4,
-        ORDERS = 5
-    };
-    struct Orders {
-        CardList byOrder[ORDERS];
-    };
-    void MakeOrders(const CardList& records, Orders& orders) const;
-    // The search: `best` gets the best case's figures; the result is its
-    // records in result order, valid until the thread's next search.
-    const CardList& Search(const std::vector<CardModel>& hand, const CardModel& okey, PerAlignCases& best) const;
+    // The search on the records themselves, for the hands the packed search
+    // does not take.
+    static PerAlignCases SearchRecords(const std::vector<CardModel>& hand, const CardModel& okey);
 
-    // One case; with `orders`, every list a step sorts is taken in the order
-    // its sort gives (see FindBestCase).
-    int RunCase(CardList& records, std::string_view identity, const Orders* orders, bool firstCase);
     // Empties currentPers, keeping its lists for reuse, and resets perID.
     void StartCase();
     void RunCandidates(CardList& list, CandidateBuffer& out) const;
@@ -128,10 +114,6 @@ private:
     std::vector<char> counts_;
     std::vector<int> positions_;
     CardList loose_;
-    // The list given to the next block is already in the order its first
-    // sort would give; that sort is skipped once.
-    mutable bool presorted_ = false;
-    bool TakePresorted() const;
 };
 
 // The result of one case.

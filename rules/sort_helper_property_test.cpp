@@ -49,6 +49,13 @@ std::string Profile(const std::vector<CardModel>& cards) {
     return s.str();
 }
 
+std::string TileProfile(const std::vector<Tile::Ptr>& tiles) {
+    std::ostringstream s;
+    for (const auto& t : tiles)
+        s << static_cast<int>(t->type) << '/' << t->number << '/' << t->bucket << '/' << t->isOkey << '/' << t->isFalseJoker << ' ';
+    return s.str();
+}
+
 // The search as the cases describe it, through the one-case runner: every
 // step takes the loose records in the order of the caller's list.
 std::pair<std::vector<CardModel>, int> CaseByCase(const std::vector<CardModel>& hand, const CardModel& okey) {
@@ -249,6 +256,28 @@ TEST_F(SearchProperties, OddHandsRunAsTheCasesRead) {
     colourless.type = TileType::NO_COLOR;
     const auto hand = notation::Cards("R1 R2 R3 FO K7 Y7 B7", notation::OkeyRecord("R1"));
     EXPECT_EQ(Profile(search_.GetMaxSerialModels(hand, colourless)), Profile(CaseByCase(hand, colourless).first));
+}
+
+// The search on a packed hand against the cases run one by one on the
+// records, on hands of every size up to beyond what the packed search takes
+// (which the records then search), and on dense hands with many okey melds.
+TEST_F(SearchProperties, PackedHandsSearchAsTheRecords) {
+    hands::DealMaker maker(0x5EED0008);
+    for (int i = 0; i < 1200; ++i) {
+        const Deal deal = i % 3 ? maker.Random(i % 71) : maker.Dense(8 + i % 33, 3 + i % 7);
+        SCOPED_TRACE(Show(deal));
+        const PerAlignCases best = search_.FindBestCase(deal.cards, deal.okey);
+        const auto [reference, total] = CaseByCase(deal.cards, deal.okey);
+        ASSERT_EQ(Profile(best.cards), Profile(reference));
+        ASSERT_EQ(best.total, total);
+        std::vector<Tile::Ptr> loose;
+        const auto pers = search_.GetMaxSerial(deal.cards, deal.okey, loose);
+        std::vector<Tile::Ptr> referenceLoose;
+        const auto referencePers = SortHelper::GroupTilesForUiPlacement(reference, referenceLoose);
+        ASSERT_EQ(pers.size(), referencePers.size());
+        for (std::size_t m = 0; m < pers.size(); ++m) EXPECT_EQ(TileProfile(pers[m].cards), TileProfile(referencePers[m].cards));
+        EXPECT_EQ(TileProfile(loose), TileProfile(referenceLoose));
+    }
 }
 
 // Many more hands without the oracle: only the rules and the bookkeeping.

@@ -1,5 +1,7 @@
 #include "social/chat_bubbles.hpp"
 
+#include <algorithm>
+
 #include "engine/ui/layout.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "social/social_text.hpp"
@@ -15,7 +17,7 @@ constexpr float kPad = 18;
 void Fit(engine::Label& label, engine::SceneObject& bubble, float width, float extra) {
     auto* rt = bubble.GetComponent<engine::RectTransform>();
     auto* lrt = label.sceneObject().GetComponent<engine::RectTransform>();
-    const float textHeight = label.PreferredHeightAt(width - 2 * kPad);
+    const float textHeight = std::min(label.PreferredHeightAt(width - 2 * kPad), kMaxChatLines * label.LineHeight());
     const float h = textHeight + 2 * kPad + extra;
     if (rt) rt->SetSizeDelta({width, h});
     if (lrt) {
@@ -37,6 +39,7 @@ T& Make(engine::SceneObject& parent, float width, bool own) {
     auto& text = engine::ui::CreateLabel(o, "Text", "", kFont, {width - 2 * kPad, 40}, {0, 0},
                                          textColor, own ? engine::TextAnchor::MiddleRight : engine::TextAnchor::MiddleLeft);
     text.wrap = true;
+    text.Fit(engine::TextOverflow::Ellipsis);  // a line past kMaxChatLines is cut
     bubble.text = text.template HandleAs<engine::Label>();
     return bubble;
 }
@@ -70,6 +73,7 @@ WhiteChatBubbleDetailedMessage& CreateWhiteDetailedBubble(engine::SceneObject& p
     auto& name = engine::ui::CreateLabel(b.sceneObject(), "Name", "", 28, {width - 2 * kPad, 34}, {0, 0},
                                          engine::Color::FromRgba8(51, 112, 179), engine::TextAnchor::UpperLeft);
     name.bold = true;
+    name.Fit(engine::TextOverflow::Shrink, 20);
     if (auto* rt = name.sceneObject().GetComponent<engine::RectTransform>()) {
         rt->SetAnchors({0, 1}, {1, 1});
         rt->SetPivot({0.5f, 1});

@@ -4,10 +4,13 @@
 
 #include "core/app/constants.hpp"
 #include "core/app/player_preferences.hpp"
+#include "core/app/scene_loader.hpp"
 #include "core/app/variables.hpp"
 #include "core/events/observer_center.hpp"
 #include "core/services/social_services.hpp"
 #include "core/services/table_services.hpp"
+#include "core/session/game_state.hpp"
+#include "core/session/login_controller.hpp"
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_kinds.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
@@ -206,6 +209,8 @@ void PrivateChatFriendsDialog::ShowFromOpponentProfile(const std::string& id, co
 void PrivateChatFriendsDialog::Dismiss() {
     PlayClose();
     open_ = false;
+    // The add-friends panel belongs to the drawer: it goes with it.
+    if (auto* panel = addFriendsDialog.Get(); panel && panel->IsOpen()) panel->Dismiss();
     if (auto* effect = Effect()) effect->SetButtonsInteractable(false);
     if (auto* rt = dialogRectTransform.Get()) {
         auto* rootRt = sceneObject().GetComponent<engine::RectTransform>();
@@ -313,10 +318,26 @@ void PrivateChatFriendsDialog::RefreshLists() {
 }
 
 void PrivateChatFriendsDialog::FacebookLoginButton() {
-    // Facebook login is a phone SDK; on the desktop it is not available, and
-    // the login screen's own button says so. The drawer only closes.
+    // Facebook login is a phone SDK: on the desktop the login screen's dialog
+    // says it is not available, and the drawer stays as it is.
+    if (!Network::LoginController::CheckFacebookLoginAvailable()) return;
     Dismiss();
-    spdlog::info("Facebook login is not available on this platform");
+    FacebookSwitch how;
+    how.onGatewayFetched = [] {
+        if (auto* loader = SceneLoad::SceneLoaderManager::Get()) loader->StartLoadingAnimation();
+        Socket().ConnectToServer();
+    };
+    how.reportSignUp = true;
+    SwitchToFacebookLogin(*this, std::move(how));
+}
+
+void PrivateChatFriendsDialog::ShowAddFriends() {
+    auto* panel = addFriendsDialog.Get();
+    if (!panel) return;
+    PlayClick();
+    const auto* state = Game::GameState::Instance();
+    if (auto* fb = panel->sceneObject().FindDeep("FacebookLoginButton", true)) fb->SetActive(!state || !state->IsFacebookUser);
+    panel->Show();
 }
 
 void PrivateChatFriendsDialog::RaiseOnlineCount() {

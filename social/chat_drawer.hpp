@@ -26,6 +26,7 @@ class GlobalChatController;
 class GameplayChatDialog;
 class PrivateChatRoom;
 class NavigationDrawerEffect;
+class chatAddFriendsDialog;
 
 // The drawer's online-friends panel: reports block and unblock answers and
 // opens conversations for the drawer.
@@ -72,6 +73,8 @@ public:
     engine::Handle<engine::SceneObject> chatContainer;
     engine::Handle<PrivateChatRoom> privateChatRoom;
     engine::Handle<YesNoDialog> friendNotOnlineDialog;
+    // The add-friends panel over the drawer (its friends tab's button).
+    engine::Handle<chatAddFriendsDialog> addFriendsDialog;
 
     // The in-memory social state.
     SocialStore& store() { return store_; }
@@ -110,6 +113,9 @@ public:
     void removeFriendRemovedDuringGameplayFromList(const std::string& id);
     void RefreshLists();
     void FacebookLoginButton();
+    // The friends tab's add-friends button: the panel, with the Facebook
+    // login for a player who is not logged in with Facebook.
+    void ShowAddFriends();
 
     // Friend requests, removal (the block answers go to the online panel).
     void OnAddFriendRequest(const Records::AddFriendRequest& request);

@@ -548,7 +548,12 @@ TEST_F(TableChatTest, CoolDownLevelGateAndQuickMessages) {
     field.SetText("😀");
     v.onEndEdit("😀");
     EXPECT_EQ(v.BubbleCount(), 3);
-    EXPECT_THROW(v.Tick(), std::logic_error);
+    // Its cool-down is registered without ticks; a tick anyway changes
+    // nothing: the cool-down runs on and nothing is added or sent.
+    ASSERT_FALSE(v._canSendMessage);
+    v.Tick();
+    EXPECT_FALSE(v._canSendMessage);
+    EXPECT_EQ(v.BubbleCount(), 3);
 }
 
 TEST_F(TableChatTest, SeatBubblesShowTheCutTextAtTheSendersSeatForTwoSeconds) {

@@ -7,6 +7,7 @@
 #include "core/session/game_state.hpp"
 #include "core/util/utils.hpp"
 #include "engine/time/routine.hpp"
+#include "table/seats/seat_picture.hpp"
 #include "social/chat_drawer.hpp"
 #include "social/social_common.hpp"
 #include "social/social_text.hpp"
@@ -64,6 +65,10 @@ void FriendRow::updateFriendRowContent(const FriendPtr& f) {
         frame->SetLocalScale({s, s, 1});
     }
     isBlocked = f->isblocked;
+    // The table's rule for players' pictures: web addresses only, any other
+    // shows the default picture.
+    if (!f->profile_pic.empty())
+        if (auto* p = friendProfileImage.Get()) Game::LoadPlayerPicture(f->profile_pic, p->image);
     const bool online = f->room_id != -1;
     if (auto* dot = isOnlineStatus.Get())
         dot->color = online ? engine::Color::FromRgba8(83, 208, 94, 255) : engine::Color::FromRgba8(161, 161, 161, 240);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/events/isubject.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/scene/delegate.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphic.hpp"
@@ -26,7 +27,9 @@ public:
     std::string friendID;
     bool isBlocked = false;
     engine::Handle<engine::Label> friendNameText, friendMoneyText;
+    // The picture frame and, in it, the friend's picture.
     engine::Handle<engine::SceneObject> pictureFrame;
+    engine::Handle<ProfileImage> friendProfileImage;
     engine::Handle<engine::Image> badge, isOnlineStatus;
     engine::Handle<engine::Button> chatWithFriendButton, joinFriendButton;
     engine::Handle<engine::SceneObject> menuOptions;

@@ -9,6 +9,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "table/seats/seat_picture.hpp"
 #include <algorithm>
 
 #include "social/chat_drawer.hpp"
@@ -42,10 +43,12 @@ GlobalChatMessageBubble& CreateGlobalBubble(engine::SceneObject& parent, float w
         auto& badge = engine::ui::CreateImage(frame, "Badge", "vip_badge", {90, 90}, {0, -70});
         bubble.pictureFrame = frame.GetHandle();
         bubble.profileImage = pic.HandleAs<engine::Image>();
+        bubble.image = pic.sceneObject().AddComponent<ProfileImage>().HandleAs<ProfileImage>();
         bubble.badge = badge.HandleAs<engine::Image>();
         auto& name = engine::ui::CreateLabel(o, "Name", "", 28, {width - textLeft - kPad, 34}, {0, 0},
                                              engine::Color::FromRgba8(51, 112, 179), engine::TextAnchor::UpperLeft);
         name.bold = true;
+        name.Fit(engine::TextOverflow::Shrink, 20);
         if (auto* rt = name.sceneObject().GetComponent<engine::RectTransform>()) {
             rt->SetAnchors({0, 1}, {1, 1});
             rt->SetPivot({0, 1});
@@ -62,6 +65,7 @@ GlobalChatMessageBubble& CreateGlobalBubble(engine::SceneObject& parent, float w
     auto& text = engine::ui::CreateLabel(o, "Text", "", 34, {width, 40}, {0, 0}, textColor,
                                          own ? engine::TextAnchor::MiddleRight : engine::TextAnchor::MiddleLeft);
     text.wrap = true;
+    text.Fit(engine::TextOverflow::Ellipsis);  // a line past kMaxChatLines is cut
     if (auto* rt = text.sceneObject().GetComponent<engine::RectTransform>()) {
         rt->SetAnchors({0, 0}, {1, 1});
         rt->SetOffsetMin({textLeft, kPad});
@@ -79,6 +83,9 @@ void GlobalChatMessageBubble::UpdateBubble(const Records::GlobalChatMessage& inf
     if (auto* l = name.Get()) l->SetText(ShownText(info.name));
     auto* m = message.Get();
     if (m) m->SetText(ShownText(info.message));
+    // The table's rule for players' pictures: web addresses only, any other
+    // shows the default picture.
+    if (profileImage.Get() && !info.picURL.empty()) Game::LoadPlayerPicture(info.picURL, profileImage);
     if (auto* b = badge.Get()) {
         auto* state = Game::GameState::Instance();
         const bool show = info.badgeID != -1 && state && info.badgeID >= 0 &&
@@ -94,7 +101,8 @@ void GlobalChatMessageBubble::UpdateBubble(const Records::GlobalChatMessage& inf
     if (auto* rt = sceneObject().GetComponent<engine::RectTransform>(); rt && m) {
         const bool named = name.Get() != nullptr;
         const float textWidth = rt->sizeDelta().x - (named ? 110 : kPad) - kPad;
-        const float h = std::max(named ? 100.f : 0.f, m->PreferredHeightAt(textWidth) + 2 * kPad + (named ? 34 : 0));
+        const float text = std::min(m->PreferredHeightAt(textWidth), kMaxChatLines * m->LineHeight());
+        const float h = std::max(named ? 100.f : 0.f, text + 2 * kPad + (named ? 34 : 0));
         rt->SetSizeDelta({rt->sizeDelta().x, h});
         if (auto* le = sceneObject().GetComponent<engine::LayoutElement>()) le->preferredHeight = h;
     }

@@ -13,6 +13,7 @@
 #include "core/events/isubject.hpp"
 #include "core/net/records/records.hpp"
 #include "core/ui/widgets/countdown_manager.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/label.hpp"
@@ -24,6 +25,8 @@ class GlobalChatMessageBubble : public engine::Component {
 public:
     engine::Handle<engine::Label> name, message;
     engine::Handle<engine::Image> badge, profileImage;
+    // Shows the sender's picture in profileImage.
+    engine::Handle<ProfileImage> image;
     engine::Handle<engine::SceneObject> pictureFrame;
     std::optional<Records::GlobalChatMessage> messageInfo;
 
@@ -51,7 +54,8 @@ public:
     bool _canSendMessage = true;
     float bubbleWidth = 760;
     // Opens the settings of the active scene (the drawer is dismissed
-    // first); installed by the screens that have settings.
+    // first); installed at start-up by the client, which knows every
+    // scene's settings.
     static inline std::function<void(const std::string& sceneName)> openSettings;
 
     void SendTypedMessage();

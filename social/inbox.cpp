@@ -171,13 +171,16 @@ void AddInbox(SceneObject& page) {
     auto& panel = pane.sceneObject().AddComponent<MessagesPanel>();
     panel.dateText = ui::CreateLabel(pane.sceneObject(), "Date", "", 28, {800, 50}, {0, 290}, engine::Color::FromRgba8(200, 200, 210),
                                      engine::TextAnchor::MiddleRight)
+                         .Fit(engine::TextOverflow::Shrink, 14)
                          .HandleAs<engine::Label>();
     auto& title = ui::CreateLabel(pane.sceneObject(), "Header", "", 38, {800, 70}, {0, 230}, engine::Color::FromRgba8(255, 214, 92),
                                   engine::TextAnchor::MiddleLeft);
     title.bold = true;
+    title.Fit(engine::TextOverflow::Shrink, 20);
     panel.headerText = title.HandleAs<engine::Label>();
     panel.messageText = ui::CreateLabel(pane.sceneObject(), "Message", "", 32, {800, 460}, {0, -40}, engine::Color::White(),
                                         engine::TextAnchor::UpperLeft)
+                            .Fit(engine::TextOverflow::Shrink, 18)
                             .HandleAs<engine::Label>();
     listAdapter.panel = panel.HandleAs<MessagesPanel>();
     listAdapter.makeRow = [](SceneObject& parent) -> MessageListItem& {
@@ -191,10 +194,12 @@ void AddInbox(SceneObject& page) {
         item.selectedBackgroundImage = selected.HandleAs<engine::Image>();
         item.dateText = ui::CreateLabel(row, "Date", "", 24, {440, 36}, {0, 30}, engine::Color::FromRgba8(220, 220, 230),
                                         engine::TextAnchor::MiddleLeft)
+                            .Fit(engine::TextOverflow::Shrink, 12)
                             .HandleAs<engine::Label>();
         auto& head = ui::CreateLabel(row, "Header", "", 30, {440, 50}, {0, -14}, engine::Color::White(),
                                      engine::TextAnchor::MiddleLeft);
         head.wrap = false;
+        head.Fit(engine::TextOverflow::Shrink, 18);
         item.headerText = head.HandleAs<engine::Label>();
         const auto h = item.HandleAs<MessageListItem>();
         row.AddComponent<engine::Button>().onClick.Add([h] {

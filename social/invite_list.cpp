@@ -259,6 +259,7 @@ SceneObject* BuildRow(engine::World& world, SceneObject* parent) {
     auto& name = ui::CreateLabel(row, "Name", "", 36, {520, 90}, {-90, 0}, engine::Color::White(),
                                  engine::TextAnchor::MiddleLeft);
     name.wrap = false;
+    name.Fit(engine::TextOverflow::Shrink, 22);
     r.name = H(name);
     auto& invite = ui::CreateButton(row, kInviteButton, "Davet Et", {240, 86}, "button_green", {380, 0});
     if (auto* t = invite.sceneObject().Find("Text"))

@@ -129,6 +129,7 @@ SceneObject* BuildInvitePopup(engine::World& world, SceneObject* parent) {
     popup->badge = badge.HandleAs<engine::Image>();
     auto label = [&body](const char* name, float size, engine::Vec2 box, engine::Vec2 at) {
         auto& l = ui::CreateLabel(body, name, "", size, box, at, engine::Color::White(), engine::TextAnchor::MiddleLeft);
+        l.Fit(engine::TextOverflow::Shrink, 16);
         return l.HandleAs<engine::Label>();
     };
     popup->nameText = label("Name", 36, {640, 110}, {90, 150});

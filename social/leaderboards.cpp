@@ -229,6 +229,7 @@ SceneObject* BuildRow(engine::World& world, SceneObject* parent) {
     auto& r = row.AddComponent<LeaderBoardUserRow>();
     r.bgImage = H(bg);
     auto& order = ui::CreateLabel(row, "Order", "", 40, {100, 90}, {-480, 0});
+    order.Fit(engine::TextOverflow::Shrink, 14);
     r.order = H(order);
     auto& pot = ui::CreateImage(row, "Pot", "first_place_badge", {80, 80}, {-480, 0});
     r.potImage = H(pot);
@@ -239,11 +240,13 @@ SceneObject* BuildRow(engine::World& world, SceneObject* parent) {
     auto& name = ui::CreateLabel(row, "Name", "", 36, {440, 90}, {-80, 0}, engine::Color::White(),
                                  engine::TextAnchor::MiddleLeft);
     name.wrap = false;
+    name.Fit(engine::TextOverflow::Shrink, 22);
     r.name = H(name);
     auto& coin = ui::CreateImage(row, "Coin", "kq_coins", {64, 64}, {220, 0});
     r.coinImage = H(coin);
     auto& money = ui::CreateLabel(row, "Money", "0", 36, {260, 90}, {400, 0}, engine::Color::FromRgba8(255, 214, 92),
                                   engine::TextAnchor::MiddleRight);
+    money.Fit(engine::TextOverflow::Shrink, 14);
     r.money = H(money);
     return &row;
 }

@@ -5,6 +5,7 @@
 
 #include "core/ui/dialogs/dialog_host.hpp"
 #include "core/ui/dialogs/popup.hpp"
+#include "engine/tween/tween.hpp"
 #include "engine/ui/ui_tweens.hpp"
 
 namespace Chat {
@@ -158,6 +159,68 @@ void NavigationDrawerEffect::OnEndDrag(engine::PointerEventData& e) {
         Open();
     else
         Close();
+}
+
+// ------------------------------------------------------------ add-friends panel
+
+NavigationDrawerEffect* chatAddFriendsDialog::Effect() const {
+    auto* body = dialog.Get();
+    return body ? body->GetComponent<NavigationDrawerEffect>() : nullptr;
+}
+
+void chatAddFriendsDialog::ActivateButtons() {
+    if (auto* e = Effect()) e->activateButtons();
+}
+
+void chatAddFriendsDialog::StopMoves() {
+    // A move still running (a quick close and open) must not finish the
+    // other way.
+    if (auto* rt = dialogRectTransform.Get()) engine::tween::Kill(world(), *rt);
+    if (auto* g = backgroundCanvasGroup.Get()) engine::tween::Kill(world(), *g);
+}
+
+void chatAddFriendsDialog::Show() {
+    open_ = true;
+    StopMoves();
+    auto* h = DialogHost::Resolve(host);
+    if (auto* bg = transparentBgImage.Get(); bg && h) bg->sceneObject().SetParent(&h->HostObject(), false);
+    if (auto* e = Effect()) e->SetButtonsInteractable(false);
+    PopUp::Show();
+    // Over its backdrop: a canvas that holds the panel already keeps its place.
+    sceneObject().SetAsLastSibling();
+    const auto self = HandleAs<chatAddFriendsDialog>();
+    if (auto* rt = dialogRectTransform.Get())
+        engine::tween::AnchorPosX(*rt, 0.5f * rt->width(), animDuration).OnComplete([self] {
+            if (auto* d = self.Get()) d->ActivateButtons();
+        });
+    if (auto* g = backgroundCanvasGroup.Get()) engine::tween::Fade(*g, 1.f, animDuration);
+}
+
+void chatAddFriendsDialog::Dismiss() {
+    open_ = false;
+    StopMoves();
+    if (auto* e = Effect()) e->SetButtonsInteractable(false);
+    if (auto* rt = dialogRectTransform.Get()) {
+        auto* root = engine::RectTransform::Of(sceneObject());
+        engine::tween::AnchorPosX(*rt, -0.5f * (root ? root->width() : rt->width()), animDuration);
+    }
+    if (auto* g = backgroundCanvasGroup.Get()) {
+        const auto self = HandleAs<chatAddFriendsDialog>();
+        engine::tween::Fade(*g, 0.f, animDuration).OnComplete([self] {
+            if (auto* d = self.Get()) d->DetachFromCanvas();
+        });
+    }
+}
+
+void chatAddFriendsDialog::DetachFromCanvas() {
+    if (auto* h = DialogHost::Resolve(host)) h->RemoveDialog(sceneObject());
+    if (auto* bg = transparentBgImage.Get())
+        if (auto* parent = sceneObject().parent()) {
+            bg->sceneObject().SetParent(parent, false);
+            bg->sceneObject().SetAsFirstSibling();
+        }
+    SetBackdropBlocks(false);
+    ActivateButtons();
 }
 
 }  // namespace Chat

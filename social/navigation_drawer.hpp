@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/ui/dialogs/dialog_host.hpp"
+#include "core/ui/dialogs/popup.hpp"
 #include "engine/input/pointer_events.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/ui/canvas.hpp"
@@ -70,6 +71,25 @@ private:
     void HandBackPopup();
     DialogHost* Host() const;
     engine::Handle<engine::RectTransform> thisRectTransform;
+};
+
+// The add-friends panel of the private-chat canvas, a second sliding panel
+// on the same effect: it slides in from the left over its own backdrop,
+// which then sits under the canvas just behind the panel, and back out,
+// after which the backdrop returns behind everything and stops catching
+// taps. The effect's two buttons are locked while it moves.
+class chatAddFriendsDialog : public PopUp {
+public:
+    void Show() override;
+    void Dismiss() override;
+    void DetachFromCanvas();
+    void ActivateButtons();
+    bool IsOpen() const { return open_; }
+
+private:
+    NavigationDrawerEffect* Effect() const;
+    void StopMoves();
+    bool open_ = false;
 };
 
 }  // namespace Chat

@@ -102,6 +102,7 @@ engine::SceneObject* BuildPortDialog(engine::World& world, engine::SceneObject* 
     dialog.codeField = field.HandleAs<engine::InputField>();
     dialog.responseMessage =
         ui::CreateLabel(body, "ResponseMessage", "", 30, {800, 60}, {0, -10}, engine::Color::FromRgba8(255, 140, 140))
+            .Fit(engine::TextOverflow::Shrink, 16)
             .HandleAs<engine::Label>();
     Dialogs::ButtonAt(panel, "SendButton", "Gönder", "button_green", 0, [h] { if (auto* d = h.Get()) d->Send(); },
                       "portDialog_send");

@@ -11,6 +11,7 @@
 #include "core/services/social_services.hpp"
 #include "core/services/table_services.hpp"
 #include "core/session/game_state.hpp"
+#include "core/session/login_controller.hpp"
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_parts.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
@@ -204,23 +205,28 @@ void ProfileVip::OnDestroy() { mySequence.Kill(); }
 void ProfileCanvas::Show() { sceneObject().SetActive(true); }
 
 void ProfileCanvas::TypeShow(int type) {
-    if (type == 1) VipButton();
-    else if (type == 0) StatisticsButton();
+    if (type == static_cast<int>(TabType::VIP)) VipButton();
+    else if (type == static_cast<int>(TabType::STATISTICS)) StatisticsButton();
     Show();
 }
 
-void ProfileCanvas::OpenTab(TabType tab) {
-    const bool stats = tab == TabType::STATISTICS;
-    if (auto* p = profileStatistics.Get()) p->sceneObject().SetActive(stats);
-    if (auto* p = profileVip.Get()) p->sceneObject().SetActive(!stats);
-    if (auto* t = statistics.Get()) t->SetSprite(stats ? enabledSprite : disabledSprite);
-    if (auto* t = vip.Get()) t->SetSprite(stats ? disabledSprite : enabledSprite);
+void ProfileCanvas::OpenPage(Page page) {
+    engine::Component* pages[] = {profileStatistics.Get(), profileVip.Get(), profileGifts.Get(), profileAchievements.Get()};
+    engine::Image* tabs[] = {statistics.Get(), vip.Get(), gifts.Get(), achievements.Get()};
+    // Every tab picture follows the open page, so exactly one tab looks chosen.
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        const bool open = i == static_cast<size_t>(page);
+        if (pages[i]) pages[i]->sceneObject().SetActive(open);
+        if (tabs[i]) tabs[i]->SetSprite(open ? enabledSprite : disabledSprite);
+    }
 }
 
 void ProfileCanvas::StatisticsButton() {
-    if (started_) OpenTab(TabType::STATISTICS);
+    if (started_) OpenPage(Page::STATISTICS);
 }
-void ProfileCanvas::VipButton() { OpenTab(TabType::VIP); }
+void ProfileCanvas::VipButton() { OpenPage(Page::VIP); }
+void ProfileCanvas::GiftsButton() { OpenPage(Page::GIFTS); }
+void ProfileCanvas::AchievementsButton() { OpenPage(Page::ACHIEVEMENTS); }
 
 void ProfileCanvas::CloseButton() {
     if (!sceneObject().activeSelf()) return;
@@ -258,6 +264,19 @@ void ProfileCanvas::MigrateButton() {
     auto* obj = engine::Resources::Instantiate("PortCodeDialog", &sceneObject());
     if (auto* d = obj ? obj->GetComponent<PortDialog>() : nullptr) d->Show();
     CloseButton();
+}
+
+void ProfileCanvas::FacebookLoginButton() {
+    if (!Network::LoginController::CheckFacebookLoginAvailable()) return;
+    ShowLoadingView();
+    Chat::FacebookSwitch how;
+    how.onGatewayFetched = [] { Socket().ConnectToServer(); };
+    how.guestWhenRefused = true;
+    Chat::SwitchToFacebookLogin(*this, std::move(how));
+}
+
+void ProfileCanvas::HideFacebookButton(bool hide) {
+    if (auto* b = facebookButton.Get(); b && hide) b->SetActive(false);
 }
 
 void ProfileCanvas::ChangeBadgeProfilePic(int badgeId) {
@@ -322,6 +341,10 @@ void ProfileCanvas::FirstStart() {
     AddObservers();
     // Nothing offers the migration from the profile: its button stays hidden.
     if (auto* b = migrateButton.Get()) b->SetActive(false);
+    // The Facebook login is offered to a player not logged in with it, away
+    // from the table (the switch closes the game connection).
+    const auto* state = Game::GameState::Instance();
+    HideFacebookButton((state && state->IsFacebookUser) || world().activeScene().name == "_SCENE_GAME");
     if (auto* b = logoutButton.Get())
         if (world().activeScene().name == "_SCENE_GAME") b->SetActive(true);
     StartPageRoutines();
@@ -507,7 +530,8 @@ engine::Label& StatRow(SceneObject& page, std::string name, std::string title, s
                               engine::TextAnchor::MiddleLeft);
     Dialogs::Localize(t, std::move(key));
     return ui::CreateLabel(page, std::move(name), "0", 36, {300, 60}, {260, y}, engine::Color::FromRgba8(255, 214, 92),
-                           engine::TextAnchor::MiddleRight);
+                           engine::TextAnchor::MiddleRight)
+        .Fit(engine::TextOverflow::Shrink, 14);
 }
 
 engine::Button& LabelledButton(SceneObject& parent, std::string name, std::string text, std::string key,
@@ -532,11 +556,16 @@ Canvas& BuildProfile(engine::World& world, SceneObject* parent, std::string name
     const auto h = H(canvas);
     auto& header = PlayerWidgets::CreateUserHeader(p, "User", {-400, 320});
     canvas.user = H(header);
+    // The screen draws the header's picture frame and badge itself (CheckVip
+    // and the opponent's badge rule); the header leaves them alone.
     canvas.PlayerImage = header.profileContainer;
     canvas.ProfileBadge = header.badge;
+    header.profileContainer = {};
+    header.badge = {};
     auto& vipSign = ui::CreateImage(p, "VipImage", "crown", {90, 72}, {-640, 390});
     canvas.VipImage = vipSign.sceneObject().GetHandle();
     auto& chips = ui::CreateLabel(p, "Kq", "0", 40, {360, 60}, {400, 320}, engine::Color::FromRgba8(255, 214, 92));
+    chips.Fit(engine::TextOverflow::Shrink, 14);
     auto& panelC = root.AddComponent<ProfilePanel>();
     panelC.kq = H(chips);
     panelC.user = H(header);
@@ -642,12 +671,37 @@ ProfileCanvas& CreateOwnProfile(engine::World& world) {
     auto* panel = c.sceneObject().Find("Panel");
     const auto h = H(c);
     // The tabs.
-    auto& statsTab = LabelledButton(*panel, "StatisticsTab", "İstatistik", "profile_statistics", "button_orange",
-                                    {300, 80}, {-160, 180}, [h] { if (auto* x = h.Get()) x->StatisticsButton(); });
-    c.statistics = statsTab.sceneObject().GetComponentHandle<engine::Image>();
-    auto& vipTab = LabelledButton(*panel, "VipTab", "VIP", "", "button_gray", {300, 80}, {160, 180},
-                                  [h] { if (auto* x = h.Get()) x->VipButton(); });
-    c.vip = vipTab.sceneObject().GetComponentHandle<engine::Image>();
+    struct TabSpec {
+        const char* name;
+        const char* text;
+        const char* key;
+        void (ProfileCanvas::*open)();
+        engine::Handle<engine::Image>* picture;
+    } tabs[] = {
+        {"StatisticsTab", "İSTATİSTİK", "profile_statistics", &ProfileCanvas::StatisticsButton, &c.statistics},
+        {"VipTab", "VIP", "", &ProfileCanvas::VipButton, &c.vip},
+        {"GiftsTab", "HEDİYELER", "profile_gifts", &ProfileCanvas::GiftsButton, &c.gifts},
+        {"AchievementsTab", "BAŞARILAR", "profile_achievements", &ProfileCanvas::AchievementsButton, &c.achievements},
+    };
+    for (size_t i = 0; i < std::size(tabs); ++i) {
+        const auto open = tabs[i].open;
+        auto& tab = LabelledButton(*panel, tabs[i].name, tabs[i].text, tabs[i].key, i == 0 ? "button_orange" : "button_gray",
+                                   {300, 80}, {-480.f + 320.f * static_cast<float>(i), 180},
+                                   [h, open] { if (auto* x = h.Get()) (x->*open)(); });
+        *tabs[i].picture = tab.sceneObject().GetComponentHandle<engine::Image>();
+    }
+    // The gifts and achievements pages: what the player has of each (nothing yet).
+    auto emptyPage = [&](const char* name, const char* icon, const char* text, const char* key) -> SceneObject& {
+        auto& page = ui::CreateRect(*panel, name, {1300, 440}, {0, -120});
+        ui::CreateImage(page, "Icon", icon, {160, 160}, {0, 70}).color = engine::Color(1, 1, 1, 0.5f);
+        auto& l = ui::CreateLabel(page, "Empty", text, 36, {1100, 80}, {0, -70}, engine::Color::FromRgba8(170, 180, 196));
+        Dialogs::Localize(l, key);
+        page.SetActive(false);
+        return page;
+    };
+    c.profileGifts = H(emptyPage("ProfileGifts", "coin_stack", "Henüz hediyen yok.", "profile_noGifts").AddComponent<ProfileGifts>());
+    c.profileAchievements = H(emptyPage("ProfileAchievements", "star_empty", "Henüz başarın yok.", "profile_noAchievements")
+                                  .AddComponent<ProfileAchievements>());
     // The badge page.
     auto& page = ui::CreateRect(*panel, "ProfileVip", {1300, 440}, {0, -120});
     auto& scroll = ui::CreateScrollView(page, "BadgeScroll", {1300, 300}, true, false, {0, 40});
@@ -659,7 +713,7 @@ ProfileCanvas& CreateOwnProfile(engine::World& world) {
         row.childAlignment = engine::TextAnchor::MiddleCenter;
     }
     v.profileCanvas = h;
-    LabelledButton(page, "BecomeVipButton", "VIP Ol", "lobby_becomeVip", "button_orange", {360, 90}, {0, -170},
+    LabelledButton(page, "BecomeVipButton", "VIP Ol", "lobby_becomeVip", "button_orange", {360, 90}, {0, -150},
                    [h] { if (auto* x = h.Get()) x->VipButtonOnClick(); });
     page.SetActive(false);
     c.profileVip = H(v);
@@ -670,6 +724,11 @@ ProfileCanvas& CreateOwnProfile(engine::World& world) {
     auto& migrate = LabelledButton(*panel, "MigrateButton", "Hesap Taşı", "portDialog_title", "button_blue", {300, 90},
                                    {220, -370}, [h] { if (auto* x = h.Get()) x->MigrateButton(); });
     c.migrateButton = migrate.sceneObject().GetHandle();
+    auto& facebook = LabelledButton(*panel, "FacebookLoginButton", "FACEBOOK İLE BAĞLAN", "profile_facebookConnect",
+                                    "button_blue", {560, 90}, {80, -370}, [h] { if (auto* x = h.Get()) x->FacebookLoginButton(); });
+    c.facebookButton = facebook.sceneObject().GetHandle();
+    if (auto* t = facebook.sceneObject().Find("Text"))
+        if (auto* l = t->GetComponent<engine::Label>()) l->fontSize = 30;  // one line in every language
     // Every header of the scene redraws its badge once a change has been sent.
     c.onBadgeChanged.Add([] {
         if (auto* w = engine::World::Current())

@@ -59,6 +59,10 @@ struct VipModelResponse {
 // "badge_id" are skipped; at most `maxItems` are kept.
 std::optional<VipModelResponse> ParseVipModelResponse(const std::string& body, size_t maxItems);
 
+// The gifts and achievements pages: plain pages of the profile.
+class ProfileGifts : public engine::Component {};
+class ProfileAchievements : public engine::Component {};
+
 class ProfileCanvas;
 
 class ProfileVip : public engine::Component {
@@ -92,10 +96,13 @@ public:
 
     engine::Handle<ProfileStatistics> profileStatistics;
     engine::Handle<ProfileVip> profileVip;
+    engine::Handle<ProfileGifts> profileGifts;
+    engine::Handle<ProfileAchievements> profileAchievements;
     engine::Handle<ProfilePanel> profilePanel;
-    engine::Handle<engine::Image> statistics, vip;
+    // The tab pictures: enabledSprite on the open tab, disabledSprite on the others.
+    engine::Handle<engine::Image> statistics, vip, gifts, achievements;
     std::string enabledSprite = "button_orange", disabledSprite = "button_gray";
-    engine::Handle<engine::SceneObject> logoutButton, migrateButton;
+    engine::Handle<engine::SceneObject> facebookButton, logoutButton, migrateButton;
     engine::Handle<engine::Image> ProfileBadge;
     engine::Handle<engine::SceneObject> PlayerImage, VipImage;
     engine::Handle<User> user;
@@ -109,6 +116,8 @@ public:
     void TypeShow(int type);
     void StatisticsButton();
     void VipButton();
+    void GiftsButton();
+    void AchievementsButton();
     virtual void CloseButton();
     void VipButtonOnClick();
     // Log-out: the loading overlay, the connection closed, the login scene.
@@ -119,6 +128,11 @@ public:
     engine::Handle<engine::SceneObject> loadingView;
     // The migration code dialog under the screen; the screen closes.
     void MigrateButton();
+    // Moves the session to a Facebook login; where there is none (the
+    // desktop) the login screen's dialog says so.
+    void FacebookLoginButton();
+    // true hides the Facebook button; false changes nothing.
+    void HideFacebookButton(bool hide);
     void ChangeBadgeProfilePic(int badgeId);
     void CheckVip(bool isVip);
     void UpdateProfileFromRequest();
@@ -137,7 +151,9 @@ protected:
     virtual void FirstStart();
     virtual void Closing();
     void StartPageRoutines();
-    void OpenTab(TabType tab);
+    // The four pages in tab order: statistics, VIP, gifts, achievements.
+    enum class Page { STATISTICS, VIP, GIFTS, ACHIEVEMENTS };
+    void OpenPage(Page page);
     bool started_ = false;
 };
 

@@ -1,9 +1,16 @@
 #include "social/social_common.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "core/app/localization_manager.hpp"
 #include "core/app/sound_manager.hpp"
 #include "core/app/variables.hpp"
+#include "core/services/store_services.hpp"
+#include "core/session/game_state.hpp"
+#include "core/util/utils.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/time/routine_scheduler.hpp"
+#include "platform/platform.hpp"
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/stack_list.hpp"
 
@@ -34,6 +41,35 @@ void DestroyChildren(engine::SceneObject& parent) {
         auto* c = parent.GetChild(i);
         if (c && !c->IsDestroyed()) parent.world().Destroy(*c);
     }
+}
+
+namespace {
+void StartConnectionData(const engine::Handle<engine::Component>& owner, int loginType) {
+    if (auto* o = owner.Get())
+        o->world().Service<engine::RoutineScheduler>().Start(Utils::getInstance().GetConnectionData(loginType), o);
+}
+}  // namespace
+
+void SwitchToFacebookLogin(engine::Component& owner, FacebookSwitch how) {
+    Utils::getInstance().onGatewayFetched = std::move(how.onGatewayFetched);
+    if (auto* state = Game::GameState::Instance()) state->isChangingLoginState = true;
+    Socket().DisconnectFromGame();
+    auto& fb = platform::Platform::Facebook();
+    const auto self = owner.HandleAs<engine::Component>();
+    if (fb.CurrentAccessToken() && fb.IsLoggedIn()) {
+        if (how.reportSignUp) Analytics::AnalyticsDataSender::instance().SignUp();
+        StartConnectionData(self, Utils::LOGIN_FACEBOOK);
+        return;
+    }
+    fb.LogInWithReadPermissions({"public_profile", "email", "user_friends"},
+                                [self, guest = how.guestWhenRefused](const platform::FacebookLoginResult&) {
+                                    if (platform::Platform::Facebook().IsLoggedIn())
+                                        StartConnectionData(self, Utils::LOGIN_FACEBOOK);
+                                    else if (guest)
+                                        StartConnectionData(self, Utils::LOGIN_GUEST);
+                                    else
+                                        spdlog::info("User cancelled login");
+                                });
 }
 
 }  // namespace Chat

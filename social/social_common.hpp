@@ -2,6 +2,7 @@
 // Small helpers the social screens share: texts by key, the click and close
 // sounds, the socket controller, the user's level.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 
 namespace engine {
 class SceneObject;
+class Component;
 }
 
 namespace Chat {
@@ -23,6 +25,25 @@ inline Network::SocketController& Socket() { return Network::SocketController::g
 int OwnLevel();
 // Destroys every child of the object.
 void DestroyChildren(engine::SceneObject& parent);
+
+// How a Facebook button of the social screens moves the running session to
+// a Facebook login.
+struct FacebookSwitch {
+    // What the new connection record starts: the new connection.
+    std::function<void()> onGatewayFetched;
+    // A player logged in to Facebook already is reported as a sign-up.
+    bool reportSignUp = false;
+    // A refused Facebook login logs in as a guest again (else it only logs).
+    bool guestWhenRefused = false;
+};
+// What the drawer's and the own profile's Facebook buttons do once
+// Network::LoginController::CheckFacebookLoginAvailable() has said yes (on
+// the desktop it shows the login screen's dialog instead): the game
+// connection closes as a change of the login state and the connection
+// record of a Facebook login is fetched, after the SDK's own login when the
+// player is not logged in yet; the routine runs on `owner`. The AUTHORIZE
+// of the new connection reloads the main menu.
+void SwitchToFacebookLogin(engine::Component& owner, FacebookSwitch how);
 
 }  // namespace Chat
 

@@ -17,6 +17,10 @@ std::string SanitizeUtf8(std::string_view text);
 // A player's name or line as a rich-text label shows it exactly as typed.
 std::string ShownText(std::string_view text);
 
+// A chat bubble grows with its line up to this many lines; the rest of a
+// longer line is cut.
+inline constexpr float kMaxChatLines = 12;
+
 // Removes every character outside the Basic Multilingual Plane (those that
 // take a surrogate pair in UTF-16, such as most emoji). Invalid bytes are
 // replaced first.

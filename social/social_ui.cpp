@@ -7,6 +7,7 @@
 #include "core/ui/dialogs/dialog_parts.hpp"
 #include "core/ui/widgets/countdown_manager.hpp"
 #include "core/ui/widgets/loading.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/stack_list.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -119,18 +120,25 @@ FriendRow* BuildFriendRow(SceneObject& parent) {
     auto& row = o.AddComponent<FriendRow>();
     const auto h = H(row);
 
-    auto& picture = ui::CreateImage(o, "PictureFrame", "default_avatar", {100, 100}, {-w / 2 + 70, 0});
-    auto& dot = ui::CreateImage(o, "OnlineStatus", "online_dot", {28, 28}, {-w / 2 + 115, 38});
+    auto& frame = ui::CreateRect(o, "PictureFrame", {100, 100}, {-w / 2 + 70, 0});
+    auto& picture = ui::CreateImage(frame, "Picture", "default_avatar", {100, 100});
+    auto& profileImage = picture.sceneObject().AddComponent<ProfileImage>();
+    // A white disc: the online state's tint is its colour.
+    auto& dot = ui::CreateImage(o, "OnlineStatus", "avatar_mask", {28, 28}, {-w / 2 + 115, 38});
     auto& name = ui::CreateLabel(o, "Name", "", 36, {420, 50}, {-w / 2 + 360, 22}, kText, engine::TextAnchor::MiddleLeft);
     name.wrap = false;
+    name.Fit(engine::TextOverflow::Shrink, 22);
     auto& money = ui::CreateLabel(o, "Money", "", 30, {420, 44}, {-w / 2 + 360, -26}, Color::FromRgba8(255, 214, 92),
                                   engine::TextAnchor::MiddleLeft);
+    money.Fit(engine::TextOverflow::Shrink, 14);
     // Rows are rebuilt on every change and every showing of the tab, so their
     // captions take the current language directly (no per-label listener).
     auto& chat = LabelledButton(o, "ChatWithFriendButton", Caption("socialDrawer_globalChatTab", "SOHBET"), "", {160, 80},
-                                "button_blue", {w / 2 - 300, 0}, [h] { if (auto* r = h.Get()) r->chatFriendButton(); });
-    auto& join = LabelledButton(o, "JoinFriendButton", Caption("socialDrawer_join", "KATIL"), "", {130, 80}, "button_green",
-                                {w / 2 - 150, 0}, [h] { if (auto* r = h.Get()) r->GotoFriendsTable(); });
+                                "button_blue", {w / 2 - 340, 0}, [h] { if (auto* r = h.Get()) r->chatFriendButton(); });
+    auto& join = LabelledButton(o, "JoinFriendButton", Caption("socialDrawer_join", "KATIL"), "", {180, 80}, "button_green",
+                                {w / 2 - 165, 0}, [h] { if (auto* r = h.Get()) r->GotoFriendsTable(); });
+    if (auto* t = join.sceneObject().Find("Text"))
+        if (auto* l = t->GetComponent<Label>()) l->fontSize = 28;
     auto& menuImage = ui::CreateImage(o, "MenuButton", "arrow_right", {60, 80}, {w / 2 - 45, 0});
     menuImage.sceneObject().AddComponent<engine::Button>().onClick.Add([h] {
         if (auto* r = h.Get()) r->displayMenuOptions();
@@ -143,6 +151,7 @@ FriendRow* BuildFriendRow(SceneObject& parent) {
     row.makeNotificationIcon = [w](FriendRow& r) {
         auto& icon = ui::CreateImage(r.sceneObject(), "NotificationIcon", "badge_unread", {54, 54}, {-w / 2 + 30, 40});
         auto& count = ui::CreateLabel(icon.sceneObject(), "Count", "0", 28, {54, 54});
+        count.Fit(engine::TextOverflow::Shrink, 10);
         icon.sceneObject().SetActive(false);
         r.notificationIcon = icon.sceneObject().GetHandle();
         r.numberOfNotificationsText = H(count);
@@ -157,7 +166,8 @@ FriendRow* BuildFriendRow(SceneObject& parent) {
 
     row.friendNameText = H(name);
     row.friendMoneyText = H(money);
-    row.pictureFrame = picture.sceneObject().GetHandle();
+    row.pictureFrame = frame.GetHandle();
+    row.friendProfileImage = H(profileImage);
     row.isOnlineStatus = H(dot);
     row.chatWithFriendButton = H(chat);
     row.joinFriendButton = H(join);
@@ -179,13 +189,20 @@ void BuildFriendsView(SceneObject& body, PrivateChatFriendsDialog& drawer) {
     Place(search.sceneObject(), {1, 1}, {1, 1}, {-290, -116}, {-30, -30});
     field.onValueChanged.Add([a](const std::string& t) { if (auto* x = a.Get()) x->OnTextChanged(t); });
 
+    const auto d = H(drawer);
+    auto& add = LabelledButton(view, "AddFriendsButton", "ARKADAŞ EKLE", "socialDrawer_addFriends", {320, 56},
+                               "button_green", {0, 0}, [d] { if (auto* x = d.Get()) x->ShowAddFriends(); });
+    Place(add.sceneObject(), {1, 1}, {1, 1}, {-350, -180}, {-30, -124});
+    if (auto* t = add.sceneObject().Find("Text"))
+        if (auto* l = t->GetComponent<Label>()) l->fontSize = 26;
     auto& online = ui::CreateLabel(view, "OnlineCount", "0", 28, {200, 40}, {0, 0}, Color::FromRgba8(83, 208, 94),
                                    engine::TextAnchor::MiddleLeft);
+    online.Fit(engine::TextOverflow::Shrink, 12);
     Place(online.sceneObject(), {0, 1}, {0, 1}, {40, -166}, {240, -126});
     online.sceneObject().AddComponent<OnlineCount>();
 
     auto& scroll = ChatList(view, "FriendsScroll", 10);
-    Place(scroll.sceneObject(), {0, 0}, {1, 1}, {0, 10}, {0, -176});
+    Place(scroll.sceneObject(), {0, 0}, {1, 1}, {0, 10}, {0, -190});
     auto& noMatch = Text(view, "NoSuchFriendsFound", "Bu isimde arkadaşın yok.", "socialDrawer_noMatch", 34, {900, 60},
                          {0, 120}, kDim);
     auto& noFriends = Text(view, "YouHaveNoFriends", "Henüz arkadaşın yok.", "socialDrawer_noFriends", 34, {900, 60},
@@ -232,10 +249,12 @@ void BuildGlobalChatView(SceneObject& body, PrivateChatFriendsDialog& drawer) {
     auto& ref = ui::CreateRect(view, "AutoScrollRef", {10, 10});
     Place(ref, {0.5f, 0}, {0.5f, 0}, {-5, 125}, {5, 135});
     auto& off = ui::CreateStretched(view, "SettingIsOff");
-    ui::CreateImage(off, "Dim", "", {kPanelWidth, 1080}, {0, 0}, Color::FromRgba8(20, 24, 34, 235));
+    // Over the chat view only: the tabs and the close button stay clear.
+    Place(ui::CreateImage(off, "Dim", "", {kPanelWidth, 1080}, {0, 0}, Color::FromRgba8(20, 24, 34, 235)).sceneObject(),
+          {0, 0}, {1, 1}, {0, 0}, {0, 0});
     Text(off, "Notice", "Genel sohbet kapalı. Ayarlardan açabilirsin.", "socialDrawer_globalChatOff", 36, {860, 200},
          {0, 80});
-    LabelledButton(off, "GotoSettingsButton", "AYARLAR", "socialDrawer_settings", {320, 96}, "button_blue", {0, -80},
+    LabelledButton(off, "GotoSettingsButton", "AYARLAR", "socialDrawer_settings", {400, 96}, "button_blue", {0, -80},
                    [g] { if (auto* x = g.Get()) x->GotoSettingsButton(); });
     off.SetActive(false);
 
@@ -257,6 +276,7 @@ void BuildConversationView(SceneObject& body, PrivateChatFriendsDialog& drawer) 
     const auto r = H(room);
     auto& name = ui::CreateLabel(container, "FriendName", "", 40, {560, 70}, {0, 0}, kText, engine::TextAnchor::MiddleLeft);
     name.bold = true;
+    name.Fit(engine::TextOverflow::Shrink, 24);
     Place(name.sceneObject(), {0, 1}, {0, 1}, {130, -100}, {690, -30});
     auto& back = LabelledButton(container, "ClosePrivateChatButton", "<", "", {90, 80}, "button_gray", {0, 0},
                                 [r] { if (auto* x = r.Get()) x->closePrivateChatRoom(); });
@@ -313,6 +333,87 @@ void BuildTabs(SceneObject& panel, PrivateChatFriendsDialog& drawer, engine::But
     Place(close.sceneObject(), {1, 1}, {1, 1}, {-115, -kTabHeight + 5}, {-5, -5});
 }
 
+// A panel that slides in from the left over a backdrop, both under
+// `parent`: the backdrop stretched over the parent, clear and letting taps
+// through until the panel opens; the panel on the parent's left edge, as
+// tall as it, at `closedX`, with the drawer effect's range from `closedX`
+// to `openX` (anchored x).
+struct SlidingPanel {
+    engine::Image& backdrop;
+    engine::Button& backdropButton;
+    engine::Image& panel;
+    RectTransform& rect;
+    NavigationDrawerEffect& effect;
+};
+SlidingPanel BuildSlidingPanel(SceneObject& parent, float closedX, float openX) {
+    auto& backdrop = ui::CreateImage(parent, "Background", "", {1920, 1080}, {0, 0}, Color(0, 0, 0, 0.55f));
+    Place(backdrop.sceneObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto& group = backdrop.sceneObject().AddComponent<engine::CanvasGroup>();
+    group.alpha = 0;
+    group.blocksRaycasts = false;
+    auto& button = backdrop.sceneObject().AddComponent<engine::Button>();
+    auto& panel = ui::CreatePanel(parent, "Panel", "panel_dark", {kPanelWidth, 0});
+    auto& rect = Place(panel.sceneObject(), {0, 0}, {0, 1}, {0, 0}, {kPanelWidth, 0});
+    rect.SetAnchoredPosition({closedX, 0});
+    auto& effect = panel.sceneObject().AddComponent<NavigationDrawerEffect>();
+    effect.backgroundImage = H(backdrop);
+    effect.computeRangeOnStart = false;
+    effect.maxPosition = openX;
+    effect.minPosition = closedX;
+    return {backdrop, button, panel, rect, effect};
+}
+
+// The popup around a sliding panel, on the drawer's canvas.
+void AttachPopUp(PopUp& popup, PrivateChatCanvas& host, const SlidingPanel& s) {
+    popup.host = host.HandleAs<DialogHost>();
+    popup.transparentBgImage = H(s.backdrop);
+    popup.dialog = s.panel.sceneObject().GetHandle();
+    popup.dialogRectTransform = H(s.rect);
+}
+
+// The add-friends panel on the drawer's canvas, over the drawer: how to add
+// a friend, and the Facebook login (not offered to a Facebook user).
+chatAddFriendsDialog& BuildAddFriendsPanel(SceneObject& canvas, PrivateChatCanvas& host, PrivateChatFriendsDialog& drawer) {
+    auto& root = ui::CreateRect(canvas, "ChatAddFriendsDialog", {2 * kPanelWidth, 0});
+    Place(root, {0, 0}, {0, 1}, {0, 0}, {2 * kPanelWidth, 0});
+    root.SetActive(false);  // awakes once its parts are set
+    // Closed one width left of the screen; open with its left edge on the screen's.
+    auto parts = BuildSlidingPanel(root, -kPanelWidth, 0.5f * kPanelWidth);
+    auto& panel = parts.panel;
+    auto& effect = parts.effect;
+    // Twice the panel's art: the drawer under it does not show through.
+    Place(ui::CreatePanel(panel.sceneObject(), "Backing", "panel_dark", {kPanelWidth, 1080}).sceneObject(), {0, 0}, {1, 1},
+          {0, 0}, {0, 0});
+
+    auto& dialog = root.AddComponent<chatAddFriendsDialog>();
+    AttachPopUp(dialog, host, parts);
+    const auto a = H(dialog);
+    parts.backdropButton.onClick.Add([a] { if (auto* x = a.Get(); x && x->IsOpen()) x->Dismiss(); });
+
+    auto& p = panel.sceneObject();
+    auto& title = Text(p, "Title", "ARKADAŞ EKLE", "socialDrawer_addFriends", 46, {760, 90}, {-60, 0});
+    title.bold = true;
+    Place(title.sceneObject(), {0, 1}, {1, 1}, {40, -120}, {-160, -30});
+    auto& close = LabelledButton(p, "CloseAddFriendsButton", "X", "", {110, 100}, "button_red", {0, 0},
+                                 [a] { if (auto* x = a.Get()) x->Dismiss(); });
+    Place(close.sceneObject(), {1, 1}, {1, 1}, {-115, -kTabHeight + 5}, {-5, -5});
+    auto& hint = Text(p, "Hint", "Bir oyuncuyu arkadaş eklemek için masada, sohbette ya da sıralamada resmine dokun ve "
+                                 "profilinde \"Arkadaş Ekle\"ye bas.",
+                      "socialDrawer_addFriendsHint", 38, {860, 260}, {0, 170}, kText);
+    hint.wrap = true;
+    auto& fbHint = Text(p, "FacebookHint", "Facebook arkadaşlarını burada görmek için Facebook ile bağlan.",
+                        "socialDrawer_facebookFriends", 34, {860, 140}, {0, -90}, kDim);
+    fbHint.wrap = true;
+    const auto d = H(drawer);
+    auto& facebook = LabelledButton(p, "FacebookLoginButton", "FACEBOOK İLE BAĞLAN", "socialDrawer_facebookConnect",
+                                    {620, 120}, "button_blue", {0, -240},
+                                    [d] { if (auto* x = d.Get()) x->FacebookLoginButton(); });
+    effect.closeNavigationButton = H(close);
+    effect.blockUserNavigationButton = H(facebook);
+    root.SetActive(true);
+    return dialog;
+}
+
 // The drawer on its canvas: root -> Content -> Backdrop + Panel.
 PrivateChatFriendsDialog& BuildDrawer(engine::World& world) {
     auto& canvas = ui::CreateCanvas(world, "PrivateChatCanvas", kCanvasOrder);
@@ -326,32 +427,17 @@ PrivateChatFriendsDialog& BuildDrawer(engine::World& world) {
     root.SetTag(std::string(PrivateChatFriendsDialog::kTag));
     root.SetActive(false);
     auto& content = ui::CreateStretched(root, "Content");
-    auto& backdrop = ui::CreateImage(content, "Background", "", {1920, 1080}, {0, 0}, Color(0, 0, 0, 0.55f));
-    Place(backdrop.sceneObject(), {0, 0}, {0, 1}, {0, 0}, {1920, 0});
-    auto& group = backdrop.sceneObject().AddComponent<engine::CanvasGroup>();
-    group.alpha = 0;
-    group.blocksRaycasts = false;
-    auto& backdropButton = backdrop.sceneObject().AddComponent<engine::Button>();
-
-    auto& panel = ui::CreatePanel(content, "Panel", "panel_dark", {kPanelWidth, 0});
-    auto& prt = Place(panel.sceneObject(), {0, 0}, {0, 1}, {0, 0}, {kPanelWidth, 0});
-    prt.SetPivot({-0.5f, 0.5f});
-    prt.SetAnchoredPosition({-1.5f * kPanelWidth, 0});
-    auto& effect = panel.sceneObject().AddComponent<NavigationDrawerEffect>();
-    effect.backgroundImage = H(backdrop);
     // The panel's anchors: open with its left edge on the screen's (x = -0.5
     // of its width), closed one width further left (-0.5 of the root's).
-    effect.computeRangeOnStart = false;
-    effect.maxPosition = -0.5f * kPanelWidth;
-    effect.minPosition = -1.5f * kPanelWidth;
+    auto parts = BuildSlidingPanel(content, -1.5f * kPanelWidth, -0.5f * kPanelWidth);
+    auto& panel = parts.panel;
+    auto& effect = parts.effect;
+    parts.rect.SetPivot({-0.5f, 0.5f});
 
     auto& drawer = root.AddComponent<PrivateChatFriendsDialog>();
-    drawer.host = host.HandleAs<DialogHost>();
-    drawer.transparentBgImage = H(backdrop);
-    drawer.dialog = panel.sceneObject().GetHandle();
-    drawer.dialogRectTransform = H(prt);
+    AttachPopUp(drawer, host, parts);
     const auto d = H(drawer);
-    backdropButton.onClick.Add([d] { if (auto* x = d.Get(); x && x->IsOpen()) x->Dismiss(); });
+    parts.backdropButton.onClick.Add([d] { if (auto* x = d.Get(); x && x->IsOpen()) x->Dismiss(); });
 
     auto& close = LabelledButton(panel.sceneObject(), "CloseDrawerButton", "X", "", {110, 100}, "button_red", {0, 0},
                                  [d] { if (auto* x = d.Get()) x->Dismiss(); });
@@ -371,6 +457,9 @@ PrivateChatFriendsDialog& BuildDrawer(engine::World& world) {
     drawer.onlineFriendsListAdapter = H(online);
     BuildConversationView(body, drawer);
     if (auto* block = body.FindDeep("BlockFriendButton")) effect.blockUserNavigationButton = block->GetComponentHandle<engine::Button>();
+
+    auto& addFriends = BuildAddFriendsPanel(canvasObject, host, drawer);
+    drawer.addFriendsDialog = H(addFriends);
 
     // The countdown service the chats' cool-downs use.
     if (!TimeKeepers::CountdownManager::Instance()) canvasObject.AddComponent<TimeKeepers::CountdownManager>();
@@ -407,7 +496,7 @@ SceneObject& ChatButtonBase(SceneObject& parent, Vec2 position) {
     auto& b = ui::CreateButton(parent, "ChatButton", "", {130, 130}, "button_blue", position);
     if (auto* t = b.sceneObject().Find("Text")) t->SetActive(false);
     auto& badge = ui::CreateImage(b.sceneObject(), "Badge", "badge_unread", {56, 56}, {50, 50});
-    ui::CreateLabel(badge.sceneObject(), "Count", "0", 28, {56, 56});
+    ui::CreateLabel(badge.sceneObject(), "Count", "0", 28, {56, 56}).Fit(engine::TextOverflow::Shrink, 10);
     badge.sceneObject().SetSiblingIndex(0);
     badge.sceneObject().SetActive(false);
     ui::CreateImage(b.sceneObject(), "Icon", "icon_chat", {90, 75});
@@ -481,6 +570,7 @@ MiniChatMessagePanel& CreateSeatBubbles(SceneObject& parent, const std::array<Ve
         auto& inner = ui::CreateStretched(img.sceneObject(), "Inner");
         auto& label = ui::CreateLabel(inner, "Text", "", 30, {280, 80}, {0, 0}, Color::FromRgba8(40, 40, 48));
         label.wrap = false;
+        label.Fit(engine::TextOverflow::Shrink, 16);
         bubble.SetActive(false);
         panel.miniDialogs.push_back(bubble.GetHandle());
     }

@@ -1,7 +1,5 @@
 #include "social/table_chat.hpp"
 
-#include <stdexcept>
-
 #include "core/app/constants.hpp"
 #include "core/events/observer_center.hpp"
 #include "core/services/store_services.hpp"
@@ -139,10 +137,6 @@ void DynamicChatController::RegisterCountdownManager() {
     _canSendMessage = false;
     if (auto* m = TimeKeepers::CountdownManager::Instance())
         m->AddCountdownObject(*this, Constants::CHAT_STOP_TIME, m->Now(), false);
-}
-
-void DynamicChatController::Tick() {
-    throw std::logic_error("DynamicChatController.Tick is not implemented: its countdowns do not tick");
 }
 
 void DynamicChatController::SendTypedMessage() {

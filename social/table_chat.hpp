@@ -64,7 +64,8 @@ public:
     // ICountDownUser.
     void RegisterCountdownManager() override;
     void CountDownCallBack() override { _canSendMessage = true; }
-    void Tick() override;
+    // The cool-down is registered without ticks; a stray tick changes nothing.
+    void Tick() override {}
 
     // ISubject.
     void AddObservers() override;

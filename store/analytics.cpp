@@ -104,6 +104,16 @@ void AnalyticsReporter::NumberOfFriendsCountLogger(int numberOfFriendsCountRecv)
 void AnalyticsReporter::ChatUsageCountLogger() { AppEvent("CHAT_USAGE_COUNT"); }
 void AnalyticsReporter::WayPlayerJoinsGameLogger(const std::string& joinButtonName) { AppEvent(joinButtonName); }
 
+void AnalyticsReporter::TutorialStart() {
+    Sdk().LogEvent("first_interaction", {});
+    Sdk().LogEvent("tutorial_start", {});
+}
+void AnalyticsReporter::TutorialStep(int step) { Sdk().LogEvent("tutorial_step", {{"step_index", step}}); }
+void AnalyticsReporter::TutorialSkip(const std::string& tutorialId) {
+    Sdk().LogEvent("tutorial_skip", {{"tutorial_id", tutorialId}});
+}
+void AnalyticsReporter::CustomEvent(const std::string& name) { Sdk().LogEvent(name, {}); }
+
 void AnalyticsReporter::EarnVirtualCurrency(double value) {
     Sdk().LogEvent("earn_virtual_currency", {{"Chips", value}});
 }

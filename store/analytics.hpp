@@ -63,6 +63,16 @@ public:
     void ChatUsageCountLogger() override;
     void WayPlayerJoinsGameLogger(const std::string& joinButtonName) override;
     void UpdateMoneyNotification(double currentMoney, double updateMoney) override;
+    // The tutorial's standard events: "first_interaction" and
+    // "tutorial_start" together, "tutorial_step" with its "step_index",
+    // "tutorial_skip" with the step's name as its "tutorial_id".
+    void TutorialStart() override;
+    void TutorialStep(int step) override;
+    void TutorialSkip(const std::string& tutorialId) override;
+
+    // An event of the game's own name with no parameters (the local game
+    // server's "start_game").
+    static void CustomEvent(const std::string& name);
 
     void EarnVirtualCurrency(double value);
     void SpendVirtualCurrency(const std::string& itemName, double value);

@@ -1,5 +1,7 @@
-// Every analytics operation, the event it writes, read back from the
-// desktop SDKs' JSON-lines file; and the balance-change rule.
+// The analytics reporter's own rules, read back from the desktop SDKs'
+// JSON-lines file: event names and values made from the arguments, the
+// shared names, the parameters, the balance-change rule and the app-event
+// log's readiness.
 #include "store/analytics.hpp"
 
 #include <filesystem>
@@ -38,7 +40,12 @@ protected:
     Store::AnalyticsReporter reporter_;
 };
 
-TEST_F(AnalyticsTest, EachMomentWritesItsEvent) {
+// What the reporter decides itself: names and values made from the
+// arguments (64-bit amounts included), and the names several moments share
+// as the dashboards have them (a leave, a win and a loss are one count; the
+// friend count goes under the market button's name). Which moment raises
+// which event is checked where it happens, in the end-to-end tests.
+TEST_F(AnalyticsTest, NamesAndValuesFromTheArgumentsAndTheSharedNames) {
     struct Case {
         const char* moment;
         std::function<void(Store::AnalyticsReporter&)> call;
@@ -47,32 +54,20 @@ TEST_F(AnalyticsTest, EachMomentWritesItsEvent) {
         double value;  // for app events
     };
     const std::vector<Case> cases = {
-        {"game start", [](auto&) { Analytics::AnalyticsDataSender::PlayedGamesCountLogger(); }, "app", "GAMES_PLAYED_PER_DAY", 1},
-        {"shop opened", [](auto& r) { r.marketButtonClickLOGGER(); }, "app", "view_store", 1},
-        {"purchase asked", [](auto& r) { r.PurchaseButtonClickCountLogger(); }, "app", "PURCHASE_BUTTON_CLICK", 1},
         {"rack button", [](auto& r) { r.GameplayButtonsPressedCount("SERI_AC"); }, "app", "SERI_AC", 1},
-        {"shop at the table", [](auto& r) { r.GameplayMarketButtonPressedCount(); }, "app", "MARKET_BUTTON_PRESSED", 1},
-        {"friends listed", [](auto& r) { r.NumberOfFriendsCountLogger(17); }, "app", "MARKET_BUTTON_PRESSED", 17},
-        {"table chat", [](auto& r) { r.ChatUsageCountLogger(); }, "app", "CHAT_USAGE_COUNT", 1},
-        {"own jackpot", [](auto& r) { r.PotBreakCountLogger(); }, "app", "hit_jackpot", 1},
-        {"facebook login", [](auto& r) { r.LoginTypeLogger(1); }, "app", "FACEBOOK_LOGIN_COUNT", 1},
-        {"guest login", [](auto& r) { r.LoginTypeLogger(0); }, "app", "guest_login", 1},
         {"seat button", [](auto& r) { r.WayPlayerJoinsGameLogger("OTUR"); }, "app", "OTUR", 1},
+        {"friends listed", [](auto& r) { r.NumberOfFriendsCountLogger(17); }, "app", "MARKET_BUTTON_PRESSED", 17},
         {"wait before a game", [](auto& r) { r.TimePassedBeforeGameStartsLogger(42); }, "app", "TIME_PASSED_BEFORE_GAME_STARTS", 42},
-        {"left before start", [](auto& r) { r.LeftTableBeforeGameStartsCountLogger(); }, "app", "LEFT_TABLE_BEFORE_GAME_STARTS", 1},
         {"left a table", [](auto& r) { r.LeftTableCountLogger(); }, "app", "LEFT_TABLE_COUNT", 1},
         {"game won", [](auto& r) { r.GameWonCountLogger(); }, "app", "LEFT_TABLE_COUNT", 1},
         {"game lost", [](auto& r) { r.GameLostCountLogger(); }, "app", "LEFT_TABLE_COUNT", 1},
         {"chips won", [](auto& r) { r.ChipWonAmountLogger(5'000'000'000LL); }, "app", "CHIP_WON_AMOUNT", 5e9},
-        {"round over", [](auto& r) { r.RoundEndedCountLogger(); }, "app", "play_hand", 1},
         {"fifth win", [](auto& r) { r.WinsInARowLogger(5); }, "app", "win_5", 1},
         {"chips by room", [](auto& r) { r.WonChipsByRoomLogger("Acemi", 900); }, "app", "chips_won_room_Acemi", 900},
         {"jackpot by room", [](auto& r) { r.JackpotCountByRoomLogger("Usta"); }, "app", "jackpot_count_room_Usta", 1},
         {"purchase verified", [](auto& r) { r.PurchaseSuccessCountLogger("title", 19, "USD"); }, "app", "purchase", 19},
-        {"level up", [](auto& r) { r.LevelUp("Misafir", 4); }, "analytics", "level_up", 0},
-        {"tutorial done", [](auto& r) { r.TutorialComplete(); }, "analytics", "tutorial_complete", 0},
-        {"sign up", [](auto& r) { r.SignUp(); }, "analytics", "sign_up", 0},
-        {"socket login", [](auto& r) { r.Login(); }, "analytics", "login", 0},
+        {"local server's deal", [](auto&) { Store::AnalyticsReporter::CustomEvent("start_game"); }, "analytics",
+         "start_game", 0},
     };
     for (const auto& c : cases) {
         fs::remove(path_);
@@ -97,6 +92,18 @@ TEST_F(AnalyticsTest, EventsCarryTheirParametersAndThePurchaseIsInLira) {
     EXPECT_EQ(lines[2]["event"], "post_score");
     EXPECT_EQ(lines[2]["params"], (json{{"score", 42}}));
     EXPECT_EQ(lines[3]["currency"], "TRY");
+}
+
+TEST_F(AnalyticsTest, TheTutorialsEventsCarryTheStepAndTheSkippedStepsName) {
+    reporter_.TutorialStart();
+    reporter_.TutorialStep(16);
+    reporter_.TutorialSkip("STEP_5");
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["event"], "first_interaction");
+    EXPECT_EQ(lines[1]["event"], "tutorial_start");
+    EXPECT_EQ(lines[2]["params"], (json{{"step_index", 16}}));
+    EXPECT_EQ(lines[3]["params"], (json{{"tutorial_id", "STEP_5"}}));
 }
 
 TEST_F(AnalyticsTest, BalanceChangesReportTheBalanceAfterTheChange) {

@@ -7,11 +7,9 @@
 #include <spdlog/spdlog.h>
 
 #include "core/app/constants.hpp"
-#include "core/app/localization_manager.hpp"
 #include "core/events/custom_events.hpp"
 #include "core/events/observer_center.hpp"
 #include "core/session/game_state.hpp"
-#include "core/session/session_ui.hpp"
 #include "core/ui/toasts/notify_message.hpp"
 #include "core/util/utils.hpp"
 #include "engine/io/http_client.hpp"
@@ -37,8 +35,6 @@ using engine::Color;
 namespace ui = engine::ui;
 namespace Events = Observer::CustomEvents;
 
-constexpr const char* kUnavailableKey = "webview_unavailable";
-constexpr const char* kUnavailableText = "Bu sayfa bu cihazda açılamıyor.";
 
 void Place(engine::SceneObject* o, const std::optional<CampaignElementSize>& size,
            const std::optional<CampaignElementPosition>& position) {
@@ -60,12 +56,7 @@ engine::SpritePtr Cached(const std::string& url) {
 
 void ShowWebViewUnavailableDialog(const platform::WebView& view) {
     spdlog::info("web page not shown: no web view here ({})", view.UnavailableReason());
-    std::string text = kUnavailableText, ok = "TAMAM";
-    if (auto* texts = LocalizationManager::Get()) {
-        if (auto v = texts->GetLocalizedValue(kUnavailableKey)) text = *v;
-        if (auto v = texts->GetLocalizedValue("button_ok")) ok = *v;
-    }
-    SessionUi::ShowOkDialog(text, ok);
+    Utils::ShowPageCannotBeOpened();
 }
 
 std::string CampaignCounterText(int size, const std::string& color, float hours, float minutes, float seconds) {
@@ -345,7 +336,7 @@ void CampaignManager::CloseCampaignDialog() {
 }
 
 void CampaignManager::VipButton(bool val) {
-    if (auto* d = campaignDialog.Get()) d->Hide();
+    CloseCampaignDialog();
     Shop::PurchasePanel::instance().ShowOnTab(val ? Shop::ShopTab::Vip : Shop::ShopTab::Chips);
 }
 
@@ -363,7 +354,7 @@ void CampaignManager::PurchaseCampaign(const std::string& actionValue) {
         case T::OpenVipCanvas: VipButton(true); break;
         case T::OpenPurchaseCanvas: VipButton(false); break;
         case T::OpenUrl:
-            if (!c.openUrl.empty()) platform::Platform::Device().OpenUrl(c.openUrl);
+            if (!c.openUrl.empty()) Utils::OpenUrl(c.openUrl);
             break;
         case T::UpdateMoney: StartRoutine(ClaimOffer(c.name)); break;
         case T::Purchase:
@@ -549,6 +540,7 @@ CampaignManager& AddCampaigns(engine::World& world, CampaignType type) {
         cb.button = b.HandleAs<engine::Button>();
         cb.image = b.sceneObject().GetComponentHandle<engine::Image>();
         auto& counter = ui::CreateLabel(b.sceneObject(), "CounterText", "", 30, {260, 50}, {0, -130}, Color::White());
+        counter.Fit(engine::TextOverflow::Shrink, 14);
         cb.counterText = counter.HandleAs<engine::Label>();
         b.onClick.Add([mh] {
             if (auto* me = mh.Get()) me->OpenCampaignDialog();
@@ -577,6 +569,7 @@ CampaignManager& AddCampaigns(engine::World& world, CampaignType type) {
         if (auto* me = mh.Get()) me->CloseCampaignDialog();
     });
     auto& popupCounter = ui::CreateLabel(dialogRoot, "CounterPopupText", "", 40, {400, 60}, {0, 260}, Color::White());
+    popupCounter.Fit(engine::TextOverflow::Shrink, 14);
     d.counterPopupText = popupCounter.HandleAs<engine::Label>();
     dialogRoot.SetActive(false);
     m.campaignDialog = d.HandleAs<CampaignDialog>();

@@ -228,7 +228,8 @@ DailyBonusItemMulti* DailyBonus::MakeRow(size_t index) {
     auto& o = row.sceneObject();
     ui::CreateImage(o, "Coin", "coin", {56, 56}, {-330, 0});
     auto& item = o.AddComponent<DailyBonusItemMulti>();
-    item.money = ui::CreateLabel(o, "Money", "", 34, {260, 70}, {-150, 0}, Color::White()).HandleAs<engine::Label>();
+    item.money =
+        ui::CreateLabel(o, "Money", "", 34, {260, 70}, {-150, 0}, Color::White()).Fit(engine::TextOverflow::Shrink, 14).HandleAs<engine::Label>();
     auto& waiting = ui::CreatePanel(o, "Waiting", "text_bg", {240, 64}, {240, 0});
     auto& time = ui::CreateLabel(waiting.sceneObject(), "Time", "", 30, {240, 64}, {0, 0}, Color::White());
     item.time = time.HandleAs<engine::Label>();
@@ -278,7 +279,7 @@ DailyBonus* AddDailyBonus(engine::World& world) {
     bonus.claimImageText =
         ui::CreateLabel(plate.sceneObject(), "Text", "BONUS", 28, {200, 50}, {0, 0}, Color::White()).HandleAs<engine::Label>();
     bonus.claimText =
-        ui::CreateLabel(*panel, "ClaimText", "", 40, {240, 60}, {-330, 90}, Color::White()).HandleAs<engine::Label>();
+        ui::CreateLabel(*panel, "ClaimText", "", 40, {240, 60}, {-330, 90}, Color::White()).Fit(engine::TextOverflow::Shrink, 14).HandleAs<engine::Label>();
     auto& tip = ui::CreateImage(*panel, "ToolTip", "tooltip_bubble", {320, 60}, {0, 100});
     auto& tipText = ui::CreateLabel(tip.sceneObject(), "Text", "", 24, {300, 56}, {0, 0}, Color::Black());
     Dialogs::Localize(tipText, "dailyBonus_tooltip");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/time/clock.hpp"
+#include "engine/tween/tween.hpp"
 #include "engine/ui/ui_factory.hpp"
 
 namespace {
@@ -98,7 +99,7 @@ TEST_F(DailyBonusRowTest, ChestLooksAndThePlateSlidesOnce) {
     EXPECT_TRUE(bonus->toolTipForDailyBonus.Get()->activeSelf());
 
     bonus->ChangeBackgroundMulti(false);
-    bonus->ChangeBackgroundMulti(false);  // the pulse starts once
+    bonus->ChangeBackgroundMulti(false);  // the pulse and the shine start once
     EXPECT_TRUE(bonus->boxAnimating);
     Run(0.1f);
     EXPECT_NEAR(plate->localPosition().y, y0, 0.5f) << "the plate is back in place";
@@ -106,6 +107,9 @@ TEST_F(DailyBonusRowTest, ChestLooksAndThePlateSlidesOnce) {
     EXPECT_EQ(bonus->claimImageText.Get()->text, "COLLECT");
     Run(0.35f);
     EXPECT_NE(bonus->dailyBonusGiftBox.Get()->localScale().x, 1.f) << "pulsing";
+    // One pulse on the chest and one sweep of the shine, not two of each.
+    EXPECT_EQ(engine::tween::Kill(world, engine::TweenTarget(*bonus->dailyBonusGiftBox.Get())), 1);
+    EXPECT_EQ(engine::tween::Kill(world, engine::TweenTarget(*bonus->shineImageTransform.Get())), 1);
 
     bonus->ChangeBackgroundMulti(true);
     EXPECT_FALSE(bonus->boxAnimating);

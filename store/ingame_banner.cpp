@@ -220,8 +220,9 @@ void BuildIngameBanner(engine::World& world) {
                            .HandleAs<engine::Label>();
     banner.packet = engine::ui::CreateLabel(o, "Packet", "", 44, {360, 70}, {-20, 30},
                                             Color::FromRgba8(255, 214, 92))
+                        .Fit(engine::TextOverflow::Shrink, 16)
                         .HandleAs<engine::Label>();
-    banner.price = engine::ui::CreateLabel(o, "Price", "", 36, {360, 60}, {-20, -40}).HandleAs<engine::Label>();
+    banner.price = engine::ui::CreateLabel(o, "Price", "", 36, {360, 60}, {-20, -40}).Fit(engine::TextOverflow::Shrink, 14).HandleAs<engine::Label>();
     auto& buy = engine::ui::CreateButton(o, "OfferBuyButton", "SATIN AL", {240, 100}, "button_green", {310, 0});
     if (auto* t = buy.sceneObject().Find("Text")) Dialogs::Localize(*t->GetComponent<engine::Label>(), "offer_buy");
     banner.purchaseButton = buy.HandleAs<engine::Button>();

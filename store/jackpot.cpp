@@ -1,6 +1,5 @@
 #include "store/jackpot.hpp"
 
-#include "core/app/variables.hpp"
 #include "core/ui/dialogs/dialog_parts.hpp"
 #include "core/util/utils.hpp"
 #include "engine/io/resources.hpp"
@@ -53,6 +52,7 @@ engine::SceneObject* BuildWinDialog(engine::World& world, engine::SceneObject* p
     Dialogs::Message(panel, "Tebrikler, jackpotu kazandın!", "jackpotWin_message", 100, 20);
     auto& amount = engine::ui::CreateLabel(body, "Amount", "", 64, {700, 100}, {0, -110}, Color{1, 0.85f, 0.3f, 1});
     amount.bold = true;
+    amount.Fit(engine::TextOverflow::Shrink, 20);
     win.amountText = amount.HandleAs<engine::Label>();
     return &root;
 }
@@ -106,13 +106,6 @@ JackPotInfoDialog* AddJackpotInfo(engine::World& world) {
         if (auto* d = h.Get()) d->Show();
     });
     return &info;
-}
-
-// ------------------------------------------------------------------ label
-
-void JackpotText::Start() {
-    const auto& pot = Variables::Get().jackpot;
-    if (auto* l = jackpotText.Get(); l && pot) l->SetText(Utils::FormatMoney(pot->value));
 }
 
 void RegisterJackpotTemplates() { engine::Resources::RegisterTemplate(JackpotWin::kTemplate, BuildWinDialog); }

@@ -1,9 +1,12 @@
 #pragma once
-// The jackpot's dialogs and label: the win dialog (template
-// "JackpotWinDialog", made by the session when the player wins the pot),
-// which grows in, shows the chips won and closes itself 4 s later; the
-// information dialog, shown and hidden with its panel growing and
-// shrinking; and the label that shows the pot as it is when it starts.
+// The jackpot's dialogs: the win dialog (template "JackpotWinDialog", made
+// by the session when the player wins the pot), which grows in, shows the
+// chips won and closes itself 4 s later; and the information dialog, shown
+// and hidden with its panel growing and shrinking. The pot itself is shown
+// by the scenes' own displays (the rooms' split-flap counter, the main
+// menu's digit strips, the table's pot); a plain label that took the pot
+// once when its scene started has no place of its own beside them, so the
+// client has none.
 
 #include <cstdint>
 
@@ -35,14 +38,6 @@ public:
     engine::Handle<engine::SceneObject> dialog;
     void Show();
     void Dismiss();
-};
-
-class JackpotText : public engine::Component {
-public:
-    engine::Handle<engine::Label> jackpotText;
-
-protected:
-    void Start() override;
 };
 
 // The scene's pot display (the object named "Jackpot") opens the

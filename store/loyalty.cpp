@@ -96,7 +96,8 @@ LoyaltyPanel& AddLoyaltyPanel(engine::World& world) {
     Dialogs::Header(panel, "GÜNLÜK ÖDÜL", "loyalty_title");
     auto& c = host.AddComponent<LoyaltyPanel>();
     c._panel = root.GetHandle();
-    c._nameText = ui::CreateLabel(body, "Name", "", 36, {800, 60}, {0, 200}, Color::White()).HandleAs<engine::Label>();
+    c._nameText =
+        ui::CreateLabel(body, "Name", "", 36, {800, 60}, {0, 200}, Color::White()).Fit(engine::TextOverflow::Shrink, 18).HandleAs<engine::Label>();
     for (int i = 0; i < 7; ++i) {
         const float x = -540 + 180.f * static_cast<float>(i);
         auto& bg = ui::CreateImage(body, "Day" + std::to_string(i), LoyaltyItemController::kSprites[0], {160, 200}, {x, 20});
@@ -108,7 +109,7 @@ LoyaltyPanel& AddLoyaltyPanel(engine::World& world) {
         day.bold = true;
         ui::CreateImage(o, "Coin", "coin", {60, 60}, {0, 10});
         item._goldValueText =
-            ui::CreateLabel(o, "Value", "", 28, {150, 40}, {0, -60}, Color::White()).HandleAs<engine::Label>();
+            ui::CreateLabel(o, "Value", "", 28, {150, 40}, {0, -60}, Color::White()).Fit(engine::TextOverflow::Shrink, 12).HandleAs<engine::Label>();
         auto& check = ui::CreateImage(o, "Checker", "checkmark", {70, 70}, {0, -55});
         check.color = Color{0.35f, 0.35f, 0.35f, 1};  // a dark check, readable on the green of a reached day
         check.sceneObject().SetActive(false);

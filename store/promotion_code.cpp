@@ -100,7 +100,9 @@ engine::SceneObject* BuildFizzoDialog(engine::World& world, engine::SceneObject*
     });
     d->codeField = field.HandleAs<engine::InputField>();
     d->responseMessage =
-        engine::ui::CreateLabel(body, "ResponseMessage", "", 30, {760, 60}, {0, -40}, Color::White()).HandleAs<engine::Label>();
+        engine::ui::CreateLabel(body, "ResponseMessage", "", 30, {760, 60}, {0, -40}, Color::White())
+            .Fit(engine::TextOverflow::Shrink, 16)
+            .HandleAs<engine::Label>();
     Dialogs::ButtonAt(*parts.panel, "SendButton", "GÖNDER", "button_green", 0,
                       [h] { if (auto* f = h.Get()) f->Send(); }, "fizzo_send");
     auto& close = engine::ui::CreateButton(body, "CloseButton", "", {70, 70}, "close_button", {420, 230});

@@ -497,8 +497,10 @@ engine::Routine PurchaseAssistant::ConfirmPurchase(platform::StoreProduct p) {
         Analytics::AnalyticsDataSender::instance().PurchaseSuccessCountLogger(title, amount, "TRY");
     } else {
         spdlog::warn("Purchase: the verification was refused or failed; the transaction stays open");
-        // The server's reason when it gives one, else the general text.
-        if (!isSubscription) ShowMessage(message.empty() ? Text("purchase_message5") : message, Reason::Unknown, nullptr);
+        // The server's reason when it gives one, else the general text; for
+        // a subscription too: the store may have charged, and the player
+        // must not be left without a word while the shop closes.
+        ShowMessage(message.empty() ? Text("purchase_message5") : message, Reason::Unknown, nullptr);
     }
     Observer::ObserverCenter::Post(Events::CLOSE_PURCHASE_PANEL_EVENT);
 }

@@ -9,6 +9,7 @@
 #include "core/net/socket_controller.hpp"
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/dialog_parts.hpp"
+#include "core/util/utils.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -96,7 +97,8 @@ SceneObject* BuildRow(engine::World& world, SceneObject* parent, const char* nam
     const Color ink = advantage ? Color::FromRgba8(40, 40, 60) : Color::White();
     if (!vip) {
         row.frontImage = engine::ui::CreateImage(root, "Picture", "chips_small", {190, 190}, {0, 90}).HandleAs<engine::Image>();
-        row.textItem = engine::ui::CreateLabel(root, "Title", "", 40, {280, 60}, {0, -40}, ink).HandleAs<engine::Label>();
+        row.textItem =
+            engine::ui::CreateLabel(root, "Title", "", 40, {280, 60}, {0, -40}, ink).Fit(engine::TextOverflow::Shrink, 16).HandleAs<engine::Label>();
         row.priceText = PriceTag(root, "button_green", {240, 80}, {0, -170});
         if (advantage)
             engine::ui::CreateLabel(root, "AdvantageBadge", "AVANTAJLI", 30, {260, 44}, {0, 205},
@@ -104,9 +106,9 @@ SceneObject* BuildRow(engine::World& world, SceneObject* parent, const char* nam
     } else {
         row.frontImage = engine::ui::CreateImage(root, "Picture", "vip_crown", {120, 120}, {-300, 0}).HandleAs<engine::Image>();
         row.textItem = engine::ui::CreateLabel(root, "Title", "", 40, {380, 56}, {-20, 30}, ink,
-                                               engine::TextAnchor::MiddleLeft).HandleAs<engine::Label>();
+                                               engine::TextAnchor::MiddleLeft).Fit(engine::TextOverflow::Shrink, 16).HandleAs<engine::Label>();
         row.itemDetail = engine::ui::CreateLabel(root, "Detail", "", 28, {380, 50}, {-20, -30}, ink,
-                                                 engine::TextAnchor::MiddleLeft).HandleAs<engine::Label>();
+                                                 engine::TextAnchor::MiddleLeft).Fit(engine::TextOverflow::Shrink, 14).HandleAs<engine::Label>();
         row.priceText = PriceTag(root, "button_orange", {200, 80}, {260, 0});
         auto& cover = engine::ui::CreateImage(root, "DisableImage", "", kVipRowSize, {0, 0}, Color(0.3f, 0.3f, 0.3f, 0.6f));
         cover.sceneObject().SetActive(false);
@@ -502,7 +504,7 @@ void ConfirmSubscriptionDialog::ConfirmButton() {
 }
 
 void ConfirmSubscriptionDialog::GoToLink() {
-    platform::Platform::Device().OpenUrl(DataHolders::Constants::PRIVACY_POLICY());
+    Utils::OpenUrl(DataHolders::Constants::PRIVACY_POLICY());
 }
 
 void WelcomeVipDialog::Start() {
@@ -616,9 +618,11 @@ void BuildShop(engine::World& world, engine::Vec2 anchor, engine::Vec2 position)
         auto& line = engine::ui::CreateLabel(vipArea, "Description" + std::to_string(k), "", 32, {640, 60},
                                              {-400, 200 - 80.f * static_cast<float>(k)}, Color::White(),
                                              engine::TextAnchor::MiddleLeft);
+        line.Fit(engine::TextOverflow::Shrink, 16);
         vip.descriptions.push_back(line.HandleAs<engine::Label>());
     }
     vip.footerText = engine::ui::CreateLabel(vipArea, "Footer", "", 26, {1440, 50}, {0, -320}, Color(1, 1, 1, 0.8f))
+                         .Fit(engine::TextOverflow::Shrink, 14)
                          .HandleAs<engine::Label>();
     auto& vipScroll = engine::ui::CreateScrollView(vipArea, "VipScroll", {800, 560}, false, true, {340, 0});
     auto* vipContent = vipScroll.content.Get();

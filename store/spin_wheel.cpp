@@ -408,6 +408,7 @@ engine::SceneObject& RewardText(engine::SceneObject& parent) {
     auto& l = ui::CreateLabel(parent, "RewardText", "", 34, {200, 50}, {0, 0}, Color::FromRgba8(90, 50, 0),
                               engine::TextAnchor::MiddleCenter);
     l.bold = true;
+    l.Fit(engine::TextOverflow::Shrink, 12);
     l.raycastTarget = false;
     return l.sceneObject();
 }
@@ -482,6 +483,7 @@ SpinWheelReward& AddSpinWheel(engine::World& world) {
     auto& error = ui::CreateImage(root, "ErrorText", "panel_dark", {1000, 140}, {0, -20});
     auto& errorLabel = ui::CreateLabel(error.sceneObject(), "Text", "", 40, {960, 120}, {0, 0}, Color::White(),
                                        engine::TextAnchor::MiddleCenter);
+    errorLabel.Fit(engine::TextOverflow::Shrink, 18);
     error.sceneObject().SetActive(false);
     c.errorText = errorLabel.HandleAs<engine::Label>();
     c.spinControls.push_back(pointer.sceneObject().GetHandle());

@@ -159,6 +159,10 @@ void GameController::OnAddCard(const Records::AddCardResponseNew& addCard) {
 void GameController::LeaveTable() {
     if (auto* c = Active()) c->LeaveTable();
 }
+engine::SpritePtr GameController::BuiltInAvatar(int spriteId) const {
+    auto* c = Active();
+    return c ? c->BuiltInAvatar(spriteId) : engine::SpritePtr{};
+}
 void GameController::ExitTable() {
     if (auto* c = Active()) c->ExitTableButton();
 }

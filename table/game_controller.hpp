@@ -146,6 +146,10 @@ public:
     virtual void SetupSpawnCoinAnimation(engine::SceneObject* startObjRef, engine::SceneObject* endObjRef) = 0;
     virtual bool IsPlayerFirstPlace() const = 0;
     virtual void GameOverPlayCoinAnimation() = 0;
+
+    // The tutorial's built-in avatar number `spriteId` (from 1); nothing at
+    // a table without built-in avatars or for a number it lacks.
+    virtual engine::SpritePtr BuiltInAvatar(int /*spriteId*/) const { return {}; }
 };
 
 // Installs the core's table hooks (once; later calls keep them).
@@ -216,6 +220,8 @@ public:
     void SetupSpawnCoinAnimation(engine::SceneObject* startObjRef, engine::SceneObject* endObjRef);
     bool IsPlayerFirstPlace() const;
     void GameOverPlayCoinAnimation();
+    // The active controller's built-in avatar (the tutorial's), or nothing.
+    engine::SpritePtr BuiltInAvatar(int spriteId) const;
 
     // Any scene object of the active table by role (nullptr without one).
     engine::SceneObject* ObjectOf(TableObject which) const;

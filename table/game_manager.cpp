@@ -181,47 +181,6 @@ void GameManager::LoadGameState() {
     SetJackpot();
 }
 
-void GameManager::ClearLimitsAndScores() {
-    auto* serialLimit = Text(TableLabel::serialLimitText);
-    if (serialLimit && serialLimit->sceneObject().parent()) serialLimit->sceneObject().parent()->SetActive(true);
-    if (auto* l = Text(TableLabel::remainingTotalText)) l->sceneObject().SetActive(false);
-    if (auto* l = Text(TableLabel::serialScore)) {
-        l->sceneObject().SetActive(true);
-        l->SetText("0");
-    }
-    if (auto* o = Object(TableObject::serialCountArrowImage)) o->SetActive(false);
-    if (auto* l = Text(TableLabel::doubleCount)) {
-        if (auto* p = l->sceneObject().parent()) p->SetActive(true);
-        l->SetText("0");
-    }
-    if (serialLimit) serialLimit->SetText("101");
-    if (auto* l = doubleLimitText.Get()) l->SetText("5");
-    if (auto* l = serialSeperatorText.Get()) l->SetText("/");
-    if (auto* l = doubleSeperatorText.Get()) l->SetText("/");
-}
-
-void GameManager::ExpandMiddleTable() {
-    auto show = [](const engine::Handle<engine::SceneObject>& h, bool on) {
-        if (auto* o = h.Get()) o->SetActive(on);
-    };
-    show(openPerButtonsParent, true);
-    if (!handOutTableExpanded) {
-        for (auto& images : seatImages) show(images, false);
-        show(gameScoresDisplayer, false);
-        show(optionsButton, false);
-        handOutTableExpanded = true;
-        return;
-    }
-    for (auto& images : seatImages) show(images, true);
-    show(openPerButtonsParent, false);
-    show(optionsButton, true);
-    handOutTableExpanded = false;
-    InvokeAfter(0.2f, [this] {
-        if (numberOfHandsToBePlayed > 1)
-            if (auto* o = gameScoresDisplayer.Get()) o->SetActive(true);
-    });
-}
-
 void GameManager::ResetGlobalVariables() {
     SetDeckOpen(false);
     SetLights(false, false);
@@ -232,44 +191,6 @@ void GameManager::ResetGlobalVariables() {
 void GameManager::SetLights(bool deck, bool throwArea) {
     if (auto* o = deckLight.Get()) o->SetActive(deck);
     if (auto* o = throwAreaLight.Get()) o->SetActive(throwArea);
-}
-
-int GameManager::SideOfSeat(int seat) const { return playerSide == -1 ? seat : (seat + playerSide) % 4; }
-
-int GameManager::SeatOfSide(int side) const {
-    if (side < 0 || side > 3) return -1;
-    return playerSide == -1 ? side : ((side - playerSide) % 4 + 4) % 4;
-}
-
-Player* GameManager::PlayerBySide(int side) const {
-    for (Player* p : GetPlayers())
-        if (p->side == side && side >= 0) return p;
-    return nullptr;
-}
-
-engine::SceneObject* GameManager::PileTiles(engine::SceneObject* pile) {
-    if (!pile) return nullptr;
-    if (auto* tiles = pile->Find("Tiles")) return tiles;
-    return pile;
-}
-
-engine::SceneObject* GameManager::PileOfTaker(int side) const {
-    if (side < 0 || side > 3) return nullptr;
-    const int a = playerSide == -1 ? 0 : playerSide;
-    constexpr TableObject kPiles[] = {TableObject::westPlayerTilePlaceArea, TableObject::southPlayerTilePlaceArea,
-                                      TableObject::eastPlayerTilePlaceArea, TableObject::northPlayerTilePlaceArea};
-    // The taker a takes from the west pile, a + 1 from the user's, and so on.
-    return Object(kPiles[((side - a) % 4 + 4) % 4]);
-}
-
-TileObject* GameManager::PoolTile(const Records::Tile& tile) const {
-    auto* f = GameController::instance();
-    auto* utils = f ? f->TileUtils.Get() : nullptr;
-    if (!utils) return nullptr;
-    TileObject* t = utils->GetTileFromDictionary(tile);
-    if (!t) spdlog::warn("table: no tile {} {} {} in the pool, message skipped", static_cast<int>(tile.type),
-                         tile.number, tile.bucket);
-    return t;
 }
 
 void GameManager::DisableWestTopTile() {

@@ -53,8 +53,6 @@ public:
 
     // State (see the fields of the base for the seat and turn flags).
     bool IsFirstOpen = false;
-    bool handOutTableExpanded = false;
-    int numberOfHandsToBePlayed = 0;
     int handCurrentlyBeingPlayed = 1;
     bool comingFromBackground = false;
     bool backButtonPressedToLeaveTable = false;
@@ -70,11 +68,9 @@ public:
 
     // Scene references beyond the base's.
     engine::Handle<engine::Label> pairedInfo, raisableInfo, withHelpInfo, totalGameCountInfo, coinAmountInfo,
-        roomName, moneyText, jackpotText, doubleLimitText, serialSeperatorText, doubleSeperatorText;
+        moneyText, jackpotText;
     engine::Handle<engine::Image> jackpotSlider;
-    engine::Handle<engine::SceneObject> jackpotParticles, sortButtonsParent, handOutButtonsParent, counterParent,
-        openPerButtonsParent, gameScoresDisplayer, optionsButton, scoreBoardButton, middleTable;
-    std::array<engine::Handle<engine::SceneObject>, 4> seatImages;  // the seat pictures around the middle table
+    engine::Handle<engine::SceneObject> jackpotParticles, scoreBoardButton, middleTable;
     engine::Handle<engine::SceneObject> leaveTableDialog;
     float jackpotRatio = 0;  // the pot's value / cap shown on the slider
 
@@ -94,8 +90,6 @@ public:
 
     // Start-up and shared controls.
     void StartUp();
-    void ClearLimitsAndScores();
-    void ExpandMiddleTable();
     void ResetGlobalVariables();
 
     // Turn, draw and throw.
@@ -107,15 +101,10 @@ public:
     void OnPullCardFromPlayerFailed();
     void OnThrowCard(const Records::ThrowCardResponse& r);
     void OnThrowCardFailed(const Records::ThrowCardErrorResponse& r);
-    void OnSideCards(const std::vector<Records::SideCardsResponse>& list);
-    void SetSideCards(engine::SceneObject* pile, const Records::SideCardsResponse& r);
-    void OnUsableCards(const Records::UsableCardsResponse& r);
 
     // Seats and leaving.
     void SetMySide(const std::vector<Records::PlayerResponse>& players);
-    void UpdatePlayers(const Records::TableUsersResponse& users);
     void SetHandOutAreaSides();
-    void ManageButtonsForEmptySeat(Player& panel);
     void SitButton(int side);
     void OnSitTable(const Records::SitTableResponse& r);
     void OnUserOutFromTable(const Records::UserOutFromTableResponse& r);
@@ -161,7 +150,6 @@ public:
         void AddPenalty(const std::string& id) override;
         std::optional<std::string> SeatName(const std::string& id) const override;
         std::string OwnUserId() const override;
-        engine::Label* DoubleLimitText() const override { return table_.doubleLimitText.Get(); }
 
     private:
         GameManager& table_;
@@ -173,17 +161,7 @@ public:
     // The replay of the stored boards and limits.
     void SetBoardCards();
 
-    // Helpers shared by the handlers.
-    // The side shown at seat i: (i + playerSide) mod 4, or i while not seated.
-    int SideOfSeat(int seat) const;
-    // The seat showing `side` (0 south .. 3 west), or -1 for a side out of range.
-    int SeatOfSide(int side) const;
-    Player* PlayerBySide(int side) const;
-    // The tiles of a pile (its "Tiles" child), or the pile itself.
-    static engine::SceneObject* PileTiles(engine::SceneObject* pile);
-    // The pile a side takes from: seat of (side - 1) throws onto it.
-    engine::SceneObject* PileOfTaker(int side) const;
-    TileObject* PoolTile(const Records::Tile& tile) const;
+    // Helpers shared by the handlers (the seat and pile look-ups are the base's).
     void SetLights(bool deck, bool throwArea);
     void DisableWestTopTile();
     // A pending clear of the table after a game (cancelled by a new deal).

@@ -59,60 +59,10 @@ void GameManager::SetMySide(const std::vector<Records::PlayerResponse>& list) {
             }
     }
     hasSat = playerSide != -1;
-    for (auto* h : {&sortButtonsParent, &handOutButtonsParent, &counterParent})
-        if (auto* o = h->Get()) o->SetActive(hasSat);
-}
-
-void GameManager::UpdatePlayers(const Records::TableUsersResponse& users) {
-    if (users.players.empty()) return;
-    const auto panels = GetPlayers();
-    for (size_t i = 0; i < panels.size() && i < 4; ++i) {
-        Player& panel = *panels[i];
-        const int side = SideOfSeat(static_cast<int>(i));
-        panel.side = side;
-        const size_t s = static_cast<size_t>(side);
-        if (i < users.players.size()) {
-            // A side beyond the list's end keeps what the seat showed.
-            if (s >= users.players.size()) continue;
-            Records::PlayerResponse p = users.players[s];
-            p.isOwner = !p.id.empty() && p.id == users.tableOwnerId;
-            panel.playerData = p;
-            panel.penalty = s < users.punishments.size() ? users.punishments[s] : 0;
-            if (!p.id.empty()) {
-                panel.HideProfileData(false);
-                panel.HideSitButton(true);
-                panel.HideInviteButton(true);
-                panel.UpdatePlayerInfoUI();
-                continue;
-            }
-        } else {
-            panel.playerData.reset();
-        }
-        ManageButtonsForEmptySeat(panel);
-        panel.penalty = 0;
-    }
+    ShowSeatedControls(hasSat);
 }
 
 void GameManager::SetHandOutAreaSides() { SetBoardSides(); }
-
-void GameManager::ManageButtonsForEmptySeat(Player& panel) {
-    if (hasSat) {
-        panel.HideSitButton(true);
-        if (TablePlays()) {
-            panel.HideInviteButton(true);
-            panel.HideProfileData(false);
-            panel.UpdatePlayerInfoUI();
-        } else {
-            panel.HideInviteButton(false);
-            panel.HideProfileData(true);
-        }
-        return;
-    }
-    panel.HideInviteButton(true);
-    panel.HideSitButton(false);
-    panel.HideProfileData(true);
-    panel.UpdatePlayerInfoUI();
-}
 
 void GameManager::SitButton(int side) {
     auto* state = GameState::Instance();

@@ -60,14 +60,6 @@ void BackOnDeck(TileObject* dummy, engine::SceneObject* deck) {
     dummy->sceneObject().SetParent(holder, false);
 }
 
-void PlayPickup(TileObject* dummy, const char* trigger) {
-    if (!dummy) return;
-    if (auto* a = dummy->GetComponent<engine::Animator>()) {
-        a->SetEnabled(true);
-        a->SetTrigger(trigger);
-    }
-}
-
 }  // namespace
 
 void GameManager::OnCountDownForTurn(const Records::CountDownForTurnResponse& r) {
@@ -146,12 +138,7 @@ void GameManager::OnPullCardFromDeck(const Records::PullCardFromDeckResponse& r)
         if (hand) hand->DecreaseNumberOfTilesOnDeck();
         return;
     }
-    static constexpr const char* kTriggers[] = {"Play_SOUTH_PICKUP", "Play_EAST_PICKUP", "Play_NORTH_PICKUP",
-                                                "Play_WEST_PICKUP"};
-    // The deck tiles are kept as _PLAYER, _WEST, _EAST, _NORTH.
-    static constexpr int kDummyOfSeat[] = {0, 2, 3, 1};
-    if (!comingFromBackground && (seat != 0 || !hasSat))
-        PlayPickup(dummyTiles[static_cast<size_t>(kDummyOfSeat[seat])].Get(), kTriggers[seat]);
+    if (!comingFromBackground && (seat != 0 || !hasSat)) PlayDeckPickup(seat);
     playersTurn = false;
     if (hand) hand->DecreaseNumberOfTilesOnDeck();
 }
@@ -307,34 +294,6 @@ void GameManager::OnThrowCardFailed(const Records::ThrowCardErrorResponse& r) {
     if (auto* utils = UtilsOf()) utils->SetValueOfTilePulledFromDeckOrPlayer(*t->tile);
     t->tile->updateOriginOfTile("RACK_TILE");
     hand->AddTileToHand(t);
-}
-
-void GameManager::OnSideCards(const std::vector<Records::SideCardsResponse>& list) {
-    for (const auto& r : list) SetSideCards(PileOfTaker(r.side), r);
-}
-
-void GameManager::SetSideCards(engine::SceneObject* pile, const Records::SideCardsResponse& r) {
-    engine::SceneObject* holder = PileTiles(pile);
-    if (!holder || r.cards.empty()) return;
-    auto* state = GameState::Instance();
-    const bool usersTurn = state && state->CountDownForTurn && state->CountDownForTurn->side == playerSide;
-    const bool userTakes = r.side == playerSide && playerSide != -1 && usersTurn && !pickedUpTileFromDeck;
-    TileObject* last = nullptr;
-    for (const auto& card : r.cards) {
-        TileObject* t = PoolTile(card);
-        if (!t) continue;
-        t->sceneObject().SetParent(holder, false);
-        t->tile->updateOriginOfTile("LEFT_PLAYER_TILE");
-        t->SetResourceImage(false, false);
-        SetDraggable(*t, false);
-        last = t;
-    }
-    if (last && userTakes) SetDraggable(*last, true);
-}
-
-void GameManager::OnUsableCards(const Records::UsableCardsResponse& r) {
-    if (auto* f = GameController::instance())
-        if (auto* hand = f->Hand.Get()) hand->StartRoutine(hand->SetUsableCards(r));
 }
 
 }  // namespace Game

@@ -248,7 +248,7 @@ void MeldHandlers::OnNotifyForPunish(const Records::NotifyForPunish& response) {
 void MeldHandlers::OnGameLimits(const Records::GameLimitsResponse& response) {
     auto* f = Facade();
     if (auto* serial = f ? f->GetSerialLimitText() : nullptr) serial->SetText(std::to_string(response.consecutiveLimit));
-    if (auto* pairs = seats_.DoubleLimitText()) pairs->SetText(std::to_string(response.doubleLimit));
+    if (auto* pairs = controller_.doubleLimitText.Get()) pairs->SetText(std::to_string(response.doubleLimit));
 }
 
 }  // namespace Game

@@ -38,7 +38,6 @@ public:
     // The seat player's name for a user id, when a seat holds it.
     virtual std::optional<std::string> SeatName(const std::string& /*id*/) const { return std::nullopt; }
     virtual std::string OwnUserId() const { return {}; }
-    virtual engine::Label* DoubleLimitText() const { return nullptr; }
 };
 
 class MeldHandlers {

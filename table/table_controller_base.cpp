@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/anim/animator.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -14,6 +15,7 @@
 #include "table/drag/slot_draggable.hpp"
 #include "table/rack/hand.hpp"
 #include "table/rack/hand_utils.hpp"
+#include "table/scene/table_scene.hpp"
 #include "table/seats/player.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "table/tiles/tile_utils.hpp"
@@ -65,6 +67,33 @@ void TableControllerBase::Initialize() {
     SetDeckDummyTile();
 }
 
+void TableControllerBase::ExpandMiddleTable() {
+    auto show = [](const engine::Handle<engine::SceneObject>& h, bool on) {
+        if (auto* o = h.Get()) o->SetActive(on);
+    };
+    show(openPerButtonsParent, true);
+    const bool expand = !handOutTableExpanded;
+    if (auto* a = handOutTableAnimator.Get()) a->SetBool("handOutTableExpanded", expand);
+    for (auto& images : seatImages) show(images, !expand);
+    show(optionsButton, !expand);
+    handOutTableExpanded = expand;
+    if (expand) {
+        show(gameScoresDisplayer, false);
+        return;
+    }
+    show(openPerButtonsParent, false);
+    InvokeAfter(0.2f, [this] {
+        if (!handOutTableExpanded && numberOfHandsToBePlayed > 1)
+            if (auto* o = gameScoresDisplayer.Get()) o->SetActive(true);
+    });
+}
+
+void TableControllerBase::ShowSeatedControls(bool seated) {
+    for (auto* h : {&sortButtonsParent, &handOutButtonsParent, &counterParent})
+        if (auto* o = h->Get()) o->SetActive(seated);
+    if (auto* image = rackBackground.Get()) image->SetEnabled(seated);
+}
+
 void TableControllerBase::InitTiles() {
     tileDictionary.clear();
     auto* f = GameController::instance();
@@ -96,6 +125,9 @@ void TableControllerBase::SetDeckDummyTile() {
         t.tile->updateOriginOfTile("DECK_TILE");
         if (k != 0)
             if (auto* d = t.GetComponent<SlotDraggable>()) d->SetEnabled(false);
+        // Each shows a seat's draw from the deck (registered with the layout).
+        if (engine::animator_controllers::Find(kDeckTilePickupAnimation))
+            t.sceneObject().AddComponent<engine::Animator>().SetController(kDeckTilePickupAnimation);
         dummyTiles[static_cast<size_t>(k)] = t.HandleAs<TileObject>();
     }
 }

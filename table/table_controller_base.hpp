@@ -12,8 +12,13 @@
 #include <array>
 #include <vector>
 
+#include "engine/ui/graphic.hpp"
 #include "table/boards/board_kind.hpp"
 #include "table/game_controller.hpp"
+
+namespace engine {
+class Animator;
+}
 
 namespace Game {
 
@@ -45,12 +50,35 @@ public:
     engine::Handle<engine::SceneObject> deckLight, throwAreaLight;
     // The faceless deck tiles: the user's (_PLAYER), then west, east, north.
     std::array<engine::Handle<TileObject>, 4> dummyTiles;
+    // The game's facts and the counters' limit labels (the runs limit is
+    // TableLabel::serialLimitText).
+    engine::Handle<engine::Label> roomName, doubleLimitText, serialSeperatorText, doubleSeperatorText;
+    // What only a seated user has: the arranging buttons, the opening and
+    // take-back buttons, the counters and the rack's own picture.
+    engine::Handle<engine::SceneObject> sortButtonsParent, handOutButtonsParent, counterParent;
+    engine::Handle<engine::Image> rackBackground;
+    // The middle table: its animator (boolean "handOutTableExpanded"), the
+    // seat pictures around it (south, east, north, west), the opening
+    // buttons and the hands' score board shown while it is expanded or
+    // collapsed, and the options button it hides.
+    engine::Handle<engine::Animator> handOutTableAnimator;
+    std::array<engine::Handle<engine::SceneObject>, 4> seatImages;
+    engine::Handle<engine::SceneObject> openPerButtonsParent, gameScoresDisplayer, optionsButton;
+    bool handOutTableExpanded = false;
+    int numberOfHandsToBePlayed = 0;
 
     void SetObject(TableObject which, engine::SceneObject* o);
     void SetLabel(TableLabel which, engine::Label* l);
 
     // Start-up of the table: tile pool, deck tiles, facade claim.
     void Initialize();
+    // Toggles the middle table: expanded on the user's turn (seat pictures,
+    // score board and options button hidden, opening buttons shown),
+    // collapsed again after the throw and at the game's end (the score
+    // board comes back 0.2 s later when the game has several hands).
+    void ExpandMiddleTable();
+    // The seated user's controls shown (seated) or hidden (watching).
+    void ShowSeatedControls(bool seated);
     void InitTiles();
     void SetDeckDummyTile();
     // Every tile back in the container, plain, draggable, not dragged.
@@ -73,6 +101,32 @@ public:
     // prepared when the user is seated and `prepare` is set (the tutorial's
     // rack is laid out by its script instead).
     void DealHand(const Records::StartGameResponse& start, bool prepare = true);
+
+    // Seats, piles and counters (table_controller_seats.cpp).
+    // The side shown at seat i: (i + playerSide) mod 4, or i while not seated.
+    int SideOfSeat(int seat) const;
+    // The seat showing `side` (0 south .. 3 west), or -1 for a side out of range.
+    int SeatOfSide(int side) const;
+    Player* PlayerBySide(int side) const;
+    // The tiles of a pile (its "Tiles" child), or the pile itself.
+    static engine::SceneObject* PileTiles(engine::SceneObject* pile);
+    // The pile a side takes from: seat of (side - 1) throws onto it.
+    engine::SceneObject* PileOfTaker(int side) const;
+    TileObject* PoolTile(const Records::Tile& tile) const;
+    // The seat views from TABLE_USERS: side, player (owner marked), penalty
+    // and, on an empty seat, the buttons that go with the user's state.
+    void UpdatePlayers(const Records::TableUsersResponse& users);
+    void ManageButtonsForEmptySeat(Player& panel);
+    // SIDE_CARDS: every pile as the server lists it; only the pile the user
+    // takes from, on the user's turn before a draw, offers its top tile.
+    void OnSideCards(const std::vector<Records::SideCardsResponse>& list);
+    void SetSideCards(engine::SceneObject* pile, const Records::SideCardsResponse& r);
+    // USABLE_CARDS: where the rack's tiles fit on the opened melds.
+    void OnUsableCards(const Records::UsableCardsResponse& r);
+    // The counters as a hand starts: runs 0 of "101", pairs 0 of "5".
+    void ClearLimitsAndScores();
+    // The deck tile of that seat (0 south .. 3 west) shows its draw.
+    void PlayDeckPickup(int seat);
 
     // ITableController.
     int GetPlayerSide() const override { return playerSide; }

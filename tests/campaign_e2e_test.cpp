@@ -416,6 +416,42 @@ TEST_F(CampaignE2ETest, EachActionKindDoesWhatItNames) {
     }, 3));
 }
 
+// "Open in the browser" where the device has none to hand the page to,
+// or the campaign names no web page: a dialog says so.
+TEST_F(CampaignE2ETest, ALinkThatCannotBeOpenedHereIsSaidInADialog) {
+    struct Case {
+        const char* what;
+        std::string openUrl;
+        bool deviceOpens;
+        size_t handedToTheDevice;
+    } cases[] = {
+        {"a device without a browser", std::string(kPagesOrigin) + "/c?lang=tr", false, 1},
+        {"an address that is no web page", "javascript:alert(1)", true, 0},
+    };
+    StartClient();
+    LogInAndWaitForCampaign();
+    int fetches = Manager()->fetchesStarted();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device_->opens = c.deviceOpens;
+        device_->openedUrls.clear();
+        json record = CampaignRecord(rest_.BaseUrl());
+        record["actionType"] = 3;
+        record["openUrl"] = c.openUrl;
+        record["popupIsOpen"] = true;
+        SetCampaign(record);
+        Manager()->FetchSpecialOffer("");
+        ++fetches;
+        ASSERT_TRUE(RunUntil([&] { return Manager()->appliedRequest() == fetches && PopupShown(); }));
+        ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kPurchaseButtonName));
+        RunFrames(3);
+        EXPECT_EQ(device_->openedUrls.size(), c.handedToTheDevice);
+        EXPECT_EQ(OkDialogTexts(), (std::vector<std::string>{"Bu sayfa bu cihazda açılamıyor."}));
+        for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true)) d->OkButton();
+        RunFrames(40);
+    }
+}
+
 TEST_F(CampaignE2ETest, BuyingTheCampaignsPacketHidesItAnotherProductDoesNot) {
     StartClient();
     json record = CampaignRecord(rest_.BaseUrl());
@@ -446,11 +482,13 @@ TEST_F(CampaignE2ETest, ClosingWithRequestAgainAndNoButtonFetchesAgain) {
     ASSERT_TRUE(PopupShown());
     ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kCloseButtonName));
     ASSERT_TRUE(WaitForRequests(kCampaignPath, 2));
-    // The refetched campaign opens its popup again; its action (the VIP
-    // tab, closing afterwards) starts one more fetch.
+    // The refetched campaign opens its popup again. Its action, the VIP tab,
+    // closes the popup before the shop opens and again after the action:
+    // each close fetches once more.
     ASSERT_TRUE(RunUntil([&] { return Manager()->appliedRequest() == 2 && PopupShown(); }));
     ASSERT_TRUE(Client::PressButton(*world_, CampaignUi::kPurchaseButtonName));
-    ASSERT_TRUE(WaitForRequests(kCampaignPath, 3));
+    ASSERT_TRUE(WaitForRequests(kCampaignPath, 4));
+    EXPECT_EQ(Manager()->fetchesStarted(), 4);
     EXPECT_TRUE(ShopShown());
     // Pictures come from the cache: downloaded once for all three fetches.
     EXPECT_EQ(RequestsTo("/pics/popup.png").size(), 1u);

@@ -5,12 +5,41 @@
 
 #include <unistd.h>
 
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
 #include "core/app/localization_manager.hpp"
+#include "core/services/service_slot.hpp"
 #include "engine/sdl/sdl_app.hpp"
 
 namespace okeytest {
 
 namespace fs = std::filesystem;
+
+struct NotBuiltWatch::Sink final : spdlog::sinks::base_sink<std::mutex> {
+    std::vector<std::string> lines;
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        std::string_view text(msg.payload.data(), msg.payload.size());
+        if (text.find("not built in this client") != std::string_view::npos) lines.emplace_back(text);
+    }
+    void flush_() override {}
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(mutex_);
+        return lines;
+    }
+};
+
+NotBuiltWatch::NotBuiltWatch() : sink_(std::make_shared<Sink>()) {
+    Services::ForgetNotBuiltReports();
+    spdlog::default_logger()->sinks().push_back(sink_);
+}
+
+NotBuiltWatch::~NotBuiltWatch() {
+    auto& sinks = spdlog::default_logger()->sinks();
+    std::erase(sinks, std::static_pointer_cast<spdlog::sinks::sink>(sink_));
+}
+
+std::vector<std::string> NotBuiltWatch::Lines() const { return sink_->Lines(); }
 
 fs::path FreshTestFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

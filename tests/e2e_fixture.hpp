@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -75,10 +76,54 @@ public:
     std::string DeviceUniqueIdentifier() override { return uniqueId; }
     platform::SystemLanguage Language() const override { return language; }
     std::string AppVersion() const override { return "1.13.0"; }
-    void OpenStorePage(std::string_view) override {}
-    // The web pages the client asked the device's browser to open.
+    // The store pages and web pages the client asked the device to open,
+    // and whether the device manages to (false: as a desktop without a
+    // browser).
+    std::vector<std::string> openedStorePages;
     std::vector<std::string> openedUrls;
-    void OpenUrl(std::string_view url) override { openedUrls.emplace_back(url); }
+    bool opens = true;
+    bool OpenStorePage(std::string_view url) override {
+        openedStorePages.emplace_back(url);
+        return opens;
+    }
+    bool OpenUrl(std::string_view url) override {
+        openedUrls.emplace_back(url);
+        return opens;
+    }
+};
+
+// The device's local notifications as a test sees them: what is scheduled
+// (with the device's clock at scheduling time) and how often all were
+// cancelled. Nothing is ever shown.
+class RecordingNotifications final : public platform::LocalNotifications {
+public:
+    struct Scheduled {
+        platform::LocalNotification n;
+        int64_t nowMs;
+    };
+    void Schedule(const platform::LocalNotification& n, int64_t nowMs) override {
+        std::lock_guard lock(mutex_);
+        scheduled_.push_back({n, nowMs});
+    }
+    void CancelAll() override {
+        std::lock_guard lock(mutex_);
+        scheduled_.clear();
+        ++cancels_;
+    }
+    void Poll(int64_t) override {}
+    std::vector<Scheduled> scheduled() const {
+        std::lock_guard lock(mutex_);
+        return scheduled_;
+    }
+    int cancels() const {
+        std::lock_guard lock(mutex_);
+        return cancels_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Scheduled> scheduled_;
+    int cancels_ = 0;
 };
 
 // A folder below the system's temporary folder named
@@ -99,6 +144,24 @@ std::vector<ClientFrame> SentFrames(const FakeGameServer& server, int cmd, size_
 
 // Polls `done` in real time (never stepping a world) for at most `seconds`.
 bool WaitInRealTime(const std::function<bool()>& done, double seconds = 10);
+
+// While it lives, keeps every line logged that says a feature is "not
+// built in this client" (the defaults of core/services/ and the lobby's
+// hooks write one, once per run, which it makes start afresh): the client a
+// test drives must reach a feature's implementation wherever it goes.
+class NotBuiltWatch {
+public:
+    NotBuiltWatch();
+    ~NotBuiltWatch();
+    NotBuiltWatch(const NotBuiltWatch&) = delete;
+    NotBuiltWatch& operator=(const NotBuiltWatch&) = delete;
+    std::vector<std::string> Lines() const;
+
+    struct Sink;
+
+private:
+    std::shared_ptr<Sink> sink_;
+};
 
 // How a scripted drag moves the pointer: a press, `moves` even steps to the
 // target (after a small first move when `nudge`, the way a finger starts a
@@ -121,13 +184,20 @@ protected:
     void SetUp() override {
         dir_ = FreshTestFolder();
         platform::Platform::SetDevice(device_);
+        platform::Platform::SetNotifications(notifications_);
         Utils::Reset();
         Variables::Reset();
+        notBuilt_ = std::make_unique<NotBuiltWatch>();
     }
-    // Destroys the world, then drops the connection, then resets the
+    // Fails the test on any feature it reached that is not built, then
+    // destroys the world, drops the connection and resets the
     // application-wide state; a derived TearDown that clears services of its
     // own does so before calling this.
-    void TearDown() override { ShutDownClient(world_, dir_); }
+    void TearDown() override {
+        for (const auto& line : notBuilt_->Lines()) ADD_FAILURE() << "the client reached a default: " << line;
+        ShutDownClient(world_, dir_);
+        notBuilt_.reset();  // after the client's threads are gone
+    }
 
     // The client's process-wide start-up, on the fixture's clock.
     void InitializeClient(Client::StartOptions options = {}) {
@@ -167,12 +237,22 @@ protected:
         }
     }
     // Runs frames until `done` holds or `seconds` of real time have passed.
+    // While it waits for loopback I/O the game's clock may run at most
+    // kClockLead times faster than real time: a frame costs microseconds, so
+    // unpaced, a loaded machine's 20 ms stall of a server's answer would
+    // move the clock past the connection's 40 s silence limit.
     bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        constexpr double kClockLead = 50;
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::duration<double>(seconds);
+        const int64_t startMs = clock_->MonotonicMs();
         while (std::chrono::steady_clock::now() < end) {
             if (done()) return true;
             Frame();
             WaitForHttp();
+            const std::chrono::duration<double, std::milli> real = std::chrono::steady_clock::now() - start;
+            const double ahead = static_cast<double>(clock_->MonotonicMs() - startMs) / kClockLead - real.count();
+            if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ahead));
         }
         return done();
     }
@@ -239,6 +319,8 @@ protected:
 
     std::filesystem::path dir_;
     std::shared_ptr<FakeDevice> device_ = std::make_shared<FakeDevice>();
+    std::shared_ptr<RecordingNotifications> notifications_ = std::make_shared<RecordingNotifications>();
+    std::unique_ptr<NotBuiltWatch> notBuilt_;
     std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
     std::unique_ptr<engine::World> world_;
     float frameSeconds_ = 1.f / 60.f;
@@ -361,5 +443,12 @@ protected:
 };
 
 using LoopbackClientTest = LoopbackClientTestT<>;
+
+// The name of a language parameter in the names of the screenshot tests
+// ("Turkish", "English", "German").
+inline std::string LanguageName(const ::testing::TestParamInfo<platform::SystemLanguage>& info) {
+    static const char* kNames[] = {"Turkish", "English", "German", "Other"};
+    return kNames[static_cast<int>(info.param)];
+}
 
 }  // namespace okeytest

@@ -42,12 +42,14 @@
 #include "lobby/lobby_text.hpp"
 #include "lobby/matchmaking.hpp"
 #include "lobby/support_pages.hpp"
+#include "lobby/switch_menu.hpp"
 #include "lobby/table_boards.hpp"
 #include "platform/platform.hpp"
 #include "store/daily_bonus.hpp"
 #include "store/jackpot.hpp"
 #include "store/loyalty.hpp"
 #include "store/promotion_code.hpp"
+#include "store/shop.hpp"
 #include "engine/io/resources.hpp"
 #include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
@@ -189,6 +191,15 @@ protected:
         script_.On(Commands::GET_FILTERED_TABLES, {{Msg(Commands::GET_FILTERED_TABLES, Tables(5))}});
         script_.Install(game_);
         if (const char* shots = std::getenv("OKEY_SCREENSHOT_DIR")) shotDir_ = shots;
+        platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
+    }
+
+    // How often the app-event log (the analytics sink) has `event`.
+    size_t AppEvents(const std::string& event) const {
+        size_t n = 0;
+        for (const auto& l : platform::EventLogFile::ReadAll(dir_ / "analytics.jsonl"))
+            n += l.value("sdk", "") == "app" && l.value("event", "") == event;
+        return n;
     }
 
     // Logs in as a guest (VIP or not) and waits for the main menu.
@@ -287,8 +298,10 @@ TEST_F(LobbyE2ETest, GuestWalksFromTheLoginToASeat) {
     Shot("rooms");
 
     // A refused sit shows the server's reason and stays; the room is entered again.
+    EXPECT_EQ(AppEvents("OTUR"), 0u);
     ASSERT_TRUE(Press("Card0Sit1"));
     ASSERT_TRUE(RunUntilSent(Commands::SIT_TABLE, 1));
+    EXPECT_EQ(AppEvents("OTUR"), 1u) << "how the player joined, at the analytics sink";
     auto sit = Records::ReadRecord<Records::SitTableRequest>(Sent(Commands::SIT_TABLE)[0].body);
     EXPECT_EQ(sit->tableId, 100);
     EXPECT_EQ(sit->side, 1);
@@ -368,6 +381,11 @@ TEST_F(LobbyE2ETest, VipCreatesATableInTheChosenRoomAndARefusalTakesTheOverlayDo
     EXPECT_EQ(LabelText("BetSlider/RoomName"), "Kral");
     EXPECT_EQ(LabelText("BetSlider/BetAmount"), "1.000.000");
     ASSERT_TRUE(Press("Color2"));
+    // The form is tinted in the pink table's own colours.
+    auto* form = world_->FindObjectOfType<Lobby::Ui::CreateTableDialog>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->backgroundColor->color, engine::Color::FromRgba8(68, 1, 9));
+    EXPECT_EQ(form->backgroundLightColor->color, engine::Color::FromRgba8(223, 25, 85));
     Shot("create_table");
     ASSERT_TRUE(Press(Lobby::Ui::Names::kCreateButton));
     ASSERT_TRUE(RunUntilSent(Commands::CREATE_TABLE, 1));
@@ -494,6 +512,140 @@ TEST_F(LobbyE2ETest, RateUsIsAskedOncePerRunAndTheRoomShowsTheWaitEstimate) {
     ASSERT_TRUE(Press("BetItem0"));
     EXPECT_TRUE(RunUntil([&] { return LabelText("TimeLabel/Text").find("00:") != std::string::npos; }))
         << LabelText("TimeLabel/Text");
+}
+
+// In the first session of a user on the device (the user list is stored
+// only when the client quits) the table filter the player chooses holds
+// across menu visits: the menu writes its defaults only while none is stored.
+TEST_F(LobbyE2ETest, TheTableFilterChosenInAFirstSessionIsKeptAcrossMenuVisits) {
+    LogIn();
+    ASSERT_TRUE(Utils::IsUsersFirstSession());
+    auto lastFilter = [&] {
+        auto sent = Sent(Commands::GET_FILTERED_TABLES);
+        return sent.empty() ? std::nullopt : Records::ReadRecord<Records::QuickPlayRequest>(sent.back().body);
+    };
+    auto pairedShown = [&] {
+        auto* o = world_->Find("PairedSwitch", true);
+        auto* sw = o ? o->GetComponent<Lobby::Ui::SwitchMenu>() : nullptr;
+        return sw ? sw->GetCurrentIndex() : -9;
+    };
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kOptionsButton));
+    ASSERT_TRUE(Press("TableFilterTabButton"));
+    Frames(2);
+    EXPECT_EQ(pairedShown(), 2) << "a first session starts on the defaults";
+    auto* yes = world_->Find("PairedSwitch")->FindDeep("Option1");
+    ASSERT_NE(yes, nullptr);
+    yes->GetComponent<engine::Button>()->Press();  // paired tables only
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kCloseOptionsButton));
+
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE("visit " + std::to_string(visit));
+        const size_t asked = Sent(Commands::GET_FILTERED_TABLES).size();
+        GoToRooms();
+        ASSERT_TRUE(WaitForSent(Commands::GET_FILTERED_TABLES, asked + 1));
+        ASSERT_TRUE(lastFilter());
+        EXPECT_EQ(lastFilter()->pair, 1);
+        EXPECT_EQ(lastFilter()->raise, -1);
+        EXPECT_EQ(lastFilter()->help, 1);
+        ASSERT_TRUE(Press(Lobby::Ui::Names::kBackButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
+    }
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kOptionsButton));
+    ASSERT_TRUE(Press("TableFilterTabButton"));
+    Frames(2);
+    EXPECT_EQ(pairedShown(), 1) << "the page shows the stored filter";
+}
+
+// A room the server refuses: the three cards show their covers with the
+// server's texts (also on arrival, when no table list has filled a card
+// yet), the carousel and the create button are off, and for
+// NOT_ENOUGH_MONEY the buy buttons lead to the shop. Other codes: no buy
+// button for NOT_ENOUGH_LEVEL, the buttons as they were for the rest.
+TEST_F(LobbyE2ETest, ARefusedRoomShowsTheCoversWithTheServersTextsAndBuyButtonsThatOpenTheShop) {
+    script_.On(Commands::ENTER_ROOM,
+               {{Msg(Commands::ENTER_ROOM, Failed(Network::GameError::NOT_ENOUGH_MONEY, "Çipin yetmiyor",
+                                                  "Bu salon için en az 10.000 çip gerekir."), false)},
+                {Msg(Commands::ENTER_ROOM, Failed(Network::GameError::NOT_ENOUGH_LEVEL, "Seviyen yetmiyor",
+                                                  "Bu salon 10. seviyeden başlar."), false)},
+                {Msg(Commands::ENTER_ROOM, Failed(static_cast<Network::GameError>(40), "Salon kapalı", "Birazdan dene."),
+                     false)},
+                {Msg(Commands::ENTER_ROOM, R"({"id":1})")}});
+    LogIn();
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRoomsButton));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
+    auto covered = [&](const std::string& title) {
+        for (int i = 0; i < 3; ++i) {
+            const std::string card = "Card" + std::to_string(i);
+            auto* cover = FindPath(card + "/Cover");
+            if (!cover || !cover->activeInHierarchy() || LabelText(card + "/Cover/Title") != title) return false;
+        }
+        return true;
+    };
+    auto buyShown = [&](int i) {
+        auto* b = world_->Find("Card" + std::to_string(i) + "Buy", true);
+        return b && b->activeInHierarchy();
+    };
+    ASSERT_TRUE(RunUntil([&] { return covered("Çipin yetmiyor"); })) << "the covers show on arrival";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(LabelText("Card" + std::to_string(i) + "/Cover/Explanation"), "Bu salon için en az 10.000 çip gerekir.");
+        EXPECT_TRUE(buyShown(i)) << "card " << i;
+    }
+    EXPECT_EQ(ButtonCaption("Card0Buy"), "ÇİP AL");
+    EXPECT_FALSE(world_->Find(Lobby::Ui::Names::kCreateTableButton)->GetComponent<engine::Button>()->IsInteractable());
+    EXPECT_TRUE(Sent(Commands::GET_FILTERED_TABLES).empty());
+    if (!shotDir_.empty()) {
+        for (int lang : {2, 3, 1}) {  // the server's texts stay; the buy button follows the language
+            LocalizationManager::Get()->ChangeLang(lang);
+            Shot("room_refused");
+        }
+    }
+
+    // The middle card's buy button, tapped, opens the shop.
+    ASSERT_NO_FATAL_FAILURE(Tap("Card0Buy"));
+    ASSERT_TRUE(RunUntil([&] {
+        auto* shop = world_->Find(Store::kShopPanel, true);
+        return shop && shop->activeInHierarchy();
+    }));
+    ASSERT_TRUE(Press(Store::kCloseShopButton));
+
+    // Refused for the level: no buy button; for another code they stay as they were.
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRefreshButton));
+    ASSERT_TRUE(RunUntil([&] { return covered("Seviyen yetmiyor"); }));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(buyShown(i)) << "card " << i;
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRefreshButton));
+    ASSERT_TRUE(RunUntil([&] { return covered("Salon kapalı"); }));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(buyShown(i)) << "card " << i;
+
+    // Let in at last: the covers go and the tables come.
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRefreshButton));
+    ASSERT_TRUE(RunUntil([&] { return Card(0) && Card(0)->tableInfo.has_value(); }));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(FindPath("Card" + std::to_string(i) + "/Cover")->activeSelf());
+    EXPECT_TRUE(world_->Find(Lobby::Ui::Names::kCreateTableButton)->GetComponent<engine::Button>()->IsInteractable());
+}
+
+TEST_F(LobbyE2ETest, ARoomRefusedAfterAnEmptyTableListStillShowsItsCovers) {
+    script_.On(Commands::ENTER_ROOM,
+               {{Msg(Commands::ENTER_ROOM, R"({"id":1})")},
+                {Msg(Commands::ENTER_ROOM, Failed(Network::GameError::NOT_ENOUGH_MONEY, "Çipin yetmiyor", "En az 10.000 çip."),
+                     false)}});
+    script_.On(Commands::GET_FILTERED_TABLES, {{Msg(Commands::GET_FILTERED_TABLES, "[]")}});
+    LogIn();
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRoomsButton));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
+    ASSERT_TRUE(RunUntilSent(Commands::GET_FILTERED_TABLES, 1));
+    Frames(30);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(Card(i)->sceneObject().activeSelf()) << "no table: no card";
+    ASSERT_TRUE(Press(Lobby::Ui::Names::kRefreshButton));
+    ASSERT_TRUE(RunUntil([&] {
+        auto* cover = FindPath("Card0/Cover");
+        return cover && cover->activeInHierarchy();
+    }));
+    for (int i = 0; i < 3; ++i) {
+        const std::string card = "Card" + std::to_string(i);
+        EXPECT_TRUE(FindPath(card + "/Cover")->activeInHierarchy()) << card;
+        EXPECT_EQ(LabelText(card + "/Cover/Explanation"), "En az 10.000 çip.");
+        EXPECT_TRUE(world_->Find(card + "Buy", true)->activeInHierarchy()) << card;
+    }
 }
 
 // Every label on a screen holds its text: one line within its width, or
@@ -781,4 +933,34 @@ TEST_F(LobbyE2ETest, DailyBonusHostileListsAndClaimsLeaveTheMenuAsItWas) {
     EXPECT_EQ(chest->rows[0].Get()->id, 1);
     EXPECT_EQ(chest->rows[0].Get()->money.Get()->text, "100");
     EXPECT_EQ(Variables::Get().user->money, money);
+}
+
+// The main menu schedules a reminder for each coming daily bonus far
+// enough from the one before, on the device's local notifications, after
+// cancelling the ones it scheduled before.
+TEST_F(LobbyE2ETest, DailyBonusTimesScheduleTheirRemindersOnTheDevice) {
+    script_.On(Commands::DAILY_BONUS_TIMER_MULTI,
+               {{Msg(Commands::DAILY_BONUS_TIMER_MULTI,
+                     BonusList({{0, 1, true, 100}, {200'000, 2, true, 100}, {400'000, 3, true, 100},
+                                {2'300'000, 4, true, 100}, {2'400'000, 5, true, 100}}))}});
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] { return notifications_->scheduled().size() == 2; }));
+    const auto scheduled = notifications_->scheduled();
+    const int64_t delays[] = {400'000, 2'300'000};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& n = scheduled[i].n;
+        EXPECT_EQ(n.delayMs, delays[i]);
+        EXPECT_EQ(n.title, "101 Vyrso");
+        EXPECT_EQ(n.text, "Bonusun Hazır! Zaman Kaybetmeden Oyuna Başla!");
+        EXPECT_EQ(n.smallIcon, "clock");
+        EXPECT_EQ(n.smallIconColor, "#0000FF");
+        EXPECT_FALSE(n.silent);
+    }
+    EXPECT_EQ(notifications_->cancels(), 1) << "the earlier ones go first";
+
+    // A new list replaces them.
+    SendFromServer(Commands::DAILY_BONUS_TIMER_MULTI, BonusList({{600'000, 1, true, 100}}));
+    ASSERT_TRUE(RunUntil([&] { return notifications_->cancels() == 2; }));
+    ASSERT_EQ(notifications_->scheduled().size(), 1u);
+    EXPECT_EQ(notifications_->scheduled()[0].n.delayMs, 600'000);
 }

@@ -149,8 +149,11 @@ TEST_F(ProfileE2ETest, HeaderOpensOwnProfileWithStatisticsAndLogOutReturnsToLogi
     EXPECT_EQ(LabelOf(profile, "WinCount"), "1");
     EXPECT_EQ(LabelOf(profile, "PotWinCount"), "2");
     EXPECT_EQ(LabelOf(profile, "Kq"), "1.234.567");
-    // Not VIP: the VIP sign shows, the badge does not.
+    // Not VIP: the VIP sign shows, the badge does not, the picture is drawn larger.
     EXPECT_TRUE(profile.FindDeep("VipImage", true)->activeSelf());
+    EXPECT_FALSE(OwnProfile()->ProfileBadge->sceneObject().activeSelf());
+    EXPECT_FLOAT_EQ(OwnProfile()->PlayerImage->localScale().x, 1.3f);
+    EXPECT_FLOAT_EQ(OwnProfile()->PlayerImage->localScale().y, 1.3f);
 
     // Closing without a choice sends no badge.
     ASSERT_TRUE(Press(profile, "CloseButton"));
@@ -172,10 +175,73 @@ TEST_F(ProfileE2ETest, HeaderOpensOwnProfileWithStatisticsAndLogOutReturnsToLogi
     EXPECT_FALSE(Network::SocketController::getInstance().IsConnected());
 }
 
+// The tabs: each shows its page alone and marks only its own tab picture;
+// the statistics tab brings the statistics back.
+TEST_F(ProfileE2ETest, TheTabsShowOnePageEachAndMarkOnlyTheirOwnPicture) {
+    LogIn(/*vip=*/false);
+    OpenOwnProfile();
+    Say(kOwnProfileOf42);
+    auto* profile = OwnProfile();
+    auto& root = profile->sceneObject();
+    ASSERT_TRUE(RunUntil([&] { return LabelOf(root, "WinPercentage") == "%33"; }));
+    struct Tab {
+        const char* button;
+        engine::Component* page;
+        engine::Image* picture;
+    };
+    const std::vector<Tab> tabs = {
+        {"StatisticsTab", profile->profileStatistics.Get(), profile->statistics.Get()},
+        {"VipTab", profile->profileVip.Get(), profile->vip.Get()},
+        {"GiftsTab", profile->profileGifts.Get(), profile->gifts.Get()},
+        {"AchievementsTab", profile->profileAchievements.Get(), profile->achievements.Get()},
+    };
+    for (const auto& t : tabs) ASSERT_TRUE(t.page && t.picture) << t.button;
+    const auto enabled = engine::LoadSprite(profile->enabledSprite);
+    // From the VIP tab to each of the others and back.
+    for (const char* order : {"VipTab", "GiftsTab", "VipTab", "AchievementsTab", "GiftsTab", "StatisticsTab"}) {
+        SCOPED_TRACE(order);
+        ASSERT_TRUE(Press(root, order));
+        for (const auto& t : tabs) {
+            const bool open = std::string_view(t.button) == order;
+            EXPECT_EQ(t.page->sceneObject().activeSelf(), open) << t.button;
+            EXPECT_EQ(t.picture->sprite == enabled, open) << t.button;
+        }
+    }
+    EXPECT_EQ(LabelOf(root, "WinPercentage"), "%33");
+    // The pages say what they hold.
+    EXPECT_EQ(LabelOf(profile->profileGifts->sceneObject(), "Empty"), Chat::Lookup("profile_noGifts"));
+    EXPECT_EQ(LabelOf(profile->profileAchievements->sceneObject(), "Empty"), Chat::Lookup("profile_noAchievements"));
+}
+
+// A guest's own profile offers the Facebook login; on the desktop its
+// button says what the login screen's says, and the session goes on.
+TEST_F(ProfileE2ETest, TheOwnProfilesFacebookButtonSaysTheLoginIsNotAvailableHere) {
+    LogIn(/*vip=*/false);
+    OpenOwnProfile();
+    auto& root = OwnProfile()->sceneObject();
+    Frames(3);
+    const size_t logins = Asked("/api/auth/");
+    ASSERT_TRUE(Press(root, "FacebookLoginButton"));
+    std::string text;
+    ASSERT_TRUE(RunUntil([&] {
+        for (auto* d : world_->FindObjectsOfType<YesNoDialog>(false))
+            if (!d->IsDestroyed() && !d->IsDismissing()) text = d->messageString;
+        return !text.empty();
+    }));
+    EXPECT_EQ(text, Chat::Lookup("login_facebookNotAvailable"));
+    RunFrames(10);
+    EXPECT_EQ(Asked("/api/auth/"), logins);
+    EXPECT_EQ(OwnProfile()->loadingView.Get(), nullptr);
+    EXPECT_TRUE(root.activeSelf());
+    EXPECT_TRUE(Network::SocketController::getInstance().IsConnected());
+}
+
 TEST_F(ProfileE2ETest, VipPicksBadgesAndOneChangeGoesOutOnCloseAndEveryHeaderRedraws) {
     LogIn(/*vip=*/true);
     OpenOwnProfile();
     auto* profile = OwnProfile();
+    Frames(3);
+    EXPECT_FLOAT_EQ(profile->PlayerImage->localScale().x, 1.f);  // a VIP's picture at its size
     ASSERT_TRUE(RunUntil([&] { return Asked("/api/badges") == 1; }));
     for (const auto& r : rest_.Requests()) {
         if (r.path == "/api/badges") {
@@ -388,6 +454,8 @@ TEST_F(ProfileE2ETest, HostileLeaderboardAnswersShowAnEmptyList) {
         Frames(2);
         // The one readable answer gives a row per object item, with defaults.
         EXPECT_EQ(daily.Rows().size(), i == 3 ? 1u : 0u) << i;
+        // Every answer the server gave, readable or not, takes the spinner down.
+        EXPECT_EQ(daily.loadingView.Get(), nullptr) << i;
         ASSERT_TRUE(Press(panel->sceneObject(), "CloseLeaderboardButton"));
         Frames(3);
     }
@@ -491,6 +559,11 @@ TEST_P(ProfileScreenShots, ProfilesLeaderboardsAndInvitation) {
     OwnProfile()->CheckVip(false);
     Press(OwnProfile()->sceneObject(), "StatisticsTab");
     Shot("own_profile_not_vip");
+    Press(OwnProfile()->sceneObject(), "GiftsTab");
+    Shot("own_profile_gifts");
+    Press(OwnProfile()->sceneObject(), "AchievementsTab");
+    Shot("own_profile_achievements");
+    Press(OwnProfile()->sceneObject(), "StatisticsTab");
     Variables::Get().user->isVip = true;
     Press(OwnProfile()->sceneObject(), "CloseButton");
 
@@ -523,15 +596,10 @@ TEST_P(ProfileScreenShots, ProfilesLeaderboardsAndInvitation) {
     Shot("inbox");
 }
 
-std::string LanguageName(const ::testing::TestParamInfo<platform::SystemLanguage>& info) {
-    static const char* kNames[] = {"Turkish", "English", "German", "Other"};
-    return kNames[static_cast<int>(info.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(Languages, ProfileScreenShots,
                          ::testing::Values(platform::SystemLanguage::Turkish, platform::SystemLanguage::English,
                                            platform::SystemLanguage::German),
-                         LanguageName);
+                         okeytest::LanguageName);
 
 }  // namespace
 
@@ -628,30 +696,45 @@ namespace {
 // Hostile USER_PROFILE answers for other users: an opponent profile opens
 // with defaults or nothing opens; no badge outside the sheet is drawn.
 TEST_F(ProfileE2ETest, HostileProfileAnswersNeverCrashOrIndexPastTheBadgeSheet) {
-    const std::vector<std::string> bodies = {
-        R"({"id":"x-1","name":"A","badgeID":2147483647})",
-        R"({"id":"x-2","name":"B","badgeID":-5,"totalGames":-3,"wonGames":7})",
-        R"({"id":"x-3","name":5,"money":"lots"})",
-        R"({"id":"x-4","picURL":"ftp://example.invalid/a.png","badgeID":1})",
-        R"({"id":"x-5","picURL":"http://127.0.0.1:1/none.png"})",
-        "[1,2,3]",
-        "not json",
-        "",
+    struct Case {
+        std::string body;
+        bool opens;  // a record of another user: an opponent profile with what it could read
+    } cases[] = {
+        {R"({"id":"x-1","name":"A","badgeID":2147483647})", true},
+        {R"({"id":"x-2","name":"B","badgeID":-5,"totalGames":-3,"wonGames":7})", true},
+        {R"({"id":"x-3","name":5,"money":"lots"})", false},
+        {R"({"id":"x-4","picURL":"ftp://example.invalid/a.png","badgeID":1})", true},
+        {R"({"id":"x-5","picURL":"http://127.0.0.1:1/none.png"})", true},
+        {"[1,2,3]", false},
+        {"not json", false},
+        {"", false},
     };
     LogIn(/*vip=*/false);
-    for (const auto& body : bodies) {
-        ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::USER_PROFILE, body)));
-        Frames(20);
-        if (auto* o = Opponent()) {
-            // Only x-4 names a badge of the sheet (the own user has none).
-            const bool inSheet = body.find("x-4") != std::string::npos &&
-                                 BadgeRule::ShowsBadge(1, BadgeRule::SessionSheet().size());
-            EXPECT_EQ(o->ProfileBadge->sceneObject().activeSelf(), inSheet) << body;
-            // The next answer must find it gone: one arriving while it still
-            // scales out rightly opens nothing.
-            o->Dismiss();
-            ASSERT_TRUE(RunUntil([&] { return Opponent() == nullptr; })) << body;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::USER_PROFILE, c.body)));
+        if (!c.opens) {
+            Frames(20);
+            EXPECT_EQ(Opponent(), nullptr) << c.body;
+            continue;
         }
+        ASSERT_TRUE(RunUntil([&] { return Opponent() != nullptr; })) << c.body;
+        Frames(5);
+        auto* o = Opponent();
+        // Only x-4 names a badge of the sheet (the own user has none).
+        const bool inSheet =
+            c.body.find("x-4") != std::string::npos && BadgeRule::ShowsBadge(1, BadgeRule::SessionSheet().size());
+        EXPECT_EQ(o->ProfileBadge->sceneObject().activeSelf(), inSheet) << c.body;
+        // A picture that is no web address, or that cannot be had, shows the default one.
+        if (c.body.find("picURL") != std::string::npos) {
+            EXPECT_TRUE(RunUntil([&] {
+                auto* p = o->user->profileImage.Get();
+                return p && p->image && p->image->sprite == Utils::getInstance().defaultProfileImage;
+            })) << c.body;
+        }
+        // The next answer must find it gone: one arriving while it still
+        // scales out rightly opens nothing.
+        o->Dismiss();
+        ASSERT_TRUE(RunUntil([&] { return Opponent() == nullptr; })) << c.body;
     }
     EXPECT_EQ(world_->activeScene().name, "_SCENE_MAINMENU");
 }

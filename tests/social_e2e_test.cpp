@@ -12,31 +12,43 @@
 // tests can reuse it.
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "app/client.hpp"
+#include "core/app/player_preferences.hpp"
 #include "core/app/variables.hpp"
 #include "core/net/records/records.hpp"
 #include "core/net/socket_controller.hpp"
+#include "core/session/game_state.hpp"
 #include "core/ui/dialogs/dialog_kinds.hpp"
+#include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "core/services/table_services.hpp"
 #include "core/util/table_lookup.hpp"
 #include "core/util/utils.hpp"
 #include "engine/io/http_client.hpp"
 #include "engine/io/settings_store.hpp"
+#include "engine/sdl/sdl_app.hpp"
 #include "engine/time/clock.hpp"
 #include "engine/ui/rich_text.hpp"
+#include "lobby/options_dialog.hpp"
 #include "platform/platform.hpp"
+#include "platform/social_login.hpp"
 #include "social/chat_drawer.hpp"
 #include "social/friends_list.hpp"
 #include "social/global_chat.hpp"
+#include "social/navigation_drawer.hpp"
 #include "social/private_chat_room.hpp"
+#include "social/social_common.hpp"
 #include "social/table_chat.hpp"
+#include "table/dialogs/table_dialogs.hpp"
+#include "table/dialogs/table_info_dialogs.hpp"
 #include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
@@ -73,8 +85,38 @@ const std::vector<ServerSays> kGlobalHistoryAndLiveLine = {
     {Commands::GLOBAL_CHAT_MESSAGE, R"({"id":"p-2","message":"yeni satır","name":"Pelin","badgeID":0,"picURL":""})"},
 };
 
+// The players' pictures the REST fake serves (any web address would do).
+std::string PictureFile(const char* name) {
+    std::ifstream in(fs::path(OKEY_SOURCE_DIR) / "tests" / "data" / "social" / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+// Friends with a picture, without one, and with addresses that are no web addresses.
+std::vector<ServerSays> FriendsWithPictures(const std::string& pictures) {
+    return {{Commands::GET_FRIENDS,
+             R"({"count":4,"start":0,"friendsList":[)"
+             R"({"id":"f-ayse","name":"Ayşe","money":1500,"room_id":1,"badge_id":-1,"profile_pic":")" + pictures +
+                 R"(/ayse.png"},)"
+                 R"({"id":"f-bora","name":"Bora","money":25000,"room_id":-1,"badge_id":-1,"profile_pic":""},)"
+                 R"({"id":"f-cem","name":"Cem","money":7,"room_id":-1,"badge_id":-1,"profile_pic":"file:///etc/hostname"},)"
+                 R"({"id":"f-dora","name":"Dora","money":8,"room_id":-1,"badge_id":-1,"profile_pic":"127.0.0.1/pics/ayse.png"}]})"}};
+}
+std::vector<ServerSays> GlobalHistoryWithPictures(const std::string& pictures) {
+    return {{Commands::GLOBAL_CHAT_LATEST,
+             R"({"messages":[{"id":"p-pelin","message":"selam","name":"Pelin","badgeID":-1,"picURL":")" + pictures +
+                 R"(/pelin.png"},)"
+                 R"({"id":"f-ayse","message":"kim oynuyor?","name":"Ayşe","badgeID":-1,"picURL":")" +
+                 pictures + R"(/ayse.png"},)"
+                            R"({"id":"p-2","message":"ben","name":"Deniz","badgeID":-1,"picURL":""}]})"}};
+}
+
 class SocialE2ETest : public okeytest::LoopbackClientTest {
 protected:
+    void SetUp() override {
+        okeytest::LoopbackClientTest::SetUp();
+        engine::sdl::InstallFontsAndImages();  // the players' pictures are decoded as in the window
+    }
     void TearDown() override {
         TableLookup::SetTableView(nullptr);
         Game::TableServices::SetInstance(nullptr);
@@ -99,6 +141,12 @@ protected:
         auto* button = world_->Find("ChatButton");
         auto* badge = button ? button->GetChild(0) : nullptr;
         return badge && badge->activeSelf() ? badge->GetComponentInChildren<engine::Label>(true)->text : "";
+    }
+    // The message of the OK dialog that is up ("" when none is).
+    std::string OkDialogText() const {
+        for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true))
+            if (!d->IsDestroyed() && !d->IsDismissing() && d->sceneObject().activeInHierarchy()) return d->messageString;
+        return "";
     }
     Chat::FriendRow* RowOf(const std::string& id) {
         for (auto* r : Drawer()->friendsListAdapter->Rows())
@@ -203,6 +251,266 @@ TEST_F(SocialE2ETest, GlobalChatShowsHistoryAndLiveLinesAndABubbleOpensAProfile)
     ASSERT_TRUE(Press(g.sceneObject(), "SendButton"));
     ASSERT_TRUE(WaitForSent(Commands::GLOBAL_CHAT_MESSAGE, 2));
 }
+
+// Friend rows and global chat bubbles show the players' pictures through
+// the picture cache: asked of the picture's address once, shown in every
+// row and bubble of that player; a player without a web address keeps the
+// default picture.
+TEST_F(SocialE2ETest, FriendRowsAndGlobalChatBubblesShowThePlayersPictures) {
+    for (const char* name : {"ayse.png", "pelin.png"})
+        rest_.Answer(std::string("/pics/") + name, RestAnswer{200, PictureFile(name), "image/png"});
+    const std::string pictures = rest_.BaseUrl() + "/pics";
+    LogIn(/*level=*/10);
+    ASSERT_TRUE(WaitForSent(Commands::GET_FRIENDS, 1));
+    Say(FriendsWithPictures(pictures));
+    ASSERT_TRUE(RunUntil([&] { return Drawer()->store().HasFriendsList(); }));
+    // The picture shown by a ProfileImage, and the one the cache holds for an address.
+    auto shown = [](ProfileImage* p) { return p && p->image ? p->image->sprite : engine::SpritePtr{}; };
+    auto cached = [&](const std::string& name) {
+        auto* entry = Utils::downloadCache().Find(pictures + "/" + name);
+        return entry ? entry->sprite : engine::SpritePtr{};
+    };
+    const auto defaultPicture = Utils::getInstance().defaultProfileImage;
+
+    ASSERT_TRUE(Client::PressButton(*world_, "ChatButton"));
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "FriendsTab"));
+    ASSERT_TRUE(RunUntil([&] {
+        auto* row = RowOf("f-ayse");
+        return row && cached("ayse.png") && shown(row->friendProfileImage.Get()) == cached("ayse.png");
+    }));
+    EXPECT_GE(rest_.RequestCount("/pics/ayse.png"), 1u);
+    ASSERT_TRUE(RowOf("f-bora") && RowOf("f-cem"));
+    EXPECT_NE(shown(RowOf("f-bora")->friendProfileImage.Get()), cached("ayse.png"));
+    EXPECT_EQ(shown(RowOf("f-cem")->friendProfileImage.Get()), defaultPicture);
+    ASSERT_TRUE(RowOf("f-dora"));
+    EXPECT_EQ(shown(RowOf("f-dora")->friendProfileImage.Get()), defaultPicture);
+
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "GlobalChatTab"));
+    ASSERT_TRUE(WaitForSent(Commands::GLOBAL_CHAT_LATEST, 1));
+    const size_t ayseAsked = rest_.RequestCount("/pics/ayse.png");
+    Say(GlobalHistoryWithPictures(pictures));
+    auto& g = *Drawer()->globalChatControllerAdapter;
+    ASSERT_TRUE(RunUntil([&] { return g.BubbleCount() == 3; }));
+    auto bubble = [&](int i) { return g.container->GetChild(i)->GetComponent<Chat::GlobalChatMessageBubble>(); };
+    ASSERT_TRUE(RunUntil([&] { return cached("pelin.png") && shown(bubble(0)->image.Get()) == cached("pelin.png"); }));
+    EXPECT_EQ(rest_.RequestCount("/pics/pelin.png"), 1u);
+    // Ayşe's picture comes from the cache, not asked again.
+    EXPECT_EQ(shown(bubble(1)->image.Get()), cached("ayse.png"));
+    EXPECT_EQ(rest_.RequestCount("/pics/ayse.png"), ayseAsked);
+    EXPECT_NE(shown(bubble(2)->image.Get()), cached("pelin.png"));
+    EXPECT_NE(shown(bubble(2)->image.Get()), cached("ayse.png"));
+}
+
+// The friends tab's add-friends panel slides in over the drawer (its two
+// buttons locked while it moves), says how to add a friend and offers the
+// Facebook login, which on the desktop says what the login screen's button
+// says and leaves the session as it is; it slides out by its close button,
+// and with the drawer.
+TEST_F(SocialE2ETest, TheAddFriendsPanelsFacebookButtonSaysTheLoginIsNotAvailableHere) {
+    LogIn(/*level=*/10);
+    ASSERT_TRUE(Client::PressButton(*world_, "ChatButton"));
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "FriendsTab"));
+    Frames(30);
+    auto& panel = *Drawer()->addFriendsDialog;
+    auto& rt = *panel.dialogRectTransform;
+    auto& backdrop = *panel.backgroundCanvasGroup;
+    auto& close = *panel.sceneObject().FindDeep("CloseAddFriendsButton")->GetComponent<engine::Button>();
+    auto shut = [&] {  // off the screen's left edge, its backdrop clear and letting taps through
+        return rt.anchoredPosition().x + 0.5f * rt.width() <= 0 && backdrop.alpha == 0 && !backdrop.blocksRaycasts;
+    };
+    EXPECT_TRUE(shut());
+
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "AddFriendsButton"));
+    Frames(2);
+    EXPECT_FALSE(close.IsInteractable());  // moving
+    Frames(30);
+    EXPECT_TRUE(close.IsInteractable());
+    EXPECT_FLOAT_EQ(rt.anchoredPosition().x, 0.5f * rt.width());  // its left edge on the screen's
+    EXPECT_FLOAT_EQ(backdrop.alpha, 1.f);
+    EXPECT_TRUE(backdrop.blocksRaycasts);
+    // Over the drawer: the backdrop right behind the panel, both after the drawer on its canvas.
+    auto& canvas = *Drawer()->sceneObject().parent();
+    EXPECT_EQ(backdrop.sceneObject().parent(), &canvas);
+    EXPECT_GT(backdrop.sceneObject().GetSiblingIndex(), Drawer()->sceneObject().GetSiblingIndex());
+    EXPECT_GT(panel.sceneObject().GetSiblingIndex(), backdrop.sceneObject().GetSiblingIndex());
+
+    const size_t logins = rest_.RequestCount("/api/auth/");
+    ASSERT_TRUE(Press(panel.sceneObject(), "FacebookLoginButton"));
+    ASSERT_TRUE(RunUntil([&] { return !OkDialogText().empty(); }));
+    EXPECT_EQ(OkDialogText(), Chat::Lookup("login_facebookNotAvailable"));
+    RunFrames(10);
+    EXPECT_EQ(rest_.RequestCount("/api/auth/"), logins);
+    EXPECT_TRUE(Network::SocketController::getInstance().IsConnected());
+    EXPECT_TRUE(panel.IsOpen());
+    EXPECT_TRUE(Drawer()->IsOpen());
+
+    ASSERT_TRUE(Press(panel.sceneObject(), "CloseAddFriendsButton"));
+    Frames(40);
+    EXPECT_TRUE(shut());
+    EXPECT_EQ(backdrop.sceneObject().GetSiblingIndex(), 0);  // behind everything of the canvas
+    EXPECT_TRUE(close.IsInteractable());
+
+    // Open again, then close the drawer: the panel goes with it.
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "AddFriendsButton"));
+    Frames(40);
+    ASSERT_FALSE(shut());
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "CloseDrawerButton"));
+    Frames(40);
+    EXPECT_FALSE(panel.IsOpen());
+    EXPECT_TRUE(shut());
+}
+
+// A device that has Facebook login (a phone's SDK), the player logged in to
+// it already.
+class LoggedInFacebook final : public platform::FacebookSdk {
+public:
+    bool IsAvailable() const override { return true; }
+    bool IsInitialized() const override { return true; }
+    void Init(std::function<void()> done, std::function<void(bool)>) override {
+        if (done) done();
+    }
+    void ActivateApp() override {}
+    bool IsLoggedIn() const override { return loggedIn; }
+    std::optional<std::string> CurrentAccessToken() const override {
+        return loggedIn ? std::optional<std::string>("fb-access-token") : std::nullopt;
+    }
+    void LogInWithReadPermissions(const std::vector<std::string>&,
+                                  std::function<void(const platform::FacebookLoginResult&)> done) override {
+        done({});
+    }
+    void LogOut() override { loggedIn = false; }
+    bool loggedIn = false;
+};
+
+// Where Facebook login exists, the drawer's button moves the guest session
+// to a Facebook login: the connection closes, the connection record of a
+// Facebook login is asked for and the new connection authorises.
+TEST_F(SocialE2ETest, WithFacebookLoginOnTheDeviceTheDrawersButtonMovesTheSessionToIt) {
+    auto facebook = std::make_shared<LoggedInFacebook>();
+    platform::Platform::SetFacebook(facebook);
+    LogIn(/*level=*/10);
+    ASSERT_EQ(game_.ClientCount(), 1u);
+    facebook->loggedIn = true;
+    ASSERT_TRUE(Client::PressButton(*world_, "ChatButton"));
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "FriendsTab"));
+    ASSERT_TRUE(Press(Drawer()->sceneObject(), "AddFriendsButton"));
+    Frames(40);
+    ASSERT_TRUE(Press(Drawer()->addFriendsDialog->sceneObject(), "FacebookLoginButton"));
+    ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/auth/") == 2; }));
+    const auto login = rest_.LastRequestTo("/api/auth/");
+    EXPECT_EQ(login.Field("f"), "1");
+    EXPECT_EQ(login.Field("t"), "fb-access-token");
+    ASSERT_TRUE(RunUntil([&] { return game_.ClientCount() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return !okeytest::SentFrames(game_, 0, 1).empty(); }));  // AUTHORIZE
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU" && Network::SocketController::getInstance().IsConnected(); }));
+    EXPECT_TRUE(Game::GameState::Instance()->IsFacebookUser);
+    EXPECT_FALSE(Drawer()->IsOpen());
+    EXPECT_TRUE(OkDialogText().empty());
+}
+
+// The global chat switched off in an earlier session: the tab shows its
+// notice, and the notice's settings entry closes the drawer and opens the
+// settings of the scene the player is in.
+TEST_F(SocialE2ETest, TheSwitchedOffGlobalChatsSettingsEntryOpensTheSettingsInEveryScene) {
+    LogIn(/*level=*/10);
+    PlayerPreferences::Get().SaveShowGlobalChat(1);
+    // The options window of the lobby scene showing, and whether it shows
+    // only its settings page.
+    auto optionsOnSettings = [&] {
+        auto* o = world_->FindObjectOfType<Lobby::Ui::OptionsDialog>(true);
+        if (!o || !o->sceneObject().activeInHierarchy()) return false;
+        return o->settings->activeSelf() && !o->messages->activeSelf() && !o->tableFilter->activeSelf() &&
+               !o->help->activeSelf();
+    };
+    // Opens the drawer on the global chat with the chat button named
+    // `button`, checks the notice and presses its settings entry.
+    auto pressTheNoticesSettings = [&](std::string_view button) {
+        ASSERT_TRUE(Client::PressButton(*world_, button)) << button;
+        ASSERT_TRUE(Press(Drawer()->sceneObject(), "GlobalChatTab"));
+        Frames(30);
+        auto& g = *Drawer()->globalChatControllerAdapter;
+        ASSERT_TRUE(g.settingIsOffObject->activeSelf());
+        EXPECT_FALSE(g._messageInputField->IsInteractable());
+        ASSERT_TRUE(Press(g.sceneObject(), "GotoSettingsButton"));
+        EXPECT_FALSE(Drawer()->IsOpen());
+    };
+
+    ASSERT_FALSE(optionsOnSettings());
+    ASSERT_NO_FATAL_FAILURE(pressTheNoticesSettings("ChatButton"));
+    EXPECT_TRUE(RunUntil(optionsOnSettings));
+    EXPECT_EQ(Scene(), "_SCENE_MAINMENU");
+    ASSERT_TRUE(Client::PressButton(*world_, "CloseOptionsButton"));
+    Frames(30);
+
+    // The rooms button takes presses 2 s after the login.
+    ASSERT_TRUE(RunUntil([&] { return Client::PressButton(*world_, "SelectRoomButton"); }));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
+    Frames(30);
+    ASSERT_FALSE(optionsOnSettings());
+    ASSERT_NO_FATAL_FAILURE(pressTheNoticesSettings("ChatButton"));
+    EXPECT_TRUE(RunUntil(optionsOnSettings));
+    ASSERT_TRUE(Client::PressButton(*world_, "CloseOptionsButton"));
+    Frames(30);
+
+    // A seat: the table scene; its chat button opens the drawer on the table's chat.
+    Say({{Commands::SIT_TABLE, R"({"isSuccess":true,"color":0})"}});
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
+    Frames(30);
+    auto* dialogs = Game::TableDialogs::instance();
+    ASSERT_NE(dialogs, nullptr);
+    auto& settings = *dialogs->settings;
+    ASSERT_FALSE(settings.shown());
+    ASSERT_NO_FATAL_FAILURE(pressTheNoticesSettings("TableChatButton"));
+    EXPECT_TRUE(settings.shown());
+    Frames(30);
+    EXPECT_TRUE(settings.sceneObject().GetChild(0)->activeInHierarchy());
+    // Nothing was ever asked of the switched-off chat.
+    EXPECT_TRUE(Sent(Commands::REGISTER_GLOBAL_CHAT).empty());
+    EXPECT_TRUE(Sent(Commands::GLOBAL_CHAT_LATEST).empty());
+}
+
+// The drawer's screens in the three languages, written to
+// OKEY_SCREENSHOT_DIR when it is set (for review; nothing is compared).
+class SocialScreenShots : public SocialE2ETest, public ::testing::WithParamInterface<platform::SystemLanguage> {};
+
+TEST_P(SocialScreenShots, FriendsAddFriendsGlobalChatAndItsSwitchedOffNotice) {
+    const char* dir = std::getenv("OKEY_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "OKEY_SCREENSHOT_DIR not set";
+    device_->language = GetParam();
+    for (const char* name : {"ayse.png", "pelin.png"})
+        rest_.Answer(std::string("/pics/") + name, RestAnswer{200, PictureFile(name), "image/png"});
+    const std::string pictures = rest_.BaseUrl() + "/pics";
+    LogIn(/*level=*/10);
+    WaitForSent(Commands::GET_FRIENDS, 1);
+    Say(FriendsWithPictures(pictures));
+    RunUntil([&] { return Drawer()->store().HasFriendsList(); });
+    Client::PressButton(*world_, "ChatButton");
+    Press(Drawer()->sceneObject(), "FriendsTab");
+    RunUntil([&] {
+        auto* cached = Utils::downloadCache().Find(pictures + "/ayse.png");
+        return cached && RowOf("f-ayse") && RowOf("f-ayse")->friendProfileImage->image->sprite == cached->sprite;
+    });
+    ShotInLanguage(dir, "drawer_friends");
+    Press(Drawer()->sceneObject(), "AddFriendsButton");
+    ShotInLanguage(dir, "drawer_add_friends");
+    Press(Drawer()->addFriendsDialog->sceneObject(), "CloseAddFriendsButton");
+    Frames(40);
+    Press(Drawer()->sceneObject(), "GlobalChatTab");
+    WaitForSent(Commands::GLOBAL_CHAT_LATEST, 1);
+    Say(GlobalHistoryWithPictures(pictures));
+    RunUntil([&] { return Drawer()->globalChatControllerAdapter->BubbleCount() == 3; });
+    RunFrames(20);
+    ShotInLanguage(dir, "drawer_global_chat");
+    PlayerPreferences::Get().SaveShowGlobalChat(1);
+    Press(Drawer()->sceneObject(), "FriendsTab");
+    Press(Drawer()->sceneObject(), "GlobalChatTab");
+    ShotInLanguage(dir, "drawer_global_chat_off");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SocialScreenShots,
+                         ::testing::Values(platform::SystemLanguage::Turkish, platform::SystemLanguage::English,
+                                           platform::SystemLanguage::German),
+                         okeytest::LanguageName);
 
 class TableHere final : public Game::TableServices {
 public:

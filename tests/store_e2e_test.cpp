@@ -41,6 +41,8 @@
 #include "store/push_notifications.hpp"
 #include "store/purchase_assistant.hpp"
 #include "store/shop.hpp"
+#include "lobby/lobby_scenes.hpp"
+#include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "tests/e2e_fixture.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
@@ -220,6 +222,19 @@ protected:
             auto* m = Store::PurchaseAssistant::main();
             return m && m->GetProducts() && m->GetSubscriptionProducts();
         }));
+    }
+
+    // Presses the button once it is there and usable.
+    bool PressWhenUsable(std::string_view name) {
+        return RunUntil([&] { return Client::PressButton(*world_, name); });
+    }
+    // To the rooms and back by the menus' buttons: the menu loads again (its
+    // second load asks whether to show the rate-us dialog).
+    void VisitTheRoomsAndComeBack() {
+        ASSERT_TRUE(PressWhenUsable(Lobby::Ui::Names::kRoomsButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_ROOM"; }));
+        ASSERT_TRUE(PressWhenUsable(Lobby::Ui::Names::kBackButton));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; }));
     }
 
     // Game time without moving the connection's clock (no keep-alive or
@@ -462,6 +477,22 @@ TEST_F(StoreE2ETest, VipPackIsVerifiedAsSubscriptionAndVipComesOnlyFromTheServer
     EXPECT_FALSE(row->button->interactable);
 }
 
+TEST_F(StoreE2ETest, RefusedSubscriptionVerificationSaysSoAndLeavesTheTransactionOpen) {
+    rest_.Answer("/api/purchase/verify/subscription/", RestAnswer{200, R"({"success": false})"});
+    StartClient();
+    LogIn();
+    Shop::PurchasePanel::instance().ShowOnTab(Shop::ShopTab::Vip);
+    ASSERT_TRUE(RunUntil([&] { return world_->Find("Haftalık VIP") != nullptr; }));
+    ASSERT_TRUE(Client::PressButton(*world_, "Haftalık VIP"));
+    ASSERT_TRUE(RunUntil([&] { return recorder_->Count(Events::CLOSE_PURCHASE_PANEL_EVENT) == 1; }));
+    // The store may have charged: the player is told, and the store hands
+    // the purchase over again to be verified later.
+    EXPECT_EQ(Popups(), (std::vector<std::string>{"Satın alma tamamlanamadı. Lütfen daha sonra tekrar dene."}));
+    EXPECT_EQ(recorder_->Count(Events::ON_PURCHASE_SUCCESS), 0u);
+    EXPECT_TRUE(store_->confirmed().empty());
+    EXPECT_EQ(store_->pending(), (std::vector<std::string>{"7"}));
+}
+
 TEST_F(StoreE2ETest, ShopOpensFromTheNotEnoughMoneyEventAndAtTheTableCountsTheGameplayButton) {
     StartClient();
     LogIn();
@@ -617,23 +648,70 @@ TEST_F(StoreE2ETest, NotificationOpenedBeforeTheLoginAsksForItsAwardOnceAfterIt)
     RunFrames(30);
     EXPECT_EQ(RequestsTo("/api/push/open/").size(), 1u) << "answered: not asked again";
 
-    // Opened while connected: asked at once. The main menu's tag goes to
-    // the settings.
+    // Opened while connected: asked at once.
     push_->InjectOpened(Opened(nlohmann::ordered_json::parse(R"({"campaign": "yaz"})")));
     ASSERT_TRUE(RunUntil([&] { return RequestsTo("/api/push/open/").size() == 2; }));
-    Push::PushNotifications::instance().SendUserIdTag();
-    EXPECT_EQ(engine::Settings::Current()->GetString("PUSH_TAG_user_id"), kUserId);
 }
 
-TEST_F(StoreE2ETest, RateButtonMarksTheSessionAndClosesTheDialog) {
+TEST_F(StoreE2ETest, TheMainMenuAsksForPushPermissionAndTagsTheDeviceWithTheUser) {
+    StartClient();
+    auto* settings = engine::Settings::Current();
+    EXPECT_EQ(settings->GetInt(platform::DesktopPushService::kPromptedKey), 0);
+    EXPECT_EQ(settings->GetString("PUSH_TAG_user_id"), "");
+    LogIn();
+    EXPECT_EQ(settings->GetInt(platform::DesktopPushService::kPromptedKey), 1);
+    EXPECT_EQ(settings->GetString("PUSH_TAG_user_id"), kUserId);
+}
+
+// The rate-us check of the second main-menu visit: a "showPopup" answer
+// shows the dialog, whose rate button marks the session, opens the store
+// page and closes the dialog.
+class RateUsE2ETest : public StoreE2ETest, public ::testing::WithParamInterface<platform::RuntimePlatform> {
+protected:
+    std::vector<Store::RateUsDialog*> Dialogs() const {
+        std::vector<Store::RateUsDialog*> out;
+        for (auto* d : world_->FindObjectsOfType<Store::RateUsDialog>(true))
+            if (!d->IsDestroyed()) out.push_back(d);
+        return out;
+    }
+};
+
+TEST_P(RateUsE2ETest, TheCheckShowsTheDialogAndItsRateButtonOpensTheStorePage) {
+    device_->platform = GetParam();
+    rest_.Answer("/api/rate/check", RestAnswer{200, R"({"showPopup": true})"});
     StartClient();
     LogIn();
-    ASSERT_TRUE(SessionUi::ShowPopUpTemplate("RateUsDialog"));
-    RunFrames(2);
+    RunFrames(30);
+    EXPECT_TRUE(RequestsTo("/api/rate/check").empty()) << "not on the first visit";
+    EXPECT_TRUE(Dialogs().empty());
+    ASSERT_NO_FATAL_FAILURE(VisitTheRoomsAndComeBack());
+    ASSERT_TRUE(RunUntil([&] { return Dialogs().size() == 1; }));
+    EXPECT_EQ(RequestsTo("/api/rate/check").at(0).Field("t"), kSessionToken);
+    RunFrames(40);
     ASSERT_TRUE(Client::PressButton(*world_, "RateButton"));
     EXPECT_TRUE(Game::GameState::Instance()->rateClicked);
-    RunFrames(60);
-    EXPECT_TRUE(world_->FindObjectsOfType<Store::RateUsDialog>(true).empty());
+    const std::string expected = GetParam() == platform::RuntimePlatform::Android
+                                     ? "market://details?id=com.okey101.example"
+                                     : "https://play.google.com/store/apps/details?id=com.okey101.example";
+    EXPECT_EQ(device_->openedStorePages, std::vector<std::string>{expected});
+    ASSERT_TRUE(RunUntil([&] { return Dialogs().empty(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, RateUsE2ETest,
+                         ::testing::Values(platform::RuntimePlatform::Android, platform::RuntimePlatform::Desktop));
+
+TEST_F(StoreE2ETest, AStorePageTheDeviceCannotOpenIsSaidInADialog) {
+    device_->opens = false;
+    rest_.Answer("/api/rate/check", RestAnswer{200, R"({"showPopup": true})"});
+    StartClient();
+    LogIn();
+    ASSERT_NO_FATAL_FAILURE(VisitTheRoomsAndComeBack());
+    ASSERT_TRUE(PressWhenUsable("RateButton"));
+    RunFrames(20);
+    std::vector<std::string> texts;
+    for (auto* d : world_->FindObjectsOfType<YesNoDialog>(true))
+        if (!d->IsDismissing()) texts.push_back(d->messageString);
+    EXPECT_EQ(texts, std::vector<std::string>{"Bu sayfa bu cihazda açılamıyor."});
 }
 
 // ------------------------------------------------------------ screens for review

@@ -5,6 +5,7 @@
 // OKEY_SCREENSHOT_DIR when set, else to the test's temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/app/variables.hpp"
 #include "core/ui/dialogs/dialog_templates.hpp"
 #include "core/ui/widgets/widget_templates.hpp"
+#include "core/util/utils.hpp"
 #include "engine/io/settings_store.hpp"
 #include "engine/sdl/sdl_app.hpp"
 #include "table/dialogs/game_over_dialog.hpp"
@@ -77,6 +79,15 @@ protected:
         table_->Step(150);  // the rows' animations have played
         EXPECT_TRUE(engine::sdl::RenderToPng(*table_->world, ShotPath(name), 960, 540)) << name;
     }
+    static std::string Text(const char* key) { return LocalizationManager::Lookup(key).value_or(key); }
+    // Each label shows its whole text inside its box (drawn smaller at most).
+    static void ExpectWhole(std::initializer_list<engine::Label*> labels, const char* code) {
+        for (auto* l : labels) {
+            ASSERT_NE(l, nullptr) << code;
+            EXPECT_FALSE(l->IsTruncated()) << code << ": " << l->text;
+            EXPECT_LE(l->Layout().width, l->rectTransform().rect().width + 0.5f) << code << ": " << l->text;
+        }
+    }
     static Records::GamePointResponse Entry(std::string id, int32_t total, int64_t money, std::vector<int32_t> points) {
         Records::GamePointResponse e;
         e.id = std::move(id);
@@ -117,6 +128,22 @@ TEST_F(TableDialogScreens, StartGameInformation) {
         d.updateRoundCountInfo(1, 7);
         d.OnCountDown("8", true, false);
         Shot(std::string("start_dialog_") + code);
+        // The table's rules in the language, the count-down instead of the
+        // waiting text, and the leave button the server allows.
+        EXPECT_TRUE(d.sceneObject().activeSelf()) << code;
+        EXPECT_EQ(d.betInfoText->ShownText(), "10.000") << code;
+        EXPECT_EQ(d.katlamaliInfoText->text, Text("raisable")) << code;
+        EXPECT_EQ(d.yardimliInfoText->text, Text("yardimsiz")) << code;
+        EXPECT_EQ(d.roundCountInfo->text, "1 / 7") << code;
+        EXPECT_EQ(d.raisable->sprite, d.red) << code;
+        EXPECT_EQ(d.withHelp->sprite, d.red) << code;
+        EXPECT_FALSE(d.waitingForPlayersText->sceneObject().activeSelf()) << code;
+        EXPECT_TRUE(d.countDownSecondsDisplayerText->sceneObject().activeSelf()) << code;
+        EXPECT_EQ(d.countDownSecondsDisplayerText->text, "8") << code;
+        EXPECT_TRUE(d.leaveTableButton->activeSelf()) << code;
+        ExpectWhole({d.betInfoText.Get(), d.esliInfoText.Get(), d.katlamaliInfoText.Get(), d.yardimliInfoText.Get(),
+                     d.roundCountInfo.Get()},
+                    code);
     }
 }
 
@@ -132,10 +159,39 @@ TEST_F(TableDialogScreens, GameOverSingleAndPaired) {
         d.updateGameOverDialogData(r, players_);
         d.updateRemainingSecondsToStart("7");
         Shot(std::string("game_over_single_") + code);
+        // Four rows: the ranking with a shared second place, the names, the
+        // chips, the user's row highlighted with the level bar, the first
+        // place's badge and sack.
+        EXPECT_TRUE(d.singleModeDialog->activeSelf()) << code;
+        EXPECT_FALSE(d.pairedModeDialog->activeSelf()) << code;
+        const char* ranks[] = {"1.", "2.", "2.", "3."};
+        const char* names[] = {"Ben", "Ayşe Yılmaz", "Mehmet", "Zeynep Öztürk"};
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(d.singleRows[k].rank->text, ranks[k]) << code << " row " << k;
+            EXPECT_EQ(d.playerNames[k]->ShownText(), names[k]) << code << " row " << k;
+        }
+        EXPECT_EQ(d.singleRows[0].chips->text, "45,000") << code;
+        EXPECT_EQ(d.singleRows[0].badge->sprite, d.firstPlaceBadge) << code;
+        EXPECT_EQ(d.singleRows[0].chipsPicture->sprite, d.moneySackImage) << code;
+        EXPECT_EQ(d.singleRows[1].badge->sprite, d.secondPlaceBadge) << code;
+        EXPECT_TRUE(d.singleRows[0].background->GetChild(0)->activeSelf()) << "the user's row is lit";
+        EXPECT_TRUE(d.progressLevelDisplayer[0]->sceneObject().activeSelf()) << code;
+        EXPECT_FLOAT_EQ(d.progressLevelDisplayer[0]->value(), 0.7f) << code;
+        EXPECT_EQ(d.countDownSecondsDisplayerText->text,
+                  Text("game_gameOverCountDown") + " <#ffff><size=85>7</size></color> saniye")
+            << code;
         d.gameOverDialogSetup("EŞLİ");
         d.updateGameOverDialogData(r, players_);
         d.updateRemainingSecondsToStart("7");
         Shot(std::string("game_over_paired_") + code);
+        // Two teams: their sums, the winners first.
+        EXPECT_TRUE(d.pairedModeDialog->activeSelf()) << code;
+        EXPECT_FALSE(d.singleModeDialog->activeSelf()) << code;
+        EXPECT_EQ(d.pairedRows[0].points->text, "370") << code;
+        EXPECT_EQ(d.pairedRows[1].points->text, "650") << code;
+        EXPECT_EQ(d.pairedRows[0].rank->text, "1.") << code;
+        EXPECT_EQ(d.pairedRows[1].rank->text, "2.") << code;
+        EXPECT_TRUE(d.isPlayerFirstPlace) << code;
     }
 }
 
@@ -150,28 +206,89 @@ TEST_F(TableDialogScreens, ScoreTableOfSevenHands) {
         d.updateScoresOnTable(r, 5, players_);
         d.updateRemainingSecondsToStart("9");
         Shot(std::string("score_table_single_") + code);
+        // Seven hand columns, five of them played; every row's name and total.
+        ASSERT_EQ(d.turnTexts.size(), 7u);
+        for (size_t k = 0; k < 7; ++k)
+            EXPECT_TRUE(d.turnTexts[k]->text.starts_with(std::to_string(k + 1) + ".")) << code << ": " << d.turnTexts[k]->text;
+        EXPECT_EQ(d.secondsRemainingText->text, "9") << code;
+        std::vector<std::string> names, totals;
+        for (size_t row = 0; row < 4; ++row) {
+            names.push_back(d.playerNameTexts[row]->ShownText());
+            totals.push_back(d.totalScoreSingleTexts[row]->text);
+        }
+        for (const char* name : {"Ben", "Ayşe Yılmaz", "Mehmet", "Zeynep Öztürk"})
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << code << " " << name;
+        for (const char* total : {"412", "268", "530", "606"})
+            EXPECT_NE(std::find(totals.begin(), totals.end(), total), totals.end()) << code << " " << total;
         d.setupScoreDialog("EŞLİ", 7);
         d.updateScoresOnTable(r, 5, players_);
         Shot(std::string("score_table_paired_") + code);
+        EXPECT_TRUE(d.pairedModeDialog->activeSelf()) << code;
+        EXPECT_FALSE(d.singleModeDialog->activeSelf()) << code;
     }
 }
 
 TEST_F(TableDialogScreens, SettingsAndLevelUp) {
     auto& settings = Game::BuildGameSettingsDialog(*canvas_);
     auto& level = Game::BuildLevelUpDialog(*canvas_);
-    Language(Lang::tr);
-    settings.Show();
-    Shot("settings_tr");
-    settings.Dismiss();
-    table_->Step(40);
-    Records::LevelUpResponse up;
-    up.level = 5;
-    up.experience = 100;
-    up.nextLevelExp = 400;
-    up.award = {2500, "0"};
-    level.updateLevelUpDialog(up);
-    level.Show();
-    Shot("level_up_tr");
+    for (auto [lang, code] : kLanguages) {
+        Language(lang);
+        settings.Show();
+        Shot(std::string("settings_") + code);
+        EXPECT_TRUE(settings.shown()) << code;
+        EXPECT_LT(engine::RectTransform::Of(*settings.dialog)->anchoredPosition().x, 0.f) << "slid in: " << code;
+        for (auto* sw : {settings.audio.Get(), settings.invite.Get(), settings.jackpotNotifications.Get(),
+                         settings.globalChat.Get()})
+            EXPECT_NE(sw, nullptr) << code;
+        settings.Dismiss();
+        table_->Step(40);
+        Records::LevelUpResponse up;
+        up.level = 5;
+        up.experience = 100;
+        up.nextLevelExp = 400;
+        up.award = {2500, "0"};
+        level.sceneObject().SetActive(true);
+        level.Show();
+        level.updateLevelUpDialog(up);
+        Shot(std::string("level_up_") + code);
+        // The chip gift, the level counted up by the animation, the bar.
+        EXPECT_TRUE(level.chipGiftText->sceneObject().parent()->activeSelf()) << code;
+        EXPECT_FALSE(level.VIPGiftText->sceneObject().parent()->activeSelf()) << code;
+        EXPECT_EQ(level.chipGiftText->ShownText(), "2500 Çip") << code;
+        EXPECT_EQ(level.levelText->text, "5") << code;
+        EXPECT_NEAR(level.playerProgressBarRef->xpBar->value(), 0.4f, 1e-3) << code;
+        level.Dismiss();
+    }
+}
+
+// The seats in three languages: four players (one VIP with a badge, one
+// owner, one with penalties), each name and balance inside its panel.
+TEST_F(TableDialogScreens, SeatsWithTheirPlayers) {
+    auto seats = table_->controller->GetPlayers();
+    ASSERT_EQ(seats.size(), 4u);
+    seats[1]->playerData->vip = true;
+    seats[1]->playerData->money = 987'654'321'000LL;
+    seats[2]->playerData->isOwner = true;
+    seats[2]->playerData->money = 25'000;
+    seats[3]->playerData->money = 1'500;
+    seats[0]->playerData->money = 120'000;
+    seats[3]->penalty = 2;
+    for (auto [lang, code] : kLanguages) {
+        Language(lang);
+        for (auto* p : seats) p->UpdatePlayerInfoUI();
+        Shot(std::string("seats_") + code);
+        const char* names[] = {"Ben", "Ayşe Yılmaz", "Mehmet", "Zeynep Öztürk"};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(seats[i]->name->ShownText(), names[i]) << code;
+            EXPECT_EQ(seats[i]->moneyText->ShownText(), Utils::FormatMoney(seats[i]->playerData->money)) << code;
+            ExpectWhole({seats[i]->name.Get(), seats[i]->moneyText.Get()}, code);
+        }
+        EXPECT_TRUE(seats[1]->vipBadgeImage->activeSelf()) << code;
+        EXPECT_FALSE(seats[0]->vipBadgeImage->activeSelf()) << code;
+        EXPECT_TRUE(seats[2]->privateBadge->sceneObject().activeSelf()) << code;
+        EXPECT_EQ(seats[3]->penaltyText->text, "2 " + Text("penaltyText")) << code;
+        EXPECT_TRUE(seats[3]->penaltyText->sceneObject().parent()->activeSelf()) << code;
+    }
 }
 
 }  // namespace

@@ -359,14 +359,9 @@ TEST_P(TableInviteScreenShots, InvitePanelAndOpponentProfileAtTheTable) {
     Shot("opponent_profile_table");
 }
 
-std::string LanguageName(const ::testing::TestParamInfo<platform::SystemLanguage>& info) {
-    static const char* kNames[] = {"Turkish", "English", "German", "Other"};
-    return kNames[static_cast<int>(info.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(Languages, TableInviteScreenShots,
                          ::testing::Values(platform::SystemLanguage::Turkish, platform::SystemLanguage::English,
                                            platform::SystemLanguage::German),
-                         LanguageName);
+                         okeytest::LanguageName);
 
 }  // namespace

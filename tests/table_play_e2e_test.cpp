@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -20,6 +22,8 @@
 #include "core/events/observer_center.hpp"
 #include "core/net/socket_controller.hpp"
 #include "core/session/game_state.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
+#include "core/util/utils.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/io/settings_store.hpp"
@@ -27,6 +31,9 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "table/boards/hand_out_area.hpp"
+#include "table/dialogs/game_over_dialog.hpp"
+#include "table/dialogs/table_dialogs.hpp"
+#include "table/dialogs/table_info_dialogs.hpp"
 #include "rules/testing/notation.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/game_manager.hpp"
@@ -95,6 +102,11 @@ protected:
     }
 
     void Seconds(float s) { Frames(static_cast<int>(s * 60.f + 0.5f)); }
+    // Where pictures of the table go: OKEY_SCREENSHOT_DIR, else the test's folder.
+    fs::path ShotFolder() const {
+        const char* dir = std::getenv("OKEY_SCREENSHOT_DIR");
+        return dir && *dir ? fs::path(dir) : dir_;
+    }
 
     // Sends the messages one by one and steps frames until the table has
     // handled each; then lets the glides land.
@@ -417,6 +429,219 @@ TEST_F(TableReplayTest, AuthorisingAgainInTheOpenTableRebuildsIt) {
     Play({Msg(Commands::AUTHORIZE, a)});
     Seconds(0.5f);
     EXPECT_EQ(Picture(), before);
+}
+
+// ------------------------------------------------------------ seats and dialogs
+
+Records::GamePointResponse Points(const std::string& id, int32_t total, int64_t money) {
+    Records::GamePointResponse e;
+    e.id = id;
+    e.total = total;
+    e.money = money;
+    e.points = {total};
+    return e;
+}
+ServerMessage FinalResult(std::vector<Records::GamePointResponse> scores) {
+    Records::GameOverResponse g;
+    g.isGameEnded = true;
+    g.scores = std::move(scores);
+    return Msg(Commands::GAME_OVER, g);
+}
+
+// An empty seat's sit button calls for attention: nothing for the first 3 s
+// after the seat is shown, then a pulse with a shine sweeping across the
+// button, over and over.
+TEST_F(TablePlayTest, AnEmptySeatsSitButtonPulsesWithItsShineOverAndOver) {
+    EnterTable();  // the seats are shown now
+    auto* sit = world_->Find("SitButton_North", true);
+    ASSERT_NE(sit, nullptr);
+    auto* shine = sit->GetChild(0);
+    ASSERT_NE(shine, nullptr);
+    ASSERT_EQ(shine->name(), "Shine");
+    const float home = shine->localPosition().x;
+    float maxScale = 1;
+    for (int f = 0; f < 170; ++f) {  // 2.8 s
+        Frames(1);
+        maxScale = std::max(maxScale, sit->localScale().x);
+    }
+    EXPECT_FLOAT_EQ(maxScale, 1.f) << "still within the first 3 s";
+    Play(SitDown());
+    ASSERT_TRUE(sit->activeSelf());
+    int pulses = 0;
+    bool up = false, swept = false;
+    float farthest = home;
+    for (int f = 0; f < 6 * 60; ++f) {
+        Frames(1);
+        const float s = sit->localScale().x;
+        maxScale = std::max(maxScale, s);
+        if (!up && s > 1.15f) ++pulses;
+        up = s > 1.15f;
+        farthest = std::max(farthest, shine->localPosition().x);
+        if (farthest > 390 && shine->localPosition().x == home) swept = true;
+    }
+    EXPECT_GE(pulses, 2) << "the loop repeats";
+    EXPECT_NEAR(maxScale, 1.17f, 0.03f);
+    EXPECT_NEAR(farthest, 400.f, 1.f);
+    EXPECT_TRUE(swept) << "the shine goes back to where it started";
+    // A picture at the top of a pulse, the shine half way across.
+    for (int f = 0; f < 240 && !(sit->localScale().x > 1.1f && std::abs(shine->localPosition().x) < 40); ++f) Frames(1);
+    okeytest::RenderInLanguage(*world_, ShotFolder(), "table_sit_button");
+}
+
+// The final ranking as the server sends it: the second place's badge and
+// chips picture show only when the last second-place entry that another
+// entry follows won chips.
+TEST_F(TablePlayTest, TheGameOverDialogShowsTheSecondPlaceOnlyWhenItWonChips) {
+    Play(SitDown());
+    Tap("SitButton_North");
+    Play(Seated() + Script{StartGame(kHand, "B5", 48)});
+    auto* dialogs = Game::TableDialogs::instance();
+    ASSERT_NE(dialogs, nullptr);
+    auto& over = *dialogs->gameOver;
+    struct Case {
+        const char* what;
+        std::vector<Records::GamePointResponse> scores;
+        bool secondShown;
+    } cases[] = {
+        {"1 2 3 4, second won chips", {Points("a", 120, 900), Points("b", 250, 100), Points("u-1", 300, 0), Points("d", 400, 0)}, true},
+        {"1 2 3 4, second won nothing", {Points("a", 120, 900), Points("b", 250, 0), Points("u-1", 300, 0), Points("d", 400, 0)}, false},
+        {"1 1 2 2, no chips", {Points("a", 120, 500), Points("b", 120, 500), Points("u-1", 250, 0), Points("d", 250, 0)}, false},
+        {"1 2 2 2, no chips", {Points("a", 120, 900), Points("b", 250, 0), Points("u-1", 250, 0), Points("d", 250, 0)}, false},
+        {"1 1 1 2, the last entry", {Points("a", 120, 300), Points("b", 120, 300), Points("u-1", 120, 300), Points("d", 250, 0)}, true},
+    };
+    for (const auto& c : cases) {
+        Play({FinalResult(c.scores)});
+        ASSERT_TRUE(over.sceneObject().activeSelf()) << c.what;
+        bool shown = false;
+        for (size_t k = 0; k < c.scores.size(); ++k) {
+            const auto& row = over.singleRows[k];
+            if (row.badge->enabled() && row.badge->sprite == over.secondPlaceBadge) shown = true;
+            if (row.chipsPicture->enabled() && row.chipsPicture->sprite == over.kqCoinsImage) shown = true;
+        }
+        EXPECT_EQ(shown, c.secondShown) << c.what;
+    }
+}
+
+// LEVEL_UP at the table: the dialog shows the gift and counts the level up,
+// and its bar is the players' experience bar with its own fill; the user's
+// record keeps the experience the server sent.
+TEST_F(TablePlayTest, LevelUpAtTheTablePlaysTheExperienceBarAndKeepsTheUsersExperience) {
+    Play(SitDown());
+    Tap("SitButton_North");
+    Play(Seated());
+    Records::LevelUpResponse up;
+    up.id = kMe;
+    up.level = 5;
+    up.experience = 1200;
+    up.nextLevelExp = 3000;
+    up.award = {2500, "0"};
+    ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::LEVEL_UP, Records::WriteRecord(up))));
+    auto& dialog = *Game::TableDialogs::instance()->levelUp;
+    ASSERT_TRUE(RunUntil([&] { return dialog.sceneObject().activeSelf(); }));
+    auto& bar = *dialog.playerProgressBarRef->xpBar;
+    EXPECT_EQ(dialog.chipGiftText->text, "2500 Çip");
+    EXPECT_EQ(dialog.levelText->text, "4");
+    EXPECT_FLOAT_EQ(bar.value(), 0.75f);
+    Seconds(0.7f);
+    EXPECT_GT(bar.value(), 0.8f);
+    EXPECT_EQ(dialog.levelText->text, "5") << "the animation's count";
+    Seconds(1.f);
+    EXPECT_LT(bar.value(), 0.4f) << "the second fill, from 0";
+    Seconds(1.f);
+    EXPECT_NEAR(bar.value(), 0.4f, 1e-3);
+    const auto& me = *Variables::Get().user;
+    EXPECT_EQ(me.level, 5);
+    EXPECT_EQ(me.experience, 1200) << "not the next level's threshold";
+    EXPECT_EQ(me.oldExperience, 1200);
+    EXPECT_EQ(me.nextLevelExp, 3000);
+}
+
+// A server that sends extreme values: a 20,000-character name and a balance
+// of -10^15 stay inside the seat panel, the user's chips and the game-over
+// rows (names cut with an ellipsis, amounts drawn smaller).
+void ExpectInsideItsBox(engine::Label& l, const std::string& what) {
+    const auto box = l.rectTransform().rect();
+    const auto& shown = l.Layout();
+    EXPECT_LE(shown.width, box.width + 0.5f) << what;
+    EXPECT_LE(shown.height, box.height + 0.5f) << what;
+    for (const auto& run : shown.runs) {
+        EXPECT_GE(run.x, box.xMin() - 0.5f) << what;
+        EXPECT_LE(run.x + run.width, box.xMax() + 0.5f) << what << " run '" << run.text << "' x " << run.x << " w " << run.width << " lw " << shown.lineWidths[0] << " W " << shown.width << " box " << box.x << "," << box.width << " scale " << shown.scale;
+    }
+}
+
+TEST_F(TablePlayTest, ExtremeNamesAndAmountsFromTheServerStayInsideTheirBoxes) {
+    std::string huge;
+    while (huge.size() < 20000) huge += "Çılgın Mehmet ";
+    huge.resize(20000);
+    constexpr int64_t kDebt = -1'000'000'000'000'000LL;
+    auto users = Users({"a:" + huge, "b:Bora", kMe + ":Ben", "d:Deniz"});
+    users.players[0].money = kDebt;
+    Play(SitDown());
+    Tap("SitButton_North");
+    Play({SitTable(true), Msg(Commands::TABLE_USERS, users), StartGame(kHand, "B5", 48)});
+    Records::MoneyResponse money;
+    money.money = kDebt;
+    Play({Msg(Commands::UPDATE_MONEY, money)});
+
+    // Seat 2 (north) shows side 0 to the user at side 2.
+    auto* north = gm_->GetPlayers()[2];
+    ASSERT_EQ(north->side, 0);
+    auto& name = *north->name;
+    EXPECT_EQ(name.text.size(), huge.size()) << "the seat holds the whole name";
+    EXPECT_TRUE(name.IsTruncated());
+    EXPECT_TRUE(name.ShownText().ends_with("\xE2\x80\xA6")) << name.ShownText();
+    EXPECT_LT(name.ShownText().size(), 40u);
+    ExpectInsideItsBox(name, "the seat's name");
+    auto& chips = *north->moneyText;
+    EXPECT_EQ(chips.ShownText(), Utils::FormatMoney(kDebt)) << "an amount is drawn smaller, never cut";
+    EXPECT_LT(chips.ShownFontSize(), chips.fontSize);
+    ExpectInsideItsBox(chips, "the seat's chips");
+    auto& mine = *gm_->moneyText;
+    EXPECT_EQ(mine.text, Utils::FormatMoney(kDebt));
+    EXPECT_FALSE(mine.IsTruncated());
+    ExpectInsideItsBox(mine, "the user's chips");
+    ShotInLanguage(ShotFolder(), "table_extreme_values");
+
+    Play({FinalResult({Points("a", -2'000'000'000, kDebt), Points("b", 250, 0), Points(kMe, 300, 0), Points("d", 400, 0)})});
+    auto& over = *Game::TableDialogs::instance()->gameOver;
+    ASSERT_TRUE(over.sceneObject().activeSelf());
+    auto& rowName = *over.playerNames[0];
+    EXPECT_TRUE(rowName.IsTruncated());
+    ExpectInsideItsBox(rowName, "the game-over row's name");
+    for (auto* l : {over.singleRows[0].points.Get(), over.singleRows[0].chips.Get()}) {
+        EXPECT_FALSE(l->IsTruncated()) << l->text;
+        ExpectInsideItsBox(*l, "the game-over row's " + l->sceneObject().name());
+    }
+    ShotInLanguage(ShotFolder(), "game_over_extreme_values");
+}
+
+// The game-over rows show the players' pictures a moment (0.3 s) after the
+// dialog is shown, not in the frame it opens.
+TEST_F(TablePlayTest, TheGameOverRowsLoadTheirPicturesAMomentAfterTheDialogShows) {
+    auto users = Users({"a:Ayşe", "b:Bora", kMe + ":Ben", "d:Deniz"});
+    const std::string picture = rest_.BaseUrl() + "/pictures/ayse.png";
+    users.players[0].picURL = picture;
+    Play(SitDown());
+    Tap("SitButton_North");
+    Play({SitTable(true), Msg(Commands::TABLE_USERS, users), StartGame(kHand, "B5", 48)});
+    auto& over = *Game::TableDialogs::instance()->gameOver;
+    auto shownAddress = [&] {
+        auto* loader = over.imageLoaders[0].Get();
+        auto* image = loader ? loader->playerImage.Get() : nullptr;
+        auto* shown = image ? image->GetComponent<ProfileImage>() : nullptr;
+        return shown ? shown->imageURL : std::string();
+    };
+    const auto result = FinalResult({Points("a", 100, 500), Points("b", 250, 0), Points(kMe, 300, 0), Points("d", 400, 0)});
+    ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(result.cmd, result.body)));
+    ++delivered_;
+    ASSERT_TRUE(RunUntil([&] { return probe_->count == delivered_; }));
+    ASSERT_TRUE(over.sceneObject().activeSelf());
+    EXPECT_EQ(shownAddress(), "") << "not in the frame the dialog opens";
+    Seconds(0.2f);
+    EXPECT_EQ(shownAddress(), "") << "nor 0.2 s later";
+    Seconds(0.15f);
+    EXPECT_EQ(shownAddress(), picture);
 }
 
 }  // namespace

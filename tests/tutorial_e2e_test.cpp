@@ -17,19 +17,25 @@
 #include "core/app/localization_manager.hpp"
 #include "core/app/player_preferences.hpp"
 #include "core/net/socket_controller.hpp"
-#include "core/services/store_services.hpp"
 #include "core/session/game_state.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
+#include "core/ui/toasts/notify_message.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/input/input_system.hpp"
+#include "engine/log/log.hpp"
 #include "engine/io/settings_store.hpp"
 #include "engine/scene/state_machine.hpp"
 #include "engine/sdl/sdl_app.hpp"
 #include "engine/time/clock.hpp"
+#include "platform/platform.hpp"
 #include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/game_controller.hpp"
 #include "table/rack/hand.hpp"
+#include "table/dialogs/table_dialogs.hpp"
+#include "table/dialogs/table_info_dialogs.hpp"
+#include "table/seats/count_down_timer.hpp"
 #include "table/seats/player.hpp"
 #include "table/tiles/tile_object.hpp"
 #include "tutorial/server/local_game_server.hpp"
@@ -41,17 +47,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Records the tutorial's analytics events.
-struct RecordingAnalytics final : Analytics::AnalyticsDataSender {
-    std::vector<int> steps;
-    std::vector<std::string> skips;
-    int starts = 0, completes = 0;
-    void TutorialStart() override { ++starts; }
-    void TutorialStep(int step) override { steps.push_back(step); }
-    void TutorialSkip(const std::string& id) override { skips.push_back(id); }
-    void TutorialComplete() override { ++completes; }
-};
+using nlohmann::json;
 
 fs::path BuildFolder() { return fs::path(OKEY_TARGET_TABLE).parent_path(); }
 
@@ -60,9 +56,9 @@ protected:
     void SetUp() override {
         frameSeconds_ = 0.016f;
         ClientTestT::SetUp();
+        // The installed reporter writes here (the platform's analytics sink).
+        platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
         ASSERT_NO_FATAL_FAILURE(InitializeClient());
-        analytics_ = std::make_shared<RecordingAnalytics>();
-        Analytics::AnalyticsDataSender::SetInstance(analytics_);
         CreateWorld();
         world_->LoadScene(0);
         Frames(2);
@@ -78,8 +74,28 @@ protected:
     }
     void TearDown() override {
         ClientTestT::TearDown();
-        Analytics::AnalyticsDataSender::SetInstance(nullptr);
         Tutorial::LocalGameServer::ResetInstance();
+        // Every call of the run reached a feature that is built.
+        for (const auto& line : log_.Lines())
+            EXPECT_EQ(line.find("not built in this client"), std::string::npos) << line;
+    }
+
+    // The analytics SDK's events at the sink, by name, in order.
+    std::vector<json> Events(std::string_view name) const {
+        std::vector<json> out;
+        for (auto& line : platform::EventLogFile::ReadAll(dir_ / "analytics.jsonl"))
+            if (line.value("sdk", "") == "analytics" && line.value("event", "") == name) out.push_back(std::move(line));
+        return out;
+    }
+    std::vector<int> StepEvents() const {
+        std::vector<int> out;
+        for (const auto& e : Events("tutorial_step")) out.push_back(e["params"].value("step_index", -1));
+        return out;
+    }
+    std::vector<std::string> SkipEvents() const {
+        std::vector<std::string> out;
+        for (const auto& e : Events("tutorial_skip")) out.push_back(e["params"].value("tutorial_id", ""));
+        return out;
     }
 
     void Seconds(double s) { Frames(static_cast<int>(s / 0.016) + 1); }
@@ -90,9 +106,23 @@ protected:
         for (double t = 0; t < limit; t += 0.016) {
             if (Step() == step) return true;
             Frames(1);
+            NotePickups();
         }
         return Step() == step;
     }
+    // The draws the deck tiles have shown so far ("EAST_PICKUP", ...).
+    std::set<std::string> pickupsSeen_;
+    void NotePickups() {
+        for (auto& d : controller_->dummyTiles)
+            if (auto* a = d ? d->GetComponent<engine::Animator>() : nullptr)
+                if (a->currentState().ends_with("_PICKUP")) pickupsSeen_.insert(a->currentState());
+    }
+    std::string LabelText(const engine::Handle<engine::Label>& l) const { return l ? l->text : "<none>"; }
+    std::string LabelText(Game::TableLabel which) const {
+        auto* l = controller_->Text(which);
+        return l ? l->text : "<none>";
+    }
+    bool Shown(const engine::Handle<engine::SceneObject>& o) const { return o && o->activeInHierarchy(); }
     std::string LanguageName() const { return GetParam() == 1 ? "tr" : GetParam() == 2 ? "en" : "de"; }
     void Shot(int step) {
         const fs::path folder = BuildFolder() / "tutorial_steps" / LanguageName();
@@ -164,22 +194,72 @@ protected:
         return false;
     }
 
-    std::shared_ptr<RecordingAnalytics> analytics_;
+    // The seat views, south 0 (the player), east 1, north 2, west 3.
+    Game::Player& Seat(int seat) const { return *controller_->GetPlayers()[static_cast<size_t>(seat)]; }
+    bool TimerRuns(int seat) const {
+        auto* t = Seat(seat).timer.Get();
+        return t && t->GetAnimState() == Game::CountDownTimerForTurn::State::PLAYING;
+    }
+    std::string PerTotal(int seat) const {
+        auto* l = Seat(seat).perTotalText.Get();
+        return l ? l->text : "<none>";
+    }
+    std::string Toast() const {
+        auto* t = NotifyMessage::Get();
+        auto* l = t ? t->msgText.Get() : nullptr;
+        return l ? l->text : "";
+    }
+    static std::string Localized(const char* key) { return LocalizationManager::Lookup(key).value_or(key); }
+    // Every seat shows the built-in avatar of its player's badge number.
+    void ExpectSeatAvatars() {
+        for (int seat = 0; seat < 4; ++seat) {
+            const auto& data = Seat(seat).playerData;
+            ASSERT_TRUE(data.has_value()) << seat;
+            ASSERT_GE(data->badgeID, 1) << seat;
+            ASSERT_LE(data->badgeID, static_cast<int>(controller_->profileSprites.size())) << seat;
+            EXPECT_EQ(Seat(seat).profileImage->sprite, controller_->profileSprites[static_cast<size_t>(data->badgeID - 1)])
+                << data->name;
+        }
+    }
+
+    engine::log::Capture log_;
     Tutorial::TutorialManager* manager_ = nullptr;
     Tutorial::GameManagerTutorial* controller_ = nullptr;
     Game::Hand* hand_ = nullptr;
 };
 
 TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin) {
-    EXPECT_EQ(analytics_->starts, 1);
+    EXPECT_EQ(Events("first_interaction").size(), 1u);
+    EXPECT_EQ(Events("tutorial_start").size(), 1u);
     ASSERT_EQ(Step(), 1);
     Seconds(1.2);  // the first screen's controls are bound after 0.5 s; the fade ends at 1 s
+    // The seats hold the local server's players, each with its picture; the
+    // room is the tutorial; the seated player has the rack's controls.
+    ExpectSeatAvatars();
+    EXPECT_EQ(LabelText(controller_->roomName), "EĞİTİM");
+    // The player owns the table: the owner's mark is on the player's seat only.
+    for (int seat = 0; seat < 4; ++seat)
+        EXPECT_EQ(Seat(seat).privateBadge->sceneObject().activeSelf(), seat == 0) << seat;
+    for (auto* group : {&controller_->sortButtonsParent, &controller_->handOutButtonsParent, &controller_->counterParent})
+        EXPECT_TRUE(Shown(*group));
+    EXPECT_TRUE(controller_->rackBackground && controller_->rackBackground->enabled());
+    EXPECT_EQ(LabelText(controller_->doubleLimitText), "5");
     Shot(1);
     // Step 1: Continue starts the hand; a second tap finds the screen gone.
     Tap("ContinueButton");
     EXPECT_EQ(world_->Find("Step1"), nullptr);
     ASSERT_TRUE(WaitForStep(2, 4));
     EXPECT_EQ(hand_->TilesInHand().size(), 21u);
+    // The local server's deal is counted.
+    EXPECT_EQ(Events("start_game").size(), 1u);
+    // The table mode: a single table of one hand for 1.000 chips.
+    auto* dialogs = Game::TableDialogs::instance();
+    ASSERT_NE(dialogs, nullptr);
+    ASSERT_NE(dialogs->startGameInfo.Get(), nullptr);
+    EXPECT_EQ(dialogs->startGameInfo->betInfoText->text, "1.000");
+    EXPECT_EQ(dialogs->startGameInfo->esliInfoText->text, Localized("single"));
+    EXPECT_EQ(dialogs->startGameInfo->roundCountInfo->text.find('1'), 0u) << dialogs->startGameInfo->roundCountInfo->text;
+    EXPECT_EQ(controller_->pairedInfo->text, Localized("single"));
     Seconds(1.1);
     Shot(2);
     Tap("ContinueButton");
@@ -189,6 +269,13 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     ASSERT_NE(yellow5, nullptr);
     EXPECT_EQ(yellow5->tile->type, TileType::YELLOW);
     EXPECT_EQ(yellow5->tile->number, 5);
+    // The player's turn came with its toast, and the player's timer runs.
+    EXPECT_EQ(Toast(), Localized("notification_sirasanagecti"));
+    EXPECT_TRUE(TimerRuns(0));
+    EXPECT_FALSE(TimerRuns(3)) << "west's throw stopped its timer";
+    // The middle table grew for the player's turn: the opening buttons show.
+    EXPECT_TRUE(controller_->handOutTableExpanded);
+    EXPECT_TRUE(Shown(controller_->openPerButtonsParent));
     Seconds(1.1);
     Shot(3);
 
@@ -231,6 +318,8 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     Tap("SendSerialPersButton");
     ASSERT_TRUE(WaitForStep(7, 3));
     EXPECT_EQ(MeldsOn(0), 4);
+    // A first opening at this raisable table shows the seat's total.
+    EXPECT_EQ(PerTotal(0), "103");
     Seconds(1.1);
     Shot(7);
 
@@ -250,12 +339,25 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     DragTile(*blue1, "southPlayerTilePlaceArea");
     Seconds(0.3);
     EXPECT_EQ(manager_->stateMachine->CurrentState(), nullptr);
+    // The throw ends the turn: the middle table shrinks back.
+    EXPECT_FALSE(controller_->handOutTableExpanded);
+    EXPECT_FALSE(Shown(controller_->openPerButtonsParent));
     ASSERT_TRUE(WaitForStep(8, 6));
     Seconds(1.1);
+    // North plays late at step 8: its timer runs, the others' do not.
+    EXPECT_TRUE(TimerRuns(2));
+    for (int seat : {0, 1, 3}) EXPECT_FALSE(TimerRuns(seat)) << seat;
     Shot(8);
     // Step 8: the robots play; north opens pairs and throws.
     ASSERT_TRUE(WaitForStep(9, 40));
     EXPECT_GT(MeldsOn(2, true), 0);
+    EXPECT_FALSE(TimerRuns(2));
+    // North opened six pairs: the pairs limit is now 7; its total shows.
+    EXPECT_EQ(LabelText(controller_->doubleLimitText), "7");
+    EXPECT_NE(PerTotal(2), "");
+    // East and north drew from the deck, and their deck tiles showed it.
+    EXPECT_TRUE(pickupsSeen_.count("EAST_PICKUP"));
+    EXPECT_TRUE(pickupsSeen_.count("NORTH_PICKUP"));
     auto server = Tutorial::LocalGameServer::Current();
     ASSERT_TRUE(server);
     EXPECT_FALSE(server->timer.Enabled());
@@ -263,6 +365,8 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     Shot(9);
     Tap("ContinueButton");
     ASSERT_TRUE(WaitForStep(10, 10));
+    EXPECT_TRUE(pickupsSeen_.count("WEST_PICKUP"));
+    EXPECT_FALSE(pickupsSeen_.count("SOUTH_PICKUP")) << "the player's own draws are the rack's";
     Seconds(1.1);
     Shot(10);
 
@@ -313,16 +417,46 @@ TEST_P(TutorialPlayTest, TheWholeTutorialPlaysToTheGameOverDialogAndOnToTheLogin
     for (int i = 0; i < 600 && !dialog->IsShown(); ++i) Frames(1);
     ASSERT_TRUE(dialog->IsShown());
     EXPECT_TRUE(dialog->isPlayerFirstPlace);
+    // Each row shows its player's built-in avatar.
+    for (size_t i = 0; i < 4; ++i) {
+        auto* loader = dialog->imageLoaders[i].Get();
+        ASSERT_NE(loader, nullptr);
+        ASSERT_GE(loader->spriteId, 1) << i;
+    }
     Seconds(1.1);
+    for (size_t i = 0; i < 4; ++i) {
+        auto* loader = dialog->imageLoaders[i].Get();
+        EXPECT_EQ(loader->playerImage->sprite, controller_->profileSprites[static_cast<size_t>(loader->spriteId - 1)]) << i;
+    }
     Shot(17);
+    // The hand's end puts the counters back: runs "101", pairs "5", both 0.
+    EXPECT_EQ(LabelText(Game::TableLabel::serialLimitText), "101");
+    EXPECT_EQ(LabelText(controller_->doubleLimitText), "5");
+    EXPECT_EQ(LabelText(Game::TableLabel::serialScore), "0");
+    EXPECT_EQ(LabelText(Game::TableLabel::doubleCount), "0");
+    // 3 s after the hand's end the seats are cleared: no timer, no totals.
+    Seconds(2.5);
+    for (int seat = 0; seat < 4; ++seat) {
+        EXPECT_FALSE(TimerRuns(seat)) << seat;
+        EXPECT_EQ(PerTotal(seat), "") << seat;
+        EXPECT_EQ(Seat(seat).penalty, 0) << seat;
+    }
+    // ... and the boards are emptied, hidden and of no kind.
+    for (auto* a : controller_->GetHandOutAreas()) EXPECT_FALSE(a->sceneObject().activeSelf()) << a->side;
+    for (auto* a : controller_->GetDoubleHandOutAreas()) EXPECT_FALSE(a->sceneObject().activeSelf()) << a->Side;
+    for (auto& marker : controller_->areaTypes) {
+        ASSERT_TRUE(marker);
+        EXPECT_EQ(marker->type, Game::AreaType::NONE);
+    }
+    EXPECT_EQ(MeldsOn(2, true), 0);
     std::vector<int> expected;
     for (int s = 1; s <= 16; ++s) expected.push_back(s);
-    EXPECT_EQ(analytics_->steps, expected);
+    EXPECT_EQ(StepEvents(), expected);
 
     // Continue: the tutorial is complete, the login scene follows.
     Tap("GameOverContinueButton");
     Seconds(1);
-    EXPECT_EQ(analytics_->completes, 1);
+    EXPECT_EQ(Events("tutorial_complete").size(), 1u);
     EXPECT_EQ(PlayerPreferences::Get().GetTutorial(), 1);
     EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
 }
@@ -337,7 +471,7 @@ TEST_P(TutorialSkipTest, SkippingAtStepFiveLeadsToTheLoginScene) {
     EXPECT_EQ(PlayerPreferences::Get().GetTutorial(), 0);
     Tap("SkipTutorialButton");
     Seconds(1);
-    EXPECT_EQ(analytics_->skips, (std::vector<std::string>{"STEP_5"}));
+    EXPECT_EQ(SkipEvents(), (std::vector<std::string>{"STEP_5"}));
     EXPECT_EQ(PlayerPreferences::Get().GetTutorial(), 1);
     EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
     EXPECT_EQ(Tutorial::TutorialManager::instance(), nullptr);
@@ -359,6 +493,20 @@ TEST_P(TutorialSkipTest, ARobotsDrawIsNeverThePlayersOwn) {
     EXPECT_FALSE(controller_->GetPickedUpTileFromDeck());
 }
 
+// A second tutorial table controller in the scene removes itself and
+// leaves the hand alone: the robots go on playing.
+TEST_P(TutorialSkipTest, ASecondControllerGoesAndTheRobotsPlayOn) {
+    ASSERT_TRUE(PlayToStepFive());
+    auto server = Tutorial::LocalGameServer::Current();
+    ASSERT_TRUE(server);
+    world_->CreateObject("GameManagerTutorial").AddComponent<Tutorial::GameManagerTutorial>();
+    Frames(3);
+    EXPECT_EQ(Tutorial::GameManagerTutorial::instance(), controller_);
+    EXPECT_EQ(world_->FindObjectsOfType<Tutorial::GameManagerTutorial>().size(), 1u);
+    EXPECT_EQ(Tutorial::LocalGameServer::Current(), server);
+    EXPECT_FALSE(server->appPaused);
+}
+
 // Emptying the robots' seats with a table users record that names no
 // penalties reads none past the list's end.
 TEST_P(TutorialSkipTest, RemovingTheRobotsWithoutPenaltiesKeepsThePlayer) {
@@ -374,7 +522,8 @@ TEST_P(TutorialSkipTest, RemovingTheRobotsWithoutPenaltiesKeepsThePlayer) {
     ASSERT_EQ(seats.size(), 4u);
     ASSERT_TRUE(seats[0]->playerData.has_value());
     EXPECT_EQ(seats[0]->playerData->id, Tutorial::LocalGameServer::kPlayerId);
-    for (size_t i = 1; i < 4; ++i) EXPECT_FALSE(seats[i]->playerData.has_value()) << i;
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_TRUE(!seats[i]->playerData || seats[i]->playerData->id.empty()) << "a robot still sits at " << i;
     EXPECT_EQ(controller_->tableUsers->punishments, (std::vector<int32_t>{0, 0, 0, 0}));
 }
 
@@ -391,7 +540,7 @@ TEST_P(TutorialSkipTest, TheLeaveDialogsLeaveButtonLeaves) {
     ASSERT_NE(leave, nullptr);
     engine::InputInjector(*world_).Tap(CentreOf(*leave));
     Seconds(1);
-    EXPECT_EQ(analytics_->skips, (std::vector<std::string>{"STEP_5"}));
+    EXPECT_EQ(SkipEvents(), (std::vector<std::string>{"STEP_5"}));
     EXPECT_EQ(world_->activeScene().name, "_SCENE_LOGIN");
 }
 

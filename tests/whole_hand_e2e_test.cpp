@@ -46,7 +46,10 @@ protected:
         session_ = std::make_unique<wh::Session>(std::move(script), okeytest::FreshTestFolder());
         ASSERT_TRUE(session_->Start()) << session_->error();
     }
-    void TearDown() override { session_.reset(); }
+    void TearDown() override {
+        for (const auto& line : notBuilt_.Lines()) ADD_FAILURE() << "the client reached a default: " << line;
+        session_.reset();
+    }
 
     wh::Session& S() { return *session_; }
     Game::TableDialogs& Dialogs() {
@@ -75,6 +78,8 @@ protected:
     }
 
     engine::log::Capture log_;
+    // Outlives the session: its sink goes once the client's threads are gone.
+    okeytest::NotBuiltWatch notBuilt_;
     std::unique_ptr<wh::Session> session_;
 };
 

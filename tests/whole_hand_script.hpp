@@ -14,11 +14,11 @@
 //   the okey off east's run by swapping in the real tile; west finishes and
 //   GAME_OVER (more hands to come) shows the end-of-round table with the
 //   next hand's count-down;
-//   hand 2: the deal, the user asks for the score board (GET_SCOREBOARD),
-//   throws, east throws, north finishes; GAME_OVER ends the table with the
-//   ranking and chips, the next game's count-down runs on the game-over
-//   dialog, and the user leaves the table through its leave button, back
-//   to the rooms (which enter the room again) and then to the main menu.
+//   hand 2: the deal, the user asks for the score board (GET_SCOREBOARD)
+//   before the turn comes, throws, east throws, north finishes; GAME_OVER
+//   ends the table with the ranking and chips, the next game's count-down
+//   runs on the game-over dialog, and the user leaves the table through
+//   its leave button, back to the rooms (which enter the room again) and then to the main menu.
 //
 // A Server step is a frame the server sends (command and record body); a
 // Client step is the frame the client must send at that point (command and
@@ -432,11 +432,13 @@ inline std::vector<Step> Script(int hands = kHands) {
         deal.gameNumber = hand;
         deal.openedTotals = {0, 0, 0, 0};
         s.push_back(Server(Commands::START_GAME, deal));
-        s.push_back(Server(Commands::COUNT_DOWN_FOR_TURN, Turn(0)));
+        // The score board stands aside while the middle table is grown on
+        // the user's turn: the user looks at it before the turn comes.
         if (hand == 2) {
             s.push_back(Client(Commands::GET_SCOREBOARD, Action::kScoreBoard));
             s.push_back(Server(Commands::GET_SCOREBOARD, first));
         }
+        s.push_back(Server(Commands::COUNT_DOWN_FOR_TURN, Turn(0)));
         Records::ThrowCardSender red13;
         red13.card = T(TileType::RED, 13);
         s.push_back(Client(Commands::THROW_CARD, red13, hand == 2 ? Action::kThrowRed13 : Action::kThrowRed13Only));

@@ -233,14 +233,14 @@ TEST_F(WholeHandDialogs, LevelUpAtTheTableShowsItsDialog) {
     Records::LevelUpResponse up;
     up.level = 4;
     up.experience = 10;
-    up.nextLevelExp = 0;  // unknown: the bar stays empty
+    up.nextLevelExp = 0;  // unknown: the bar still plays its fill
     up.award = {1, "1"};
     ASSERT_TRUE(Game::TableServices::instance().ShowLevelUpDialog(up));
     auto& dialog = *dialogs_->levelUp;
     EXPECT_TRUE(dialog.sceneObject().activeSelf());
     EXPECT_EQ(dialog.VIPGiftText->text, "1 VIP");
     EXPECT_EQ(dialog.levelText->text, "3");
-    EXPECT_FLOAT_EQ(dialog.playerProgressBarRef->value(), 0.f);
+    EXPECT_FLOAT_EQ(dialog.playerProgressBarRef->xpBar->value(), 0.75f) << "the bar's own level-up fill";
     Play(Commands::START_GAME);
     EXPECT_FALSE(dialog.sceneObject().activeSelf()) << "the deal closes it";
 }

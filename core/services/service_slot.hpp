@@ -18,6 +18,9 @@ namespace Services {
 // Writes, once per feature (its folder name) and operation, that a call
 // reached a feature that is not built in this client, so it did nothing.
 void NotBuilt(std::string_view feature, std::string_view operation);
+// Forgets which of those lines were written, so each is written again (a
+// new client run in the same process, as the end-to-end tests make).
+void ForgetNotBuiltReports();
 
 template <class T>
 class ServiceSlot {

@@ -37,7 +37,7 @@ public:
     std::string DeviceUniqueIdentifier() override { return kDevice; }
     platform::SystemLanguage Language() const override { return platform::SystemLanguage::Turkish; }
     std::string AppVersion() const override { return "1.0"; }
-    void OpenStorePage(std::string_view) override {}
+    bool OpenStorePage(std::string_view) override { return true; }
 };
 
 class Http final : public engine::HttpClient {

@@ -125,12 +125,15 @@ void LoginController::LogInAsGuest() {
     Analytics::AnalyticsDataSender::instance().LoginTypeLogger(0);
 }
 
+bool LoginController::CheckFacebookLoginAvailable() {
+    if (platform::Platform::Facebook().IsAvailable()) return true;
+    SessionUi::ShowOkDialog(SessionUi::Text("login_facebookNotAvailable", kFacebookNotAvailable), "TAMAM");
+    return false;
+}
+
 void LoginController::LoginAsFacebookUser() {
+    if (!CheckFacebookLoginAvailable()) return;
     auto& fb = platform::Platform::Facebook();
-    if (!fb.IsAvailable()) {
-        SessionUi::ShowOkDialog(SessionUi::Text("login_facebookNotAvailable", kFacebookNotAvailable), "TAMAM");
-        return;
-    }
     if (auto* loader = Loader()) loader->StartLoadingAnimation();
     if (fb.CurrentAccessToken() && fb.IsLoggedIn()) {
         StartConnectionData(Utils::LOGIN_FACEBOOK);

@@ -52,6 +52,11 @@ public:
 
     engine::Handle<Game::GameState> gameState;
 
+    // Whether Facebook login exists on this device; when it does not, the
+    // dialog that says so is shown. Every Facebook login button (this
+    // screen's, the chat drawer's, the own profile's) asks this first.
+    static bool CheckFacebookLoginAvailable();
+
     // Texts of the dialogs shown when a login kind does not exist here.
     static constexpr const char* kFacebookNotAvailable =
         "Facebook ile giriş bu cihazda kullanılamıyor. Misafir olarak giriş yapabilirsin.";

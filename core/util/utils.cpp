@@ -8,10 +8,13 @@
 #include <spdlog/spdlog.h>
 
 #include "core/app/constants.hpp"
+#include "core/app/localization_manager.hpp"
 #include "core/app/player_preferences.hpp"
 #include "core/app/variables.hpp"
 #include "core/app/rest_records.hpp"
 #include "core/net/socket_controller.hpp"
+#include "core/ui/dialogs/dialog_controller.hpp"
+#include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "platform/platform.hpp"
 #include "core/services/store_services.hpp"
 
@@ -144,14 +147,37 @@ std::string Utils::AppStoreLink() {
             return "market://details?id=" + DataHolders::Constants::APP_ID_ANDROID();
         case platform::RuntimePlatform::IPhonePlayer:
             return "itms-apps://itunes.apple.com/app/id" + DataHolders::Constants::APP_ID_IOS();
-        default: return "";
+        default:
+            // No store app here: the game's page in the Android store, on the web.
+            return "https://play.google.com/store/apps/details?id=" + DataHolders::Constants::APP_ID_ANDROID();
     }
 }
 
-void Utils::GotoAppStore() {
-    const std::string link = AppStoreLink();
-    if (link.empty()) return;  // no phone store on this platform
-    platform::Platform::Device().OpenStorePage(link);
+bool Utils::GotoAppStore() {
+    if (platform::Platform::Device().OpenStorePage(AppStoreLink())) return true;
+    ShowPageCannotBeOpened();
+    return false;
+}
+
+bool Utils::OpenUrl(std::string_view url) {
+    if (platform::WebAddress::IsWeb(url) && platform::Platform::Device().OpenUrl(url)) return true;
+    ShowPageCannotBeOpened();
+    return false;
+}
+
+void Utils::ShowPageCannotBeOpened() {
+    spdlog::info("a web page could not be opened on this device");
+    auto* controller = DialogController::OfDialogCanvas();
+    auto* dialog = controller ? controller->GetYesNoDialog() : nullptr;
+    if (!dialog) {
+        spdlog::warn("no dialog to say that the page cannot be opened");
+        return;
+    }
+    dialog->SetType(YesNoDialog::DialogType::OK);
+    dialog->SetMessageString(LocalizationManager::Lookup("webview_unavailable").value_or("Bu sayfa bu cihazda açılamıyor."));
+    dialog->SetOkButtonString(LocalizationManager::Lookup("button_ok").value_or("TAMAM"));
+    dialog->onOk = nullptr;  // the button only closes it
+    dialog->Show();
 }
 
 // -------------------------------------------------- players at the table

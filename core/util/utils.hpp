@@ -63,10 +63,18 @@ public:
     // Screens call it when they start; it changes nothing.
     template <class CanvasScaler>
     static void MatchCanvasToResolution(CanvasScaler&) {}
-    // Opens the app's page in the phone's store; nothing on other platforms.
-    static void GotoAppStore();
-    // The store link for this platform, or "" when there is no store.
+    // Opens the app's page in the device's store (on the desktop its web
+    // page in the browser). Where nothing can be opened, an OK dialog says
+    // that the page cannot be opened here. Returns whether it opened.
+    static bool GotoAppStore();
+    // The store link for this platform: the phone store's own link, else the
+    // store's web page.
     static std::string AppStoreLink();
+    // Opens an http or https page in the device's browser; any other
+    // address, or a device that cannot, gets the same dialog.
+    static bool OpenUrl(std::string_view url);
+    // The OK dialog "the page cannot be opened on this device".
+    static void ShowPageCannotBeOpened();
 
     // ------------------------------------------- players at the active table
     // Works on any list of seat views whose items have `playerData` (pointer-

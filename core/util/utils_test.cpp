@@ -374,7 +374,7 @@ public:
     std::string DeviceUniqueIdentifier() override { return "dev-7"; }
     platform::SystemLanguage Language() const override { return platform::SystemLanguage::Other; }
     std::string AppVersion() const override { return "1.0"; }
-    void OpenStorePage(std::string_view) override {}
+    bool OpenStorePage(std::string_view) override { return true; }
 };
 
 class LoggedInFacebook final : public platform::FacebookSdk {

@@ -34,6 +34,77 @@ float Sample(const std::vector<AnimKey>& keys, float t) {
     }
     return keys.back().value;
 }
+
+float ReadProperty(const SceneObject& o, AnimProperty property) {
+    const Vec3 lp = o.localPosition();
+    const Vec3 s3 = o.localScale();
+    switch (property) {
+        case AnimProperty::LocalPositionX: return lp.x;
+        case AnimProperty::LocalPositionY: return lp.y;
+        case AnimProperty::AnchoredPositionX:
+        case AnimProperty::AnchoredPositionY:
+            if (const RectTransform* rt = RectTransform::Of(o)) {
+                const Vec2 a = rt->anchoredPosition();
+                return property == AnimProperty::AnchoredPositionX ? a.x : a.y;
+            }
+            return 0;
+        case AnimProperty::LocalScale:
+        case AnimProperty::LocalScaleX: return s3.x;
+        case AnimProperty::LocalScaleY: return s3.y;
+        case AnimProperty::RotationZ: return o.localEulerAngles().z;
+        case AnimProperty::Alpha:
+            if (const auto* g = o.GetComponent<CanvasGroup>()) return g->alpha;
+            if (const auto* gr = o.GetComponent<Graphic>()) return gr->color.a;
+            return 1;
+        case AnimProperty::Active: return o.activeSelf() ? 1.f : 0.f;
+    }
+    return 0;
+}
+
+void WriteProperty(SceneObject& o, const SceneObject& animatorObject, AnimProperty property, float v) {
+    const Vec3 lp = o.localPosition();
+    switch (property) {
+        case AnimProperty::LocalPositionX: o.SetLocalPosition({v, lp.y, lp.z}); break;
+        case AnimProperty::LocalPositionY: o.SetLocalPosition({lp.x, v, lp.z}); break;
+        case AnimProperty::AnchoredPositionX:
+        case AnimProperty::AnchoredPositionY:
+            if (RectTransform* rt = RectTransform::Of(o)) {
+                Vec2 a = rt->anchoredPosition();
+                (property == AnimProperty::AnchoredPositionX ? a.x : a.y) = v;
+                rt->SetAnchoredPosition(a);
+            }
+            break;
+        case AnimProperty::LocalScale: {
+            const Vec3 s3 = o.localScale();
+            o.SetLocalScale({v, v, s3.z});
+            break;
+        }
+        case AnimProperty::LocalScaleX: {
+            const Vec3 s3 = o.localScale();
+            o.SetLocalScale({v, s3.y, s3.z});
+            break;
+        }
+        case AnimProperty::LocalScaleY: {
+            const Vec3 s3 = o.localScale();
+            o.SetLocalScale({s3.x, v, s3.z});
+            break;
+        }
+        case AnimProperty::RotationZ: {
+            const Vec3 e = o.localEulerAngles();
+            o.SetLocalEulerAngles({e.x, e.y, v});
+            break;
+        }
+        case AnimProperty::Alpha:
+            if (auto* g = o.GetComponent<CanvasGroup>())
+                g->alpha = v;
+            else if (auto* gr = o.GetComponent<Graphic>())
+                gr->color.a = v;
+            break;
+        case AnimProperty::Active:
+            if (&o != &animatorObject && o.activeSelf() != (v >= 0.5f)) o.SetActive(v >= 0.5f);
+            break;
+    }
+}
 }  // namespace
 
 const AnimState* AnimatorController::Find(std::string_view state) const {
@@ -76,6 +147,7 @@ bool Animator::SetController(std::string_view name) {
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    RestoreDefaults(nullptr);
     controller_ = std::move(controller);
     bools_.clear();
     triggers_.clear();
@@ -91,6 +163,8 @@ void Animator::OnEnable() {
     triggers_.clear();
     if (controller_) Enter(controller_->Find(controller_->defaultState), 0);
 }
+
+void Animator::OnDisable() { RestoreDefaults(nullptr); }
 
 void Animator::SetTrigger(std::string_view name) {
     if (!IsTriggerSet(name)) triggers_.emplace_back(name);
@@ -125,6 +199,7 @@ void Animator::Play(std::string_view state, float normalizedTime) {
 float Animator::normalizedTime() const { return current_ ? time_ / current_->duration : 0; }
 
 void Animator::Enter(const AnimState* s, float normalizedTime) {
+    if (!kept_.empty()) RestoreDefaults(s);
     current_ = s;
     state_ = s ? s->name : std::string();
     time_ = s ? std::max(0.f, normalizedTime) * s->duration : 0;
@@ -170,54 +245,34 @@ void Animator::FireEvents(const AnimState& s, float from, float to, bool include
     }
 }
 
+SceneObject* Animator::TrackObject(const AnimTrack& t) {
+    return t.path.empty() ? &sceneObject() : sceneObject().Find(t.path);
+}
+
 void Animator::ApplyTracks(const AnimState& s, float seconds) {
+    const bool keep = controller_ && controller_->writeDefaults;
     for (const AnimTrack& t : s.tracks) {
-        SceneObject* o = t.path.empty() ? &sceneObject() : sceneObject().Find(t.path);
+        SceneObject* o = TrackObject(t);
         if (!o) continue;
-        const float v = Sample(t.keys, seconds);
-        Vec3 lp = o->localPosition();
-        switch (t.property) {
-            case AnimProperty::LocalPositionX: o->SetLocalPosition({v, lp.y, lp.z}); break;
-            case AnimProperty::LocalPositionY: o->SetLocalPosition({lp.x, v, lp.z}); break;
-            case AnimProperty::AnchoredPositionX:
-            case AnimProperty::AnchoredPositionY:
-                if (RectTransform* rt = RectTransform::Of(*o)) {
-                    Vec2 a = rt->anchoredPosition();
-                    (t.property == AnimProperty::AnchoredPositionX ? a.x : a.y) = v;
-                    rt->SetAnchoredPosition(a);
-                }
-                break;
-            case AnimProperty::LocalScale: {
-                const Vec3 s3 = o->localScale();
-                o->SetLocalScale({v, v, s3.z});
-                break;
-            }
-            case AnimProperty::LocalScaleX: {
-                const Vec3 s3 = o->localScale();
-                o->SetLocalScale({v, s3.y, s3.z});
-                break;
-            }
-            case AnimProperty::LocalScaleY: {
-                const Vec3 s3 = o->localScale();
-                o->SetLocalScale({s3.x, v, s3.z});
-                break;
-            }
-            case AnimProperty::RotationZ: {
-                const Vec3 e = o->localEulerAngles();
-                o->SetLocalEulerAngles({e.x, e.y, v});
-                break;
-            }
-            case AnimProperty::Alpha:
-                if (auto* g = o->GetComponent<CanvasGroup>())
-                    g->alpha = v;
-                else if (auto* gr = o->GetComponent<Graphic>())
-                    gr->color.a = v;
-                break;
-            case AnimProperty::Active:
-                if (o != &sceneObject() && o->activeSelf() != (v >= 0.5f)) o->SetActive(v >= 0.5f);
-                break;
-        }
+        if (keep && std::none_of(kept_.begin(), kept_.end(), [&](const KeptValue& k) {
+                return k.object.Get() == o && k.property == t.property;
+            }))
+            kept_.push_back({o->GetHandle(), t.property, ReadProperty(*o, t.property)});
+        WriteProperty(*o, sceneObject(), t.property, Sample(t.keys, seconds));
     }
+}
+
+void Animator::RestoreDefaults(const AnimState* s) {
+    std::erase_if(kept_, [&](const KeptValue& k) {
+        SceneObject* o = k.object.Get();
+        if (!o) return true;
+        if (s && std::any_of(s->tracks.begin(), s->tracks.end(), [&](const AnimTrack& t) {
+                return t.property == k.property && TrackObject(t) == o;
+            }))
+            return false;
+        WriteProperty(*o, sceneObject(), k.property, k.value);
+        return true;
+    });
 }
 
 bool Animator::TryTransitions() {

@@ -18,6 +18,13 @@
 // does not loop holds its last frame. Enabling an animator starts its
 // controller's default state again: an object shown anew plays from the
 // start, not from where it was hidden.
+//
+// A controller that writes defaults puts back what its tracks moved: the
+// first time a track writes a property (since the animator was enabled) the
+// property's value is kept; entering a state that does not animate that
+// property, and disabling the animator, write the kept value back. A short
+// animation on an object that is also moved by hand (a tile that slides off
+// and comes back) so leaves the object as it was, also when it is cut short.
 
 #include <memory>
 #include <string>
@@ -85,6 +92,7 @@ struct AnimatorController {
     std::vector<AnimState> states;
     std::vector<AnimTransition> transitions;
     std::vector<std::pair<std::string, bool>> bools;  // default values
+    bool writeDefaults = false;
 
     const AnimState* Find(std::string_view state) const;
 };
@@ -125,11 +133,23 @@ public:
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    // A property value kept for writing back (controllers that write defaults).
+    struct KeptValue {
+        Handle<SceneObject> object;
+        AnimProperty property;
+        float value;
+    };
+
     void Enter(const AnimState* s, float normalizedTime);
     void FireEvents(const AnimState& s, float fromNorm, float toNorm, bool includeStart);
     void ApplyTracks(const AnimState& s, float seconds);
+    SceneObject* TrackObject(const AnimTrack& t);
+    // Writes back every kept value the state `s` does not animate (all of
+    // them for none), and forgets them.
+    void RestoreDefaults(const AnimState* s);
     bool TryTransitions();
 
     std::shared_ptr<const AnimatorController> controller_;
@@ -139,6 +159,7 @@ private:
     bool freshState_ = false;
     std::unordered_map<std::string, bool> bools_;
     std::vector<std::string> triggers_;
+    std::vector<KeptValue> kept_;
 };
 
 class AnimatorService final : public Service {

@@ -161,5 +161,50 @@ TEST(GradientTest, BlendsBetweenKeys) {
     EXPECT_EQ(Gradient().Evaluate(0.3f), Color::White());
 }
 
+// A slide that writes defaults: whatever it moved goes back when the state
+// that moved it is left, and when the animator is switched off midway.
+TEST(AnimatorDefaultsTest, ALeftStateAndADisabledAnimatorPutBackWhatTheTracksMoved) {
+    World world{std::make_shared<ManualClock>()};
+    AnimatorController slide;
+    slide.name = "test_slide";
+    slide.defaultState = "Idle";
+    slide.writeDefaults = true;
+    AnimState idle{"Idle", 1, true, 1, {}, {}};
+    AnimState out{"Out", 1, false, 1, {}, {}};
+    out.tracks.push_back({"", AnimProperty::LocalPositionX, {{0, 0}, {1, 400}}});
+    out.tracks.push_back({"", AnimProperty::Alpha, {{0, 1}, {1, 0}}});
+    slide.states = {idle, out};
+    slide.transitions = {{"", "Out", {{AnimCondition::Mode::Trigger, "go"}}, false, 1}, {"Out", "Idle", {}, true, 1}};
+    animator_controllers::Register(slide);
+
+    SceneObject& tile = world.CreateObject("Tile");
+    auto& group = tile.AddComponent<CanvasGroup>();
+    tile.SetLocalPosition({30, 5, 0});  // placed by hand before the slide
+    auto& a = tile.AddComponent<Animator>();
+    ASSERT_TRUE(a.SetController("test_slide"));
+    auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) world.Step(0.125f);
+    };
+    a.SetTrigger("go");
+    step(5);  // half way out
+    EXPECT_EQ(a.currentState(), "Out");
+    EXPECT_GT(tile.localPosition().x, 100);
+    EXPECT_LT(group.alpha, 0.8f);
+    step(10);  // played out: back to Idle, which animates nothing
+    EXPECT_EQ(a.currentState(), "Idle");
+    EXPECT_FLOAT_EQ(tile.localPosition().x, 30);
+    EXPECT_FLOAT_EQ(tile.localPosition().y, 5);
+    EXPECT_FLOAT_EQ(group.alpha, 1);
+
+    // Moved by hand between two slides: the next slide keeps the new place.
+    tile.SetLocalPosition({-60, 5, 0});
+    a.SetTrigger("go");
+    step(4);
+    EXPECT_NE(tile.localPosition().x, -60);
+    a.SetEnabled(false);  // cut short
+    EXPECT_FLOAT_EQ(tile.localPosition().x, -60);
+    EXPECT_FLOAT_EQ(group.alpha, 1);
+}
+
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/input/input_system.hpp"
+#include "engine/io/browser.hpp"
 #include "engine/scene/display_settings.hpp"
 #include "engine/sdl/sdl_audio.hpp"
 #include "engine/sdl/sdl_renderer.hpp"
@@ -118,6 +119,17 @@ void InstallFontsAndImages() {
     const int flags = IMG_INIT_PNG | IMG_INIT_JPG;
     if ((IMG_Init(flags) & flags) != flags) spdlog::warn("picture decoding is limited: {}", IMG_GetError());
     SetImageDecoder(std::make_shared<SdlImageDecoder>());
+}
+
+void InstallBrowser() {
+    browser::SetOpener([](std::string_view url) {
+        const std::string text(url);
+        // SDL hands the address to the desktop's opener (xdg-open) as one
+        // argument of a new process, never through a shell.
+        if (SDL_OpenURL(text.c_str()) == 0) return true;
+        spdlog::warn("the desktop's browser could not be started: {}", SDL_GetError());
+        return false;
+    });
 }
 
 bool RenderToPixels(World& world, int width, int height, PixelBuffer& out) {

@@ -48,6 +48,10 @@ bool RenderToPixels(World& world, int width, int height, PixelBuffer& out);
 // that want real text metrics headless call it too.
 void InstallFontsAndImages();
 
+// Makes SDL_OpenURL (the desktop's own web browser) the process's browser
+// (engine/io/browser.hpp). Needs no window.
+void InstallBrowser();
+
 // The 16:9 area of a window of the given pixel size.
 struct Viewport {
     int x, y, w, h;

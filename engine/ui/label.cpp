@@ -69,9 +69,11 @@ Label::Key Label::MakeKey(float wrapWidth) const {
     return k;
 }
 
-TextLayout Label::Measure(float wrapWidth) const {
+TextLayout Label::Measure(float wrapWidth) const { return MeasureAt(wrapWidth, fontSize); }
+
+TextLayout Label::MeasureAt(float wrapWidth, float fontSizeToUse) const {
     const FontMetrics& fm = fonts::Metrics();
-    const float size = std::max(1.f, fontSize);
+    const float size = std::max(1.f, fontSizeToUse);
     const auto spans = ParseRichText(text, kBaseColor, size, bold, richText);
     auto width = [&](const Piece& p) {
         const RichSpan& s = spans[p.span];
@@ -90,6 +92,7 @@ TextLayout Label::Measure(float wrapWidth) const {
     };
     const bool wraps = wrapWidth > 0;
     constexpr float kSlack = 0.5f;
+    bool brokeWord = false;
 
     for (Token& t : Tokenize(spans)) {
         if (t.kind == TokenKind::Newline) {
@@ -124,6 +127,7 @@ TextLayout Label::Measure(float wrapWidth) const {
         pendingSpaces.clear();
         if (wraps && line->width + wordWidth > wrapWidth + kSlack) {
             // A word longer than the line: break it between characters.
+            brokeWord = true;
             for (const Piece& p : t.pieces) {
                 const RichSpan& s = spans[p.span];
                 size_t i = 0;
@@ -152,6 +156,7 @@ TextLayout Label::Measure(float wrapWidth) const {
     }
 
     TextLayout out;
+    out.brokeWord = brokeWord;
     float y = 0;
     const float baseLine = fm.LineHeight(size, bold) * lineSpacing;
     for (size_t li = 0; li < lines.size(); ++li) {
@@ -191,8 +196,11 @@ TextLayout Label::Measure(float wrapWidth) const {
             x += run.width;
             out.runs.push_back(std::move(run));
         }
-        const float visible = line.width;
+        // What is drawn: the runs as measured whole (a word broken between
+        // characters was measured piece by piece).
+        const float visible = x;
         out.lineWidths.push_back(visible);
+        out.lineHeights.push_back(lineHeight);
         out.width = std::max(out.width, visible);
         y -= lineHeight;
     }
@@ -203,10 +211,164 @@ TextLayout Label::Measure(float wrapWidth) const {
         out.height = 0;
         out.lineCount = 0;
         out.lineWidths.clear();
+        out.lineHeights.clear();
         out.runs.clear();
     }
     return out;
 }
+
+// ------------------------------------------------------------------ fitting
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // …
+constexpr float kFitSlack = 0.5f;
+
+bool FitsBox(const TextLayout& m, float w, float h) { return m.width <= w + kFitSlack && m.height <= h + kFitSlack; }
+
+void ScaleLayout(TextLayout& m, float k) {
+    for (TextRunLayout& r : m.runs) {
+        r.x *= k;
+        r.y *= k;
+        r.width *= k;
+        r.size *= k;
+        r.lineHeight *= k;
+        r.baseline *= k;
+    }
+    for (float& w : m.lineWidths) w *= k;
+    for (float& h : m.lineHeights) h *= k;
+    m.width *= k;
+    m.height *= k;
+    m.scale *= k;
+}
+
+void TrimTrailingSpaces(std::string& s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+}
+
+// The longest prefix of `text` (whole code points) at most `room` wide.
+std::string PrefixWithin(const std::string& text, float room, float size, bool bold, const FontMetrics& fm) {
+    std::vector<size_t> ends;  // byte end of each code point
+    for (size_t i = 0; i < text.size(); i += utf8::SequenceLength(text, i)) ends.push_back(i + utf8::SequenceLength(text, i));
+    size_t lo = 0, hi = ends.size();  // lo code points always fit
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fm.Width(std::string_view(text).substr(0, ends[mid - 1]), size, bold) <= room + kFitSlack)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo == 0 ? std::string() : text.substr(0, ends[lo - 1]);
+}
+
+// Cuts line `li` to `w`, ending it with an ellipsis in the style of the run
+// the cut falls in.
+void CutLine(TextLayout& m, int li, float w, const FontMetrics& fm) {
+    std::vector<size_t> line;
+    for (size_t i = 0; i < m.runs.size(); ++i)
+        if (m.runs[i].line == li) line.push_back(i);
+    if (line.empty()) return;
+    size_t keep = line.size();  // runs of the line kept
+    for (size_t j = 0; j < line.size(); ++j) {
+        TextRunLayout& r = m.runs[line[j]];
+        const float room = w - fm.Width(kEllipsis, r.size, r.bold);
+        const bool last = j + 1 == line.size();
+        if (r.x + r.width <= room + kFitSlack && !last) continue;
+        if (r.x + r.width > room + kFitSlack) r.text = PrefixWithin(r.text, room - r.x, r.size, r.bold, fm);
+        TrimTrailingSpaces(r.text);
+        r.text += kEllipsis;
+        r.width = fm.Width(r.text, r.size, r.bold);
+        keep = j + 1;
+        break;
+    }
+    for (size_t j = line.size(); j-- > keep;) m.runs.erase(m.runs.begin() + static_cast<std::ptrdiff_t>(line[j]));
+    const TextRunLayout& end = m.runs[line[keep - 1]];
+    m.lineWidths[static_cast<size_t>(li)] = end.x + end.width;
+    m.truncated = true;
+}
+
+// Drops the lines below `h` (the first line always stays) and cuts every
+// line wider than `w`; the last line kept ends in an ellipsis when lines
+// were dropped.
+void CutToBox(TextLayout& m, float w, float h, const FontMetrics& fm) {
+    int keep = m.lineCount;
+    float used = 0;
+    for (int i = 0; i < m.lineCount; ++i) {
+        const float lh = m.lineHeights[static_cast<size_t>(i)];
+        if (i > 0 && used + lh > h + kFitSlack) {
+            keep = i;
+            break;
+        }
+        used += lh;
+    }
+    const bool dropped = keep < m.lineCount;
+    if (dropped) {
+        std::erase_if(m.runs, [keep](const TextRunLayout& r) { return r.line >= keep; });
+        m.lineWidths.resize(static_cast<size_t>(keep));
+        m.lineHeights.resize(static_cast<size_t>(keep));
+        m.lineCount = keep;
+        m.height = used;
+        m.truncated = true;
+    }
+    for (int i = 0; i < m.lineCount; ++i)
+        if (m.lineWidths[static_cast<size_t>(i)] > w + kFitSlack || (dropped && i == m.lineCount - 1)) CutLine(m, i, w, fm);
+    m.width = 0;
+    for (float lw : m.lineWidths) m.width = std::max(m.width, lw);
+}
+
+}  // namespace
+
+TextLayout Label::Fitted(Rect box) const {
+    const FontMetrics& fm = fonts::Metrics();
+    const float w = std::max(0.f, box.width), h = std::max(0.f, box.height);
+    const float wrapWidth = wrap ? std::max(0.001f, w) : 0;
+    TextLayout m = MeasureCached(wrapWidth);
+    if (overflow == TextOverflow::Overflow) return m;
+    if (FitsBox(m, w, h) && (overflow == TextOverflow::Ellipsis || !m.brokeWord)) return m;
+    if (overflow == TextOverflow::Ellipsis) {
+        CutToBox(m, w, h, fm);
+        return m;
+    }
+    // Shrink: the largest factor k (down to the minimum size) at which the
+    // text, laid out in the box seen k times larger, fits it.
+    const float full = std::max(1.f, fontSize);
+    const float kMin = std::clamp(minFontSize / full, 0.01f, 1.f);
+    auto at = [&](float k) { return wrap ? MeasureAt(std::max(0.001f, w / k), full) : m; };
+    float k;
+    if (!wrap) {
+        k = 1;
+        if (m.width > 0) k = std::min(k, w / m.width);
+        if (m.height > 0) k = std::min(k, h / m.height);
+        k = std::max(k, kMin);
+    } else if (auto whole = [&](float f, const TextLayout& t) { return !t.brokeWord && FitsBox(t, w / f, h / f); };
+               !whole(kMin, at(kMin))) {
+        k = kMin;
+    } else {
+        float lo = kMin, hi = 1;  // fits at lo, not at hi
+        for (int i = 0; i < 12; ++i) {
+            const float mid = (lo + hi) / 2;
+            (whole(mid, at(mid)) ? lo : hi) = mid;
+        }
+        k = lo;
+    }
+    TextLayout out = at(k);
+    if (!FitsBox(out, w / k, h / k)) CutToBox(out, w / k, h / k, fm);
+    ScaleLayout(out, k);
+    return out;
+}
+
+std::string Label::ShownText() const {
+    const TextLayout& l = Layout();
+    std::string out;
+    int line = 0;
+    for (const TextRunLayout& r : l.runs) {
+        for (; line < r.line; ++line) out += '\n';
+        out += r.text;
+    }
+    return out;
+}
+
+float Label::ShownFontSize() const { return std::max(1.f, fontSize) * Layout().scale; }
 
 bool Label::Matches(const Key& k, float wrapWidth) const {
     return k.wrapWidth == wrapWidth && k.fontSize == fontSize && k.lineSpacing == lineSpacing && k.bold == bold &&
@@ -231,6 +393,8 @@ float Label::preferredWidth() const {
     return unwrappedWidth_;
 }
 
+float Label::LineHeight() const { return fonts::Metrics().LineHeight(std::max(1.f, fontSize), bold) * lineSpacing; }
+
 float Label::PreferredHeightAt(float width) const { return MeasureCached(wrap ? std::max(0.001f, width) : 0).height; }
 
 float Label::preferredHeight() const {
@@ -242,9 +406,11 @@ const TextLayout& Label::Layout() const {
     const RectTransform* rt = rectTransformIfAny();
     const Rect r = rt ? rt->rect() : Rect{};
     const float wrapWidth = wrap ? std::max(0.001f, r.width) : 0;
-    const TextLayout& m = MeasureCached(wrapWidth);
-    if (hasPlaced_ && placedKey_ == measuredKey_ && placedRect_ == r && placedAlignment_ == alignment) return placed_;
-    placed_ = m;
+    if (hasPlaced_ && Matches(placedKey_, wrapWidth) && placedRect_ == r && placedAlignment_ == alignment &&
+        placedOverflow_ == overflow && placedMinFontSize_ == minFontSize)
+        return placed_;
+    placed_ = overflow == TextOverflow::Overflow ? MeasureCached(wrapWidth) : Fitted(r);
+    const TextLayout& m = placed_;
     const int a = static_cast<int>(alignment);
     const float ax = (a % 3) * 0.5f;
     const float ay = (a / 3) * 0.5f;
@@ -254,9 +420,11 @@ const TextLayout& Label::Layout() const {
         run.x += r.x + (r.width - lw) * ax;
         run.y += top;
     }
-    placedKey_ = measuredKey_;
+    placedKey_ = MakeKey(wrapWidth);
     placedRect_ = r;
     placedAlignment_ = alignment;
+    placedOverflow_ = overflow;
+    placedMinFontSize_ = minFontSize;
     hasPlaced_ = true;
     return placed_;
 }

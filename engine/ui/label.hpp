@@ -6,7 +6,16 @@
 // The preferred width is the widest line without wrapping; the preferred
 // height is the height of the text wrapped at the current width (or
 // unwrapped when wrapping is off).
+//
+// Text that does not fit the rectangle runs over it unless the label says
+// otherwise (`overflow`): it can be cut to what fits, the cut marked with an
+// ellipsis, or drawn smaller down to a minimum size (and cut there if it
+// still does not fit). Text from outside (a player's name, a chat line, an
+// amount) takes one of these, so that no text can cover the screen. The
+// fitted text is what Layout() gives and what is drawn; ShownText() and
+// ShownFontSize() read it.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,9 +40,24 @@ struct TextRunLayout {
 struct TextLayout {
     std::vector<TextRunLayout> runs;
     std::vector<float> lineWidths;
+    std::vector<float> lineHeights;
     float width = 0;   // widest line
     float height = 0;  // all lines
     int lineCount = 0;
+    // Fitting: the factor the text was drawn smaller by, and whether some of
+    // it was cut.
+    float scale = 1;
+    bool truncated = false;
+    // A word longer than the wrapping width was broken between characters.
+    bool brokeWord = false;
+};
+
+// What a label does with text too big for its rectangle.
+enum class TextOverflow : uint8_t {
+    Overflow,  // drawn whole, running over the rectangle
+    Ellipsis,  // lines below the rectangle dropped, lines wider than it cut; a cut ends in "…"
+    Shrink,    // drawn smaller until it fits with whole words, down to minFontSize; cut as Ellipsis if it
+               // still does not fit there
 };
 
 class Label : public Graphic {
@@ -46,13 +70,31 @@ public:
     bool richText = true;
     bool bold = false;
     float lineSpacing = 1;
+    TextOverflow overflow = TextOverflow::Overflow;
+    // The smallest size Shrink draws at (rich-text sizes shrink in step).
+    float minFontSize = 10;
 
     void SetText(std::string t) { text = std::move(t); }
+    // Overflow mode in one call: `Fit(TextOverflow::Shrink, 18)`.
+    Label& Fit(TextOverflow mode, float minimumSize = 10) {
+        overflow = mode;
+        minFontSize = minimumSize;
+        return *this;
+    }
+
+    // The text as drawn after fitting, lines joined by '\n' (rich-text tags
+    // gone), and the size it is drawn at.
+    std::string ShownText() const;
+    float ShownFontSize() const;
+    bool IsTruncated() const { return Layout().truncated; }
 
     float preferredWidth() const;
     float preferredHeight() const;
     // The height of the text wrapped at `width`.
     float PreferredHeightAt(float width) const;
+    // The distance between two lines of the label's own style (a box of n
+    // lines is n times this high).
+    float LineHeight() const;
 
     // The text laid out in the current rectangle (cached until something
     // that affects it changes).
@@ -60,6 +102,8 @@ public:
     // The text laid out without a rectangle: lines broken at `wrapWidth`
     // (<= 0: only at line breaks), left-aligned, top at y = 0.
     TextLayout Measure(float wrapWidth) const;
+    // The text laid out for `box` under `overflow` (not yet aligned in it).
+    TextLayout Fitted(Rect box) const;
 
     void Populate(DrawContext& ctx) const override;
     LayoutValues LayoutInput() const override;
@@ -75,6 +119,7 @@ private:
     Key MakeKey(float wrapWidth) const;
     bool Matches(const Key& k, float wrapWidth) const;
     const TextLayout& MeasureCached(float wrapWidth) const;
+    TextLayout MeasureAt(float wrapWidth, float size) const;
 
     mutable Key measuredKey_;
     mutable TextLayout measured_;
@@ -83,6 +128,8 @@ private:
     mutable Key placedKey_;
     mutable Rect placedRect_;
     mutable TextAnchor placedAlignment_ = TextAnchor::UpperLeft;
+    mutable TextOverflow placedOverflow_ = TextOverflow::Overflow;
+    mutable float placedMinFontSize_ = 0;
     mutable TextLayout placed_;
     mutable bool hasPlaced_ = false;
     // Unwrapped width, for the preferred width.

@@ -410,7 +410,6 @@ struct RecordingSeats : Game::MeldSeats {
     std::vector<std::string> penalties;
     std::vector<std::pair<int, int>> totals;
     bool raisable = false;
-    engine::Label* doubleLimit = nullptr;
     bool Raisable() const override { return raisable; }
     void SetPerTotal(int side, int total) override { totals.emplace_back(side, total); }
     void AddPenalty(const std::string& id) override { penalties.push_back(id); }
@@ -420,7 +419,6 @@ struct RecordingSeats : Game::MeldSeats {
         return std::nullopt;
     }
     std::string OwnUserId() const override { return "me"; }
-    engine::Label* DoubleLimitText() const override { return doubleLimit; }
 };
 
 TEST(MeldHandlers, NoticesTotalsAndLimits) {
@@ -446,7 +444,7 @@ TEST(MeldHandlers, NoticesTotalsAndLimits) {
     EXPECT_FALSE(handlers.IsFirstOpen());  // another seat's opening
 
     engine::Label& pairsLimit = engine::ui::CreateLabel(*b.t.facade->GetCanvas(), "doubleLimitText", "", 20, {60, 30});
-    seats.doubleLimit = &pairsLimit;
+    b.t.controller->doubleLimitText = pairsLimit.HandleAs<engine::Label>();
     handlers.OnGameLimits({121, 6});
     EXPECT_EQ(b.t.facade->GetSerialLimitText()->text, "121");
     EXPECT_EQ(pairsLimit.text, "6");

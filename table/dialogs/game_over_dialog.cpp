@@ -76,10 +76,12 @@ std::vector<int> GameOverRanks(const std::vector<int32_t>& totals) {
 }
 
 bool SecondPlaceShown(const std::vector<int>& ranks, const std::vector<int64_t>& money) {
+    // The last second-place entry that some entry follows (an entry at the
+    // very end is never the one tested).
     int last = -1;
-    for (size_t i = 0; i < ranks.size(); ++i)
+    for (size_t i = 0; i + 1 < ranks.size(); ++i)
         if (ranks[i] == 2) last = static_cast<int>(i);
-    if (last < 0 || last + 1 >= static_cast<int>(ranks.size())) return true;
+    if (last < 0) return true;
     return last < static_cast<int>(money.size()) && money[static_cast<size_t>(last)] >= 1;
 }
 
@@ -196,8 +198,8 @@ void GameOverDialog::updateGameOverDialogData(const Records::GameOverResponse& r
         const auto& e = responseRecv.scores[static_cast<size_t>(k)];
         SetText(k < static_cast<int>(playerNames.size()) ? playerNames[static_cast<size_t>(k)] : Handle<Label>{},
                 SeatInfo::Name(players, e.id));
-        if (auto url = SeatInfo::PictureUrl(players, e.id); url && loadImage && At(pictures, k))
-            loadImage(*url, pictures[static_cast<size_t>(k)]);
+        // Loaded a moment after the rows are shown.
+        if (auto* loader = At(imageLoaders, k)) loader->Show(SeatInfo::PictureUrl(players, e.id).value_or(""));
         SeatInfo::SetBadge(players, e.id, At(pictureFrames, k), At(playerBadgeImages, k));
     }
     if (typeOfGameOverDialog == gameOverDialogType::SINGLE_MODE_DIALOG) FillSingle(players);

@@ -27,6 +27,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/scene/singleton.hpp"
 #include "engine/ui/sprite.hpp"
+#include "table/seats/load_image_when_active.hpp"
 
 namespace Game {
 
@@ -63,7 +64,7 @@ public:
     bool isPlayerFirstPlace = false;
     engine::Handle<engine::SceneObject> singleModeDialog, pairedModeDialog;
     std::vector<engine::Handle<engine::Label>> playerNames;
-    std::vector<engine::Handle<engine::Image>> pictures;                 // by entry
+    std::vector<engine::Handle<LoadImageWhenActive>> imageLoaders;      // pictures, by entry
     std::vector<engine::Handle<engine::SceneObject>> pictureFrames;     // by entry
     std::vector<engine::Handle<engine::Image>> playerBadgeImages;       // by entry
     engine::SpritePtr firstPlaceBadge, secondPlaceBadge, moneySackImage, kqCoinsImage;
@@ -87,8 +88,6 @@ public:
     engine::Handle<engine::SceneObject> startObj, endObj;
     Records::GameOverResponse _gameOverResponse;
 
-    // Picture loading (the scene sets the download; tests record it).
-    std::function<void(const std::string& url, engine::Handle<engine::Image> image)> loadImage;
     // The leave button (the online controller's LeaveTable).
     std::function<void()> onLeaveTable;
 

@@ -4,6 +4,7 @@
 
 #include "core/app/localization_manager.hpp"
 #include "core/ui/dialogs/dialog_parts.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/ui/controls.hpp"
@@ -51,6 +52,7 @@ Label& Cell(SceneObject& parent, const std::string& name, std::string_view sprit
     cell.raycastTarget = false;
     auto& l = Text(cell.sceneObject(), "Text", std::move(text), fontSize, size, {0, 0});
     l.bold = true;
+    l.Fit(engine::TextOverflow::Shrink, 12);  // the server's points
     return l;
 }
 
@@ -210,6 +212,7 @@ ScoreTableDialog& BuildScoreTableDialog(SceneObject& parent, const char* name, b
         d.rowImages.push_back(pic.image->HandleAs<Image>());
         d.playerBadgeImages.push_back(pic.badge->HandleAs<Image>());
         auto& nameText = Text(people, "Name", "", 32, {380, 60}, {-460, y}, kText, TextAnchor::MiddleLeft);
+        nameText.Fit(engine::TextOverflow::Shrink, 26);
         d.playerNameTexts.push_back(nameText.HandleAs<Label>());
         std::vector<Handle<Label>> cells;
         for (int k = 0; k < ScoreTableDialog::kColumns; ++k)
@@ -238,6 +241,7 @@ ScoreTableDialog& BuildScoreTableDialog(SceneObject& parent, const char* name, b
     if (endOfRound) {
         KeyText(panel, "NextHandText", "scoreTable_nextHand", 30, {700, 50}, {-120, -330}, kDim);
         auto& seconds = Text(panel, "Seconds", "", 40, {120, 50}, {300, -330}, kGold);
+        seconds.Fit(engine::TextOverflow::Shrink, 12);
         seconds.bold = true;
         d.secondsRemainingText = seconds.HandleAs<Label>();
     } else {
@@ -299,7 +303,7 @@ GameOverDialog& BuildGameOverDialog(SceneObject& parent) {
         greenScore.sceneObject().SetActive(false);
         row.greenScore = greenScore.sceneObject().GetHandle();
         auto& pointsCell = ui::CreateRect(bg.sceneObject(), "PointsCell", {170, height - 24}, {250, 0});
-        row.points = Text(pointsCell, "Points", "-", 40, {170, 60}, {0, 0}).HandleAs<Label>();
+        row.points = Text(pointsCell, "Points", "-", 40, {170, 60}, {0, 0}).Fit(engine::TextOverflow::Shrink, 12).HandleAs<Label>();
         auto& greenChips = ui::CreatePanel(bg.sceneObject(), "GreenChips", "score_cell_green", {300, height - 24}, {540, 0});
         greenChips.sceneObject().SetActive(false);
         row.greenChips = greenChips.sceneObject().GetHandle();
@@ -308,7 +312,8 @@ GameOverDialog& BuildGameOverDialog(SceneObject& parent) {
         chipsPicture.SetEnabled(false);
         row.chipsPicture = chipsPicture.HandleAs<Image>();
         auto& chipsCell = ui::CreateRect(bg.sceneObject(), "ChipsCell", {230, height - 24}, {580, 0});
-        row.chips = Text(chipsCell, "Chips", "-", 36, {230, 60}, {0, 0}, kGold).HandleAs<Label>();
+        row.chips =
+            Text(chipsCell, "Chips", "-", 36, {230, 60}, {0, 0}, kGold).Fit(engine::TextOverflow::Shrink, 12).HandleAs<Label>();
         return row;
     };
     for (int r = 0; r < GameOverDialog::kRows; ++r)
@@ -322,15 +327,21 @@ GameOverDialog& BuildGameOverDialog(SceneObject& parent) {
         const float y = kFirstRowY - r * kRowH;
         auto pic = PlayerPicture(people, {-530, y}, 84);
         d.pictureFrames.push_back(pic.frame->GetHandle());
-        d.pictures.push_back(pic.image->HandleAs<Image>());
+        auto& loader = pic.image->sceneObject().AddComponent<LoadImageWhenActive>();
+        loader.playerImage = pic.image->HandleAs<Image>();
+        d.imageLoaders.push_back(loader.HandleAs<LoadImageWhenActive>());
         d.playerBadgeImages.push_back(pic.badge->HandleAs<Image>());
         d.playerNames.push_back(
-            Text(people, "Name", "-", 34, {330, 50}, {-300, y + 22}, kText, TextAnchor::MiddleLeft).HandleAs<Label>());
+            Text(people, "Name", "-", 34, {330, 50}, {-300, y + 22}, kText, TextAnchor::MiddleLeft)
+                .Fit(engine::TextOverflow::Shrink, 28)
+                .HandleAs<Label>());
         // The level bar: child 3 its level badge (number at child 0), child 4 a text.
         auto& bar = ui::CreateSlider(people, "LevelBar", {300, 22}, 0, 1, {-300, y - 26});
         bar.SetInteractable(false);
         auto& levelBadge = ui::CreateImage(bar.sceneObject(), "LevelBadge", "star", {48, 48}, {-170, 0});
-        Text(levelBadge.sceneObject(), "Level", "", 24, {48, 48}, {0, 0}, Color::FromRgba8(40, 30, 10)).bold = true;
+        Text(levelBadge.sceneObject(), "Level", "", 24, {48, 48}, {0, 0}, Color::FromRgba8(40, 30, 10))
+            .Fit(engine::TextOverflow::Shrink, 10)
+            .bold = true;
         while (bar.sceneObject().ChildCount() < 3) ui::CreateRect(bar.sceneObject(), "Spacer", {1, 1});
         levelBadge.sceneObject().SetSiblingIndex(3);
         Text(bar.sceneObject(), "LevelText", "-", 20, {300, 22}, {0, 0});
@@ -340,6 +351,7 @@ GameOverDialog& BuildGameOverDialog(SceneObject& parent) {
     }
 
     auto& countDown = KeyText(panel, "CountDown", "game_gameOverCountDown", 34, {900, 90}, {-200, -350}, kDim);
+    countDown.Fit(engine::TextOverflow::Shrink, 14);
     countDown.richText = true;
     d.countDownSecondsDisplayerText = countDown.HandleAs<Label>();
     Dialogs::ButtonAt(*parts.panel, "LeaveButton", "Masadan Ayrıl", "button_red", 500,
@@ -389,7 +401,9 @@ StartGameInfoDialog& BuildStartGameInfoDialog(SceneObject& parent) {
     d.red = engine::LoadSprite("button_red");
     auto line = [&](const char* name, float y, const char* captionKey) {
         KeyText(panel, "Caption", captionKey, 34, {380, 56}, {-250, y}, kDim, TextAnchor::MiddleLeft);
-        return Text(panel, name, "", 36, {420, 56}, {230, y}, kText, TextAnchor::MiddleLeft).HandleAs<Label>();
+        return Text(panel, name, "", 36, {420, 56}, {230, y}, kText, TextAnchor::MiddleLeft)
+            .Fit(engine::TextOverflow::Shrink, 14)
+            .HandleAs<Label>();
     };
     d.betInfoText = line("betInfoText", 235, "startGameInfo_bet");
     d.esliInfoText = line("esliInfoText", 170, "startGameInfo_gameType");
@@ -407,6 +421,7 @@ StartGameInfoDialog& BuildStartGameInfoDialog(SceneObject& parent) {
     d.countDownRemainingSecondsToStartText =
         KeyText(panel, "StartsIn", "startGameInfo_startsIn", 36, {600, 60}, {-80, -105}, kGold).HandleAs<Label>();
     auto& seconds = Text(panel, "Seconds", "", 52, {120, 60}, {290, -105}, kGold);
+    seconds.Fit(engine::TextOverflow::Shrink, 12);
     seconds.bold = true;
     d.countDownSecondsDisplayerText = seconds.HandleAs<Label>();
     d.countDownRemainingSecondsToStartText->sceneObject().SetActive(false);
@@ -486,6 +501,7 @@ LevelUpDialog& BuildLevelUpDialog(SceneObject& parent) {
     auto& star = ui::CreateImage(panel, "LevelStar", "star", {200, 200}, {0, 130});
     star.raycastTarget = false;
     auto& level = Text(star.sceneObject(), "Level", "", 64, {200, 200}, {0, 0}, Color::FromRgba8(60, 40, 10));
+    level.Fit(engine::TextOverflow::Shrink, 14);
     level.bold = true;
     d.levelText = level.HandleAs<Label>();
     auto gift = [&](const char* name, const char* sprite, float y, Handle<Image>& image) {
@@ -493,13 +509,17 @@ LevelUpDialog& BuildLevelUpDialog(SceneObject& parent) {
         auto& img = ui::CreateImage(cell, "Image", sprite, {60, 60}, {-200, 0});
         image = img.HandleAs<Image>();
         cell.SetActive(false);
-        return Text(cell, name, "", 40, {400, 70}, {40, 0}, kGold, TextAnchor::MiddleLeft).HandleAs<Label>();
+        return Text(cell, name, "", 40, {400, 70}, {40, 0}, kGold, TextAnchor::MiddleLeft)
+            .Fit(engine::TextOverflow::Shrink, 14)
+            .HandleAs<Label>();
     };
     d.chipGiftText = gift("chipGiftText", "coin_stack", -30, d.chipGiftImage);
     d.VIPGiftText = gift("VIPGiftText", "vip_badge", -30, d.VIPGiftImage);
     auto& bar = ui::CreateSlider(panel, "LevelBar", {560, 26}, 0, 1, {0, -110});
     bar.SetInteractable(false);
-    d.playerProgressBarRef = bar.HandleAs<engine::Slider>();
+    auto& progress = bar.sceneObject().AddComponent<PlayerProgressBarScript>();
+    progress.xpBar = bar.HandleAs<engine::Slider>();
+    d.playerProgressBarRef = progress.HandleAs<PlayerProgressBarScript>();
     auto& stars = star.sceneObject().AddComponent<engine::ParticleSystem>();
     stars.playOnAwake = false;
     stars.loop = false;

@@ -97,7 +97,6 @@ TableDialogs& BuildTableDialogs(engine::SceneObject& dialogCanvas) {
     // The rows show the seated players' pictures.
     for (auto* table : {dialogs.endOfRoundScoreTable.Get(), dialogs.scoreBoard.Get()})
         table->loadImage = LoadPlayerPicture;
-    dialogs.gameOver->loadImage = LoadPlayerPicture;
     // The score board's request disables the table's button until the answer.
     if (auto* table = GameManager::instance())
         if (auto* button = table->scoreBoardButton.Get())

@@ -275,6 +275,11 @@ TEST(GameOverRanking, SecondPlaceNeedsChipsUnlessItIsLast) {
         {{1, 2, 2, 3}, {100, 10, 0, 0}, false},           // the last second place decides
         {{1, 1, 1, 2}, {10, 10, 10, 0}, true},            // the only second place is the last entry
         {{1, 2}, {10, 0}, true},
+        // A second place that runs to the end: the one before the last entry decides.
+        {{1, 1, 2, 2}, {10, 10, 0, 0}, false},
+        {{1, 2, 2, 2}, {10, 0, 0, 0}, false},
+        {{1, 1, 2, 2}, {10, 10, 500, 0}, true},
+        {{1, 2, 2, 2}, {10, 0, 500, 0}, true},
     };
     for (const auto& c : cases) EXPECT_EQ(Game::SecondPlaceShown(c.ranks, c.money), c.shown);
 }
@@ -507,18 +512,15 @@ TEST_F(TableDialogsTest, LevelUpShowsTheGiftAndCountsTheLevelUp) {
     EXPECT_FALSE(d.VIPGiftText->sceneObject().parent()->activeSelf());
     EXPECT_EQ(d.chipGiftText->text, "2500 Çip");
     EXPECT_EQ(d.levelText->text, "4");
-    EXPECT_FLOAT_EQ(d.playerProgressBarRef->value(), 0.25f);
     d.sceneObject().SetActive(true);
     Step(90);  // the animation's events
     EXPECT_EQ(d.levelText->text, "5");
     EXPECT_TRUE(d.starParticles->isPlaying() || d.starParticles->particleCount() > 0);
 
     up.award = {3, "2"};
-    up.nextLevelExp = 0;
     d.updateLevelUpDialog(up);
     EXPECT_FALSE(d.chipGiftText->sceneObject().parent()->activeSelf());
     EXPECT_FALSE(d.VIPGiftText->sceneObject().parent()->activeSelf());
-    EXPECT_FLOAT_EQ(d.playerProgressBarRef->value(), 0.f);
 }
 
 }  // namespace

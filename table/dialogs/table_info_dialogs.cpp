@@ -5,7 +5,6 @@
 #include "core/app/sound_manager.hpp"
 #include "engine/audio/audio_output.hpp"
 #include "engine/ui/ui_tweens.hpp"
-#include "table/dialogs/game_over_dialog.hpp"
 #include "table/game_controller.hpp"
 
 namespace Game {
@@ -214,8 +213,12 @@ void LevelUpDialog::updateLevelUpDialog(const Records::LevelUpResponse& response
     oldLevel = responseLevelUp.level - 1;
     newLevel = oldLevel;
     SetText(levelText, std::to_string(oldLevel));
+    // The bar's own level-up fill. It stores both values in the user's
+    // record as its old and new experience: the experience goes in both (the
+    // session has already taken it); the next level's threshold would read
+    // as the user's experience.
     if (auto* bar = playerProgressBarRef.Get())
-        bar->SetValue(LevelProgress(responseLevelUp.experience, responseLevelUp.nextLevelExp));
+        bar->ExperienceUpdate(responseLevelUp.experience, responseLevelUp.experience);
 }
 
 void LevelUpDialog::updateLevelText() {

@@ -17,6 +17,7 @@
 #include "core/net/records/records.hpp"
 #include "core/ui/dialogs/popup.hpp"
 #include "core/ui/widgets/on_off_switch.hpp"
+#include "core/ui/widgets/player/player_widgets.hpp"
 #include "engine/anim/particles.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/label.hpp"
@@ -89,8 +90,8 @@ class LevelUpDialog : public PopUp {
 public:
     engine::Handle<engine::Label> chipGiftText, VIPGiftText, levelText;
     engine::Handle<engine::Image> chipGiftImage, VIPGiftImage;
-    // The level bar: filled to experience / next-level experience.
-    engine::Handle<engine::Slider> playerProgressBarRef;
+    // The level bar, the players' shared experience bar.
+    engine::Handle<PlayerProgressBarScript> playerProgressBarRef;
     int oldLevel = 0, newLevel = 0;
     engine::Handle<engine::ParticleSystem> starParticles;
 

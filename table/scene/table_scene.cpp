@@ -4,6 +4,7 @@
 
 #include "core/app/localization_manager.hpp"
 #include "core/session/game_state.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/physics/trigger.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -21,7 +22,7 @@
 #include "table/game_manager.hpp"
 #include "table/seats/count_down_timer.hpp"
 #include "table/seats/player.hpp"
-#include "table/seats/seat_picture.hpp"
+#include "table/seats/load_image_when_active.hpp"
 #include "table/table_controller_base.hpp"
 #include "table/themes/table_theme.hpp"
 #include "table/tiles/tile_object.hpp"
@@ -79,6 +80,10 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     auto& avatar = ui::CreateImage(frame, "Avatar", "", {76, 76});
     if (!avatars.empty()) avatar.SetSprite(avatars[static_cast<size_t>(seat) % avatars.size()]);
     player.profileImage = avatar.HandleAs<engine::Image>();
+    // The seated player's picture (at the tutorial table a built-in avatar).
+    auto& loader = avatar.sceneObject().AddComponent<LoadImageWhenActive>();
+    loader.playerImage = player.profileImage;
+    player.imageLoader = loader.HandleAs<LoadImageWhenActive>();
     // A press on the picture asks for the seated player's profile.
     avatar.sceneObject().AddComponent<engine::Button>().onClick.Add([seat] {
         if (auto* g = GameManager::instance()) g->RequestProfile(seat);
@@ -113,19 +118,29 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     player.privateBadge = owner.HandleAs<engine::Image>();
     auto& name = Text(profile, "Name", "", 30, {190, 40}, {40, 18}, kSoft, engine::TextAnchor::MiddleLeft);
     name.bold = true;
+    name.Fit(engine::TextOverflow::Shrink, 20);
     player.name = name.HandleAs<engine::Label>();
     player.moneyText = Text(profile, "Money", "", 26, {190, 34}, {40, -20}, kGold, engine::TextAnchor::MiddleLeft)
+                           .Fit(engine::TextOverflow::Shrink, 14)
                            .HandleAs<engine::Label>();
     engine::SceneObject& penalty = ui::CreatePanel(o, "Penalty", "text_bg", {150, 34}, {0, 80}).sceneObject();
-    player.penaltyText =
-        Text(penalty, "penaltyText", "", 22, {150, 34}, {0, 0}, Color::FromRgba8(255, 150, 120)).HandleAs<engine::Label>();
+    player.penaltyText = Text(penalty, "penaltyText", "", 22, {150, 34}, {0, 0}, Color::FromRgba8(255, 150, 120))
+                             .Fit(engine::TextOverflow::Shrink, 12)
+                             .HandleAs<engine::Label>();
     penalty.SetActive(false);
-    player.perTotalText = Text(o, "perTotalText", "", 26, {80, 34}, {190, 0}, kGold).HandleAs<engine::Label>();
+    player.perTotalText =
+        Text(o, "perTotalText", "", 26, {80, 34}, {190, 0}, kGold).Fit(engine::TextOverflow::Shrink, 12).HandleAs<engine::Label>();
     // The buttons of an empty seat.
     auto& sit = ui::CreateButton(o, "SitButton_" + std::string(kSeatNames[seat]), "+", {90, 70}, "button_orange");
     sit.onClick.Add([seat] {
         if (auto* g = GameManager::instance()) g->SitButton(seat);
     });
+    // The shine (the button's child 0) waits left of the button, clipped by
+    // it, for the attention loop to sweep it across.
+    sit.sceneObject().AddComponent<engine::Mask>();
+    auto& shine = ui::CreateImage(sit.sceneObject(), "Shine", "white", {20, 52}, {-80, 0}, Color(1, 1, 1, 0.4f));
+    shine.raycastTarget = false;
+    shine.sceneObject().SetAsFirstSibling();
     sit.sceneObject().SetActive(false);
     player.sitButton = sit.sceneObject().GetHandle();
     auto& invite = ui::CreateButton(o, "InviteButton_" + std::string(kSeatNames[seat]), "+", {90, 70}, "button_blue");
@@ -240,6 +255,76 @@ engine::Button& TopButton(engine::SceneObject& parent, const char* name, const c
     return button;
 }
 
+// The middle table leans towards the user on the user's turn: it grows a
+// little while the boolean "handOutTableExpanded" is on and shrinks back
+// when it goes off (the first state plays nothing, so the table does not
+// move when the scene starts).
+constexpr float kExpandedScale = 1.04f;
+constexpr float kExpandSeconds = 0.25f;
+
+void RegisterMiddleTableAnimation() {
+    engine::AnimatorController c;
+    c.name = kMiddleTableAnimation;
+    c.defaultState = "Idle";
+    c.bools = {{"handOutTableExpanded", false}};
+    engine::AnimState idle{"Idle", 1, false, 1, {}, {}};
+    engine::AnimState expanded{"Expanded", kExpandSeconds, false, 1, {}, {}};
+    expanded.tracks.push_back({"", engine::AnimProperty::LocalScale, {{0, 1}, {kExpandSeconds, kExpandedScale}}});
+    engine::AnimState collapsed{"Collapsed", kExpandSeconds, false, 1, {}, {}};
+    collapsed.tracks.push_back({"", engine::AnimProperty::LocalScale, {{0, kExpandedScale}, {kExpandSeconds, 1}}});
+    c.states = {idle, expanded, collapsed};
+    using Mode = engine::AnimCondition::Mode;
+    c.transitions = {{"Idle", "Expanded", {{Mode::IfTrue, "handOutTableExpanded"}}, false, 1},
+                     {"Collapsed", "Expanded", {{Mode::IfTrue, "handOutTableExpanded"}}, false, 1},
+                     {"Expanded", "Collapsed", {{Mode::IfFalse, "handOutTableExpanded"}}, false, 1}};
+    engine::animator_controllers::Register(std::move(c));
+}
+
+// A seat's draw from the deck: the deck tile slides a good way towards the
+// point the seat's tiles fly from and fades, then is back on the deck as
+// it was (the controller writes defaults).
+void RegisterDeckTilePickup(Vec2 deck, const Vec2 (&placers)[4]) {
+    engine::AnimatorController c;
+    c.name = kDeckTilePickupAnimation;
+    c.defaultState = "Idle";
+    c.writeDefaults = true;
+    constexpr float kSeconds = 0.45f;
+    engine::AnimState idle{"Idle", 1, false, 1, {}, {}};
+    c.states.push_back(idle);
+    constexpr const char* kSides[] = {"SOUTH", "EAST", "NORTH", "WEST"};
+    for (int seat = 0; seat < 4; ++seat) {
+        const Vec2 to = (placers[seat] - deck) * 0.7f;
+        engine::AnimState pickup{std::string(kSides[seat]) + "_PICKUP", kSeconds, false, 1, {}, {}};
+        pickup.tracks.push_back({"", engine::AnimProperty::LocalPositionX, {{0, 0}, {kSeconds, to.x}}});
+        pickup.tracks.push_back({"", engine::AnimProperty::LocalPositionY, {{0, 0}, {kSeconds, to.y}}});
+        pickup.tracks.push_back({"", engine::AnimProperty::Alpha, {{0, 1}, {kSeconds * 0.4f, 1}, {kSeconds, 0}}});
+        pickup.tracks.push_back({"", engine::AnimProperty::LocalScale, {{0, 1}, {kSeconds, 0.8f}}});
+        c.transitions.push_back(
+            {"", pickup.name, {{engine::AnimCondition::Mode::Trigger, "Play_" + pickup.name}}, false, 1});
+        c.transitions.push_back({pickup.name, "Idle", {}, true, 1});
+        c.states.push_back(std::move(pickup));
+    }
+    engine::animator_controllers::Register(std::move(c));
+}
+
+// The seat pictures around the middle table, in seat order: a chair with
+// the seat's default picture below the user's board, between the two piles
+// of the east and the west side, and beside the north board. They make
+// room for the grown table on the user's turn.
+void SeatImages(engine::SceneObject& mid, TableControllerBase& controller) {
+    constexpr Vec2 kAt[] = {{-175, -145}, {560, 0}, {445, 265}, {-560, 0}};
+    const auto& avatars = engine::LoadSpriteSheet("avatars");
+    for (int seat = 0; seat < 4; ++seat) {
+        engine::SceneObject& group =
+            ui::CreateRect(mid, std::string(kSeatNames[seat]) + "PlayerImages", {56, 56}, kAt[seat]);
+        auto& picture = ui::CreateImage(group, "SeatPicture", "", {46, 46}, {0, 0}, Color(1, 1, 1, 0.8f));
+        picture.raycastTarget = false;
+        if (!avatars.empty()) picture.SetSprite(avatars[static_cast<size_t>(seat) % avatars.size()]);
+        ui::CreateImage(group, "SeatFrame", "avatar_frame", {56, 56}).raycastTarget = false;
+        controller.seatImages[static_cast<size_t>(seat)] = group.GetHandle();
+    }
+}
+
 }  // namespace
 
 std::string SlotName(int index) { return "Slot (" + std::to_string(index) + ")"; }
@@ -264,6 +349,15 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     // renderer more than the rest of the table.)
     engine::SceneObject& mid = ui::CreateRect(root, "middleTable", {1280, 560}, {0, 95});
     for (int seat = 0; seat < 4; ++seat) Boards(mid, seat, controller);
+    SeatImages(mid, controller);
+    static const bool registered = [] {
+        RegisterMiddleTableAnimation();
+        return true;
+    }();
+    (void)registered;
+    auto& midAnimator = mid.AddComponent<engine::Animator>();
+    midAnimator.SetController(kMiddleTableAnimation);
+    controller.handOutTableAnimator = midAnimator.HandleAs<engine::Animator>();
 
     auto& deckLight = ui::CreateImage(mid, "deckLight", "board_frame_highlight", {170, 200}, {0, 0});
     deckLight.raycastTarget = false;
@@ -282,6 +376,7 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     counterPlate.raycastTarget = false;
     auto& counter = Text(counterPlate.sceneObject(), "numberOfTilesLeftOnDeckCount", "14", 30, {86, 44}, {0, 0}, kGold);
     counter.bold = true;
+    counter.Fit(engine::TextOverflow::Shrink, 12);
     controller.SetLabel(TableLabel::numberOfTilesLeftOnDeckCount, &counter);
 
     auto& gosterge = ui::CreateImage(mid, "gostergePlaceHolder", "gosterge_frame", {96, 126}, {140, 0});
@@ -302,13 +397,20 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     for (int seat = 0; seat < 4; ++seat) SeatPanel(seats, seat, controller);
     constexpr TableObject kPlacers[] = {TableObject::SOUTH_PLACER_AREA, TableObject::EAST_PLACER_AREA,
                                         TableObject::NORTH_PLACER_AREA, TableObject::WEST_PLACER_AREA};
-    const Vec2 placers[] = {{0, -330}, {900, 95}, {0, 560}, {-900, 95}};
+    static constexpr Vec2 placers[] = {{0, -330}, {900, 95}, {0, 560}, {-900, 95}};
     for (int seat = 0; seat < 4; ++seat)
         controller.SetObject(kPlacers[seat], &ui::CreateRect(root, std::string(kSeatNames[seat]) + "_PLACER_AREA",
                                                              {10, 10}, placers[seat]));
+    // The deck tiles' draws head for those points.
+    static const bool pickupRegistered = [] {
+        RegisterDeckTilePickup({0, 95 + 6}, placers);
+        return true;
+    }();
+    (void)pickupRegistered;
 
     // The rack: two rows of 16 slots.
     auto& rackImage = ui::CreatePanel(root, "Rack", "rack", {1700, 300}, {0, -390});
+    controller.rackBackground = rackImage.HandleAs<engine::Image>();
     engine::SceneObject& rack = rackImage.sceneObject();
     for (int i = 0; i < Hand::NUM_OF_SLOTS; ++i) {
         const int row = i / Hand::NUM_OF_SLOTS_PER_ROW, col = i % Hand::NUM_OF_SLOTS_PER_ROW;
@@ -328,19 +430,23 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         if (auto* h = handle.Get()) h->ShowCannotPullCardNotif();
     });
 
-    // Counters and buttons above the rack.
-    auto& serialInfo = ui::CreatePanel(root, "SerialInfo", "text_bg", {250, 58}, {-420, -205});
+    // Counters and buttons above the rack, the seated user's only.
+    engine::SceneObject& counters = ui::CreateStretched(root, "counterParent");
+    controller.counterParent = counters.GetHandle();
+    auto& serialInfo = ui::CreatePanel(counters, "SerialInfo", "text_bg", {250, 58}, {-420, -205});
     serialInfo.raycastTarget = false;
     engine::SceneObject& si = serialInfo.sceneObject();
     Text(si, "SerialCaption", "SERİ", 24, {90, 50}, {-75, 0}, kSoft).sceneObject().AddComponent<LocalizedText>("table_serial");
     auto& serialScore = Text(si, "serialScore", "0", 34, {70, 50}, {0, 0}, kGold);
     serialScore.bold = true;
+    serialScore.Fit(engine::TextOverflow::Shrink, 12);
     controller.SetLabel(TableLabel::serialScore, &serialScore);
     engine::SceneObject& limit = ui::CreateRect(si, "SerialLimit", {100, 50}, {70, 0});
-    Text(limit, "serialSeperatorText", "/", 30, {20, 50}, {-30, 0});
-    auto& serialLimit = Text(limit, "serialLimitText", "101", 30, {70, 50}, {12, 0});
+    controller.serialSeperatorText = Text(limit, "serialSeperatorText", "/", 30, {20, 50}, {-30, 0}).HandleAs<engine::Label>();
+    auto& serialLimit = Text(limit, "serialLimitText", "101", 30, {70, 50}, {12, 0}).Fit(engine::TextOverflow::Shrink, 12);
     controller.SetLabel(TableLabel::serialLimitText, &serialLimit);
-    auto& remaining = Text(si, "remainingTotalText", "0", 30, {100, 50}, {70, 0}, Color::FromRgba8(255, 150, 120));
+    auto& remaining = Text(si, "remainingTotalText", "0", 30, {100, 50}, {70, 0}, Color::FromRgba8(255, 150, 120))
+                          .Fit(engine::TextOverflow::Shrink, 12);
     remaining.sceneObject().SetActive(false);
     controller.SetLabel(TableLabel::remainingTotalText, &remaining);
     auto& arrow = ui::CreateImage(si, "serialCountArrowImage", "arrow_right", {30, 30}, {135, 0});
@@ -348,14 +454,20 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     arrow.sceneObject().SetActive(false);
     controller.SetObject(TableObject::serialCountArrowImage, &arrow.sceneObject());
 
-    auto& doubleInfo = ui::CreatePanel(root, "DoubleInfo", "text_bg", {220, 58}, {-160, -205});
+    auto& doubleInfo = ui::CreatePanel(counters, "DoubleInfo", "text_bg", {220, 58}, {-160, -205});
     doubleInfo.raycastTarget = false;
     engine::SceneObject& di = doubleInfo.sceneObject();
     Text(di, "DoubleCaption", "ÇİFT", 24, {90, 50}, {-60, 0}, kSoft).sceneObject().AddComponent<LocalizedText>("table_pairs");
     auto& doubleCount = Text(di, "doubleCount", "0", 34, {60, 50}, {10, 0}, kGold);
     doubleCount.bold = true;
+    doubleCount.Fit(engine::TextOverflow::Shrink, 12);
     controller.SetLabel(TableLabel::doubleCount, &doubleCount);
-    Text(di, "doubleLimitText", "/ 5", 30, {70, 50}, {65, 0});
+    engine::SceneObject& pairsLimit = ui::CreateRect(di, "DoubleLimit", {70, 50}, {65, 0});
+    controller.doubleSeperatorText =
+        Text(pairsLimit, "doubleSeperatorText", "/", 30, {20, 50}, {-20, 0}).HandleAs<engine::Label>();
+    controller.doubleLimitText = Text(pairsLimit, "doubleLimitText", "5", 30, {40, 50}, {10, 0})
+                                     .Fit(engine::TextOverflow::Shrink, 12)
+                                     .HandleAs<engine::Label>();
 
     struct RackButton {
         const char* name;
@@ -383,8 +495,15 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         {"AutoAddButton", "TAŞ İŞLE", "table_autoAdd", "button_blue", {45, -214}, &Hand::AutoPlaceAdditionalsButton},
         {"TakeBackButton", "GERİ AL", "table_takeBack", "button_orange", {225, -214}, &Hand::SendTakeBackRequest},
     };
+    // The opening buttons come up with the grown middle table on the
+    // user's turn; taking back and adding stay with the seated user.
+    engine::SceneObject& handOutButtons = ui::CreateStretched(root, "handOutButtonsParent");
+    controller.handOutButtonsParent = handOutButtons.GetHandle();
+    engine::SceneObject& openPerButtons = ui::CreateStretched(handOutButtons, "openPerButtonsParent");
+    controller.openPerButtonsParent = openPerButtons.GetHandle();
     for (const auto& b : requests) {
-        auto& button = ui::CreateButton(root, b.name, b.text, {172, 48}, b.sprite, b.at);
+        const bool opens = b.action == &Hand::SendSerialPers || b.action == &Hand::SendDoublePers;
+        auto& button = ui::CreateButton(opens ? openPerButtons : handOutButtons, b.name, b.text, {172, 48}, b.sprite, b.at);
         if (auto* label = button.sceneObject().Find("Text"))
             if (auto* l = label->GetComponent<engine::Label>()) {
                 l->fontSize = 20;
@@ -395,8 +514,10 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
             if (auto* h = handle.Get()) (h->*action)();
         });
     }
+    engine::SceneObject& sortButtons = ui::CreateStretched(root, "sortButtonsParent");
+    controller.sortButtonsParent = sortButtons.GetHandle();
     for (const auto& b : buttons) {
-        auto& button = ui::CreateButton(root, b.name, b.text, {210, 64}, b.sprite, {b.x, -205});
+        auto& button = ui::CreateButton(sortButtons, b.name, b.text, {210, 64}, b.sprite, {b.x, -205});
         if (auto* label = button.sceneObject().Find("Text"))
             if (auto* l = label->GetComponent<engine::Label>()) {
                 l->fontSize = 28;
@@ -415,23 +536,25 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     engine::SceneObject& io = info.sceneObject();
     auto& room = Text(io, "roomName", "", 26, {310, 34}, {0, 62}, kGold);
     room.bold = true;
+    room.Fit(engine::TextOverflow::Shrink, 18);
+    controller.roomName = room.HandleAs<engine::Label>();
     auto& paired = Text(io, "pairedInfo", "", 22, {150, 30}, {-78, 26});
     auto& raisable = Text(io, "raisableInfo", "", 22, {150, 30}, {78, 26});
     auto& withHelp = Text(io, "withHelpInfo", "", 22, {150, 30}, {-78, -8});
-    auto& games = Text(io, "totalGameCountInfo", "", 22, {150, 30}, {78, -8});
-    auto& bet = Text(io, "coinAmountInfo", "", 24, {310, 34}, {0, -48}, kGold);
+    auto& games = Text(io, "totalGameCountInfo", "", 22, {150, 30}, {78, -8}).Fit(engine::TextOverflow::Shrink, 12);
+    auto& bet = Text(io, "coinAmountInfo", "", 24, {310, 34}, {0, -48}, kGold).Fit(engine::TextOverflow::Shrink, 12);
     auto& purse = ui::CreatePanel(root, "MoneyPanel", "panel_dark", {320, 110}, {790, 345});
     purse.raycastTarget = false;
     auto& money = Text(purse.sceneObject(), "moneyText", "", 28, {310, 40}, {0, 24}, kGold);
     money.bold = true;
+    money.Fit(engine::TextOverflow::Shrink, 12);
     auto& pot = ui::CreateRect(purse.sceneObject(), "Jackpot", {310, 40}, {0, -22});
-    auto& potText = Text(pot, "jackpotText", "", 24, {310, 36}, {0, 0}, kSoft);
+    auto& potText = Text(pot, "jackpotText", "", 24, {310, 36}, {0, 0}, kSoft).Fit(engine::TextOverflow::Shrink, 12);
     auto& potSlider = ui::CreateImage(pot, "jackpotSlider", "", {300, 6}, {0, -22}, kGold);
     potSlider.raycastTarget = false;
     potSlider.type = engine::ImageType::Filled;
     potSlider.fillAmount = 0;
     if (auto* g = dynamic_cast<GameManager*>(&controller)) {
-        g->roomName = room.HandleAs<engine::Label>();
         g->pairedInfo = paired.HandleAs<engine::Label>();
         g->raisableInfo = raisable.HandleAs<engine::Label>();
         g->withHelpInfo = withHelp.HandleAs<engine::Label>();
@@ -441,12 +564,13 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         g->jackpotText = potText.HandleAs<engine::Label>();
         g->jackpotSlider = potSlider.HandleAs<engine::Image>();
         g->middleTable = mid.GetHandle();
-        // The seats show the players' pictures from their addresses.
-        for (auto& seat : controller.players)
-            if (auto* p = seat.Get()) p->loadImage = LoadPlayerPicture;
         // Under the chips the score board (tables of several hands); at the
         // top, left of the shop, the in-game settings panel.
-        auto& scores = TopButton(root, "ScoreBoardButton", "PUAN TABLOSU", "scoreTable_title", "button_blue", {790, 240});
+        // The score board stands aside while the middle table is grown.
+        engine::SceneObject& scoresDisplayer = ui::CreateStretched(root, "gameScoresDisplayer");
+        g->gameScoresDisplayer = scoresDisplayer.GetHandle();
+        auto& scores =
+            TopButton(scoresDisplayer, "ScoreBoardButton", "PUAN TABLOSU", "scoreTable_title", "button_blue", {790, 240});
         scores.onClick.Add([] {
             if (auto* d = TableDialogs::instance())
                 if (auto* board = d->scoreBoard.Get()) board->DisplayScoreBoard();

@@ -19,6 +19,9 @@
 //   "PlaceSerialButton", "PlaceDoublyButton", "PlaceDoubly2Button"
 //   "ScoreBoardButton", "SettingsButton"   the score board and the settings
 //                                          panel (online table only)
+//   "sortButtonsParent", "handOutButtonsParent", "openPerButtonsParent",
+//   "counterParent", "<seat>PlayerImages"  the groups the controllers show
+//                                          and hide
 
 #include "engine/scene/world.hpp"
 
@@ -27,6 +30,12 @@ namespace Game {
 class TableControllerBase;
 
 inline constexpr const char* kSlotTag = "Rack";
+// The animation controllers of the layout: the middle table's (boolean
+// "handOutTableExpanded") and the deck tiles' draws (triggers
+// "Play_SOUTH_PICKUP", "Play_EAST_PICKUP", "Play_NORTH_PICKUP",
+// "Play_WEST_PICKUP").
+inline constexpr const char* kMiddleTableAnimation = "MiddleTableAnim";
+inline constexpr const char* kDeckTilePickupAnimation = "DeckTilePickup";
 inline constexpr const char* kThrowAreaTag = "SouthPlayerThrownTileArea";
 
 // "Slot (n)".

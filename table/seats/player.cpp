@@ -1,10 +1,14 @@
 #include "table/seats/player.hpp"
 
+#include <stdexcept>
 #include <string>
+
+#include <spdlog/spdlog.h>
 
 #include "core/app/localization_manager.hpp"
 #include "core/util/utils.hpp"
 #include "core/session/game_state.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/ui/rich_text.hpp"
 #include "table/game_controller.hpp"
 #include "table/seats/count_down_timer.hpp"
@@ -52,6 +56,7 @@ void Player::UpdatePlayerInfoUI() {
         }
         SetShown(vipBadgeImage, false);
         if (auto* b = privateBadge.Get()) b->sceneObject().SetActive(false);
+        if (auto* loader = imageLoader.Get()) loader->Show({});  // nothing left to load for whoever sat here
         return;
     }
     SetVipBadge(playerData->vip);
@@ -60,7 +65,15 @@ void Player::UpdatePlayerInfoUI() {
     if (label) label->SetText(engine::EscapeRichText(playerData->name));
     if (auto* m = moneyText.Get()) m->SetText(Utils::FormatMoney(playerData->money));
     if (auto* img = profileImage.Get()) img->color.a = 1;
-    if (!playerData->picURL.empty() && loadImage) loadImage(playerData->picURL, profileImage);
+    if (auto* loader = imageLoader.Get()) {
+        // Every refresh names the seat's current player, so a wait started
+        // for the one before never shows that one's picture; no address
+        // keeps the seat's picture. In the tutorial the badge number is the
+        // built-in avatar's.
+        auto* f = GameController::instance();
+        const bool tutorial = f && f->Mode() == GameMode::Tutorial;
+        loader->Show(playerData->picURL, tutorial && !playerData->picURL.empty() ? playerData->badgeID : -1);
+    }
     UpdatePenalty();
 }
 
@@ -163,6 +176,48 @@ void Player::HideProfileData(bool hide) {
         SetShown(profileBlock, false);
     } else if (!TablePlays() || !UsersTurn()) {
         SetShown(profileBlock, true);
+    }
+}
+
+void Player::OnEnable() {
+    InvokeAfter(kSitLoopStart, [this] { BuildSitButtonLoop(); });
+}
+
+void Player::OnDisable() { StopSitButtonLoop(); }
+
+void Player::StopSitButtonLoop() {
+    if (!sitLoop_) return;
+    sitLoop_.Kill();
+    // A hidden seat's button rests at its own size, its shine at home.
+    if (auto* sit = sitButton.Get()) {
+        sit->SetLocalScale({1, 1, 1});
+        if (auto* shine = sit->GetChild(0)) shine->SetLocalPosition(shineHome_);
+    }
+}
+
+void Player::BuildSitButtonLoop() {
+    StopSitButtonLoop();
+    auto* sit = sitButton.Get();
+    if (!sit) return;
+    try {
+        if (auto* animator = sit->GetComponent<engine::Animator>()) animator->SetEnabled(false);
+        engine::SceneObject* shine = sit->GetChild(0);
+        if (!shine) throw std::runtime_error("the sit button has no shine");
+        shineHome_ = shine->localPosition();
+        const engine::Vec3 home = shineHome_;
+        auto shineHandle = shine->GetHandle();
+        auto seq = engine::tween::NewSequence(engine::TweenTarget(*sit));
+        seq.Append(engine::tween::Scale(*sit, engine::Vec3{1.1f, 1.1f, 1}, 0.2f).SetEase(engine::Ease::InOutBack))
+            .Append(engine::tween::Scale(*sit, engine::Vec3{1, 1, 1}, 0.2f).SetEase(engine::Ease::OutBack))
+            .Append(engine::tween::Scale(*sit, engine::Vec3{1.17f, 1.17f, 1}, 0.2f).SetEase(engine::Ease::OutBack))
+            .Append(engine::tween::LocalMoveX(*shine, 400, 0.6f).SetDelay(0.2f).OnComplete([shineHandle, home] {
+                if (auto* s = shineHandle.Get()) s->SetLocalPosition(home);
+            }))
+            .Append(engine::tween::Scale(*sit, engine::Vec3{1, 1, 1}, 0.5f).SetEase(engine::Ease::InOutBack));
+        seq.SetDelay(kSitLoopDelay).SetLoops(-1);
+        sitLoop_ = seq;
+    } catch (const std::exception& e) {
+        spdlog::error("sit button animation: {}", e.what());
     }
 }
 

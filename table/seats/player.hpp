@@ -11,8 +11,10 @@
 
 #include "core/net/records/records.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/tween/tween.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/label.hpp"
+#include "table/seats/load_image_when_active.hpp"
 
 namespace Game {
 
@@ -29,9 +31,9 @@ public:
     engine::Handle<engine::Image> profileImage, privateBadge;
     engine::Handle<engine::SceneObject> vipBadgeImage, profileBlock, sitButton, inviteButton, countDownLine;
     engine::Handle<CountDownTimerForTurn> timer;
-    // Shows a player's picture address on `profileImage`; unset, the seat
-    // keeps the picture it has (the tutorial's built-in avatars).
-    std::function<void(const std::string& url, engine::Handle<engine::Image> image)> loadImage;
+    // Loads the seated player's picture into `profileImage` once the seat is
+    // shown; unset, the seat keeps the picture it has.
+    engine::Handle<LoadImageWhenActive> imageLoader;
 
     int Side() const { return side; }
 
@@ -56,13 +58,25 @@ public:
     void OnPause(std::chrono::system_clock::time_point now);
     void OnResume(std::chrono::system_clock::time_point now);
 
+    // The sit button's call for attention, started each time the seat is
+    // shown: after 3 s, and then without end, the button pulses up and down
+    // while its shine (the button's child 0) sweeps across it.
+    static constexpr float kSitLoopStart = 0.2f, kSitLoopDelay = 3.f;
+    const engine::Tween& SitButtonLoop() const { return sitLoop_; }
+
 protected:
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnApplicationPause(bool paused) override;
 
 private:
     bool IsOwnSide() const;
+    void BuildSitButtonLoop();
+    void StopSitButtonLoop();
     std::chrono::system_clock::time_point pauseTime{};
+    engine::Sequence sitLoop_;
+    engine::Vec3 shineHome_{};
 };
 
 }  // namespace Game

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/util/random.hpp"
+
 // The table of exchanges names only the fields a case needs.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -527,18 +529,35 @@ TEST(ServerInstance, ReadersDoNotMakeAServerAndTheNewestIsTheInstance) {
     EXPECT_EQ(LocalGameServer::Current(), a.server);
     RecordingServer b{SmallDeal()};
     EXPECT_EQ(LocalGameServer::Current(), b.server);
-    // Two servers deal the same hands.
-    EXPECT_EQ(Names(a->agents[2].Tiles), Names(b->agents[2].Tiles));
+}
+
+// The tutorial's script needs its designed deal: servers made on different
+// random draws (which shuffle only the robots' names) deal the asset's
+// hands and deck as they are.
+TEST(ServerDeal, EveryServerDealsTheAssetWhateverTheRandomDraws) {
+    const auto asset = TestData::Load();
+    ASSERT_TRUE(asset.has_value());
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        engine::Random::Shared().Seed(seed);
+        LocalGameServer::Hooks hooks;
+        hooks.emit = [](const Network::SocketMessage&) {};
+        auto server = LocalGameServer::Create(hooks);
+        for (int seat = 0; seat < 4; ++seat)
+            EXPECT_EQ(Names(server->agents[seat].Tiles), Names(asset->Hand(seat))) << "seed " << seed << " seat " << seat;
+        EXPECT_EQ(Names(server->deck), Names(asset->remTiles)) << "seed " << seed;
+        EXPECT_EQ(Name(server->OkeyTile), Name(asset->okey)) << "seed " << seed;
+    }
+    LocalGameServer::ResetInstance();
 }
 
 TEST(ServerDeal, ABrokenDealIsReplacedByAWholeShuffledOne) {
-    RecordingServer s{TestData{}};
     LocalGameServer::Hooks hooks;
     hooks.emit = [](const Network::SocketMessage&) {};
     hooks.deal = [] { return std::optional<TestData>(); };
     auto server = LocalGameServer::Create(hooks);
     EXPECT_EQ(TableTileCount(*server), 105);
     for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(server->agents[seat].Tiles.size(), 21u);
+    LocalGameServer::ResetInstance();
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 #include "engine/ui/rect_transform.hpp"
 #include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
+#include "table/dialogs/score_table_dialog.hpp"
+#include "table/dialogs/table_dialogs.hpp"
+#include "table/dialogs/table_info_dialogs.hpp"
 #include "table/drag/slot_draggable.hpp"
 #include "table/rack/hand.hpp"
 #include "table/rack/hand_utils.hpp"
@@ -59,7 +62,7 @@ const std::vector<std::string_view>& GameManagerTutorial::ObservedKeys() {
     static const std::vector<std::string_view> keys{
         K::SIT_TABLE, K::TABLE_USERS, K::TABLE_MODE, K::START_GAME, K::COUNT_DOWN, K::COUNT_DOWN_FOR_TURN,
         K::PULL_CARD_FROM_DECK, K::PULL_CARD_FROM_PLAYER, K::THROW_CARD, K::BOARD_CARDS, K::TAKE_BACK,
-        K::ADD_CARD, K::AUTO_ADD_CARDS, K::USABLE_CARDS, K::GAME_LIMITS, K::FIRST_OPEN_ACTIONS_FOR_OPPONENTS,
+        K::ADD_CARD, K::AUTO_ADD_CARDS, K::USABLE_CARDS, K::SIDE_CARDS, K::GAME_LIMITS, K::FIRST_OPEN_ACTIONS_FOR_OPPONENTS,
         K::NOTIFY_FOR_OPEN, K::NOTIFY_FOR_PUNISH, K::GAME_OVER, K::UPDATE_MONEY, K::USER_OUT_FROM_TABLE,
         K::SIT_INSTEAD_BOT, K::GET_SCOREBOARD, K::ENTER_ROOM, K::USER_EXIT, K::EXIT_TABLE, K::GET_ONLINES,
         K::VIP_STATUS_UPDATE, K::AUTHORIZE, K::QUICK_PLAY, K::INVITE_USER, K::ADD_BOT, K::APP_ON_BACKGROUND,
@@ -93,6 +96,10 @@ void GameManagerTutorial::Start() {
     display.screenNeverSleeps = true;
     if (auto* f = Facade()) f->SetMode(Game::GameMode::Tutorial);
     if (auto* r = roomName.Get()) r->SetText("EĞİTİM");
+    // The middle table starts collapsed: the opening buttons come with the
+    // player's turn.
+    if (!handOutTableExpanded)
+        if (auto* o = openPerButtonsParent.Get()) o->SetActive(false);
     AddObservers();
     // The local server seats the table at once (SIT_TABLE, TABLE_USERS); the
     // hand starts with the script's first Continue.
@@ -102,6 +109,9 @@ void GameManagerTutorial::Start() {
 }
 
 void GameManagerTutorial::OnDestroy() {
+    // A second controller, which removed itself, leaves the hand it did not
+    // start alone (its going must not pause the robots).
+    if (instance() != this) return;
     slot.Release(*this);
     // The hand's server ends with its table.
     if (auto server = server_.lock(); server && server == LocalGameServer::Current()) LocalGameServer::ResetInstance();
@@ -138,9 +148,7 @@ void GameManagerTutorial::Notify(const std::string& key, const Observer::EventDa
     } else if (key == K::START_GAME) {
         if (auto* r = response.As<Records::StartGameResponse>()) OnStartGame(*r);
     } else if (key == K::COUNT_DOWN) {
-        auto* r = response.As<Records::CountDownResponse>();
-        auto* dialog = gameOverDialog.Get();
-        if (r && dialog && dialog->IsShown()) dialog->updateRemainingSecondsToStart(std::to_string(r->count));
+        if (auto* r = response.As<Records::CountDownResponse>()) OnCountDown(*r);
     } else if (key == K::COUNT_DOWN_FOR_TURN) {
         if (auto* r = response.As<Records::CountDownForTurnResponse>()) OnCountDownForTurn(*r);
     } else if (key == K::PULL_CARD_FROM_DECK) {
@@ -169,6 +177,10 @@ void GameManagerTutorial::Notify(const std::string& key, const Observer::EventDa
         if (auto* r = response.As<Records::BoardCardsResponse>()) OnBoardCards(*r);
     } else if (key == K::TAKE_BACK) {
         if (auto* r = response.As<Records::TakeBackResponse>()) OnTakeBack(*r);
+    } else if (key == K::USABLE_CARDS) {
+        if (auto* r = response.As<Records::UsableCardsResponse>()) OnUsableCards(*r);
+    } else if (key == K::SIDE_CARDS) {
+        if (auto* r = response.As<std::vector<Records::SideCardsResponse>>()) OnSideCards(*r);
     } else if (key == K::AUTO_ADD_CARDS) {
         if (auto* r = response.As<Records::AutoAddCardResponse>()) OnAutoAddCards(*r);
     } else if (key == K::ADD_CARD) {
@@ -203,35 +215,17 @@ void GameManagerTutorial::OnTableUsers(const Records::TableUsersResponse& users)
     tableUsers = users;
     if (playerSide == -1) {
         const std::string& me = Variables::Get().user ? Variables::Get().user->id : std::string();
-        for (size_t i = 0; i < users.players.size(); ++i)
+        for (size_t i = 0; i < users.players.size() && i < 4; ++i)
             if (!me.empty() && users.players[i].id == me) {
                 playerSide = static_cast<int>(i);
                 break;
             }
     }
     hasSat = playerSide != -1;
-    for (auto* o : {sortButtonsParent.Get(), handOutButtonsParent.Get(), counterParent.Get()})
-        if (o) o->SetActive(hasSat);
-    ApplySeats(users);
-    const int own = hasSat ? playerSide : 0;
-    for (size_t i = 0; i < handOutAreas.size(); ++i)
-        if (auto* a = handOutAreas[i].Get()) a->side = (static_cast<int>(i) + own) % 4;
-    for (size_t i = 0; i < doubleHandOutAreas.size(); ++i)
-        if (auto* a = doubleHandOutAreas[i].Get()) a->Side = (static_cast<int>(i) + own) % 4;
-}
-
-void GameManagerTutorial::ApplySeats(const Records::TableUsersResponse& users) {
-    const int own = hasSat ? playerSide : 0;
-    const auto seats = GetPlayers();
-    for (size_t i = 0; i < seats.size() && i < 4; ++i) {
-        Game::Player& seat = *seats[i];
-        const size_t s = (i + static_cast<size_t>(own)) % 4;
-        seat.side = static_cast<int>(s);
-        if (s < users.players.size() && !users.players[s].id.empty()) seat.playerData = users.players[s];
-        else seat.playerData.reset();
-        // The seats show the local server's players.
-        seat.UpdatePlayerInfoUI();
-    }
+    ShowSeatedControls(hasSat);
+    // The seats as online: penalties, the owner's mark, an empty seat's buttons.
+    UpdatePlayers(users);
+    SetBoardSides();
 }
 
 void GameManagerTutorial::RemoveBots() {
@@ -243,14 +237,34 @@ void GameManagerTutorial::RemoveBots() {
     // seats gives 0 for the rest instead of reading past its end.
     users.punishments.resize(std::max<size_t>(users.punishments.size(), users.players.size()), 0);
     tableUsers = users;
-    ApplySeats(users);
+    UpdatePlayers(users);
 }
 
 void GameManagerTutorial::OnTableMode(const Records::TableModeResponse& mode) {
     const std::string modeName = mode.paired ? "EŞLİ" : "EŞSİZ";
+    if (auto* l = pairedInfo.Get())
+        l->SetText(LocalizationManager::Lookup(mode.paired ? "paired" : "single").value_or(mode.paired ? "paired" : "single"));
+    // The start-game information (bet, pairing, hand 1 of the hands to
+    // play) and both score tables.
+    if (auto* d = Game::TableDialogs::instance()) d->OnTableMode(mode);
     if (auto* d = gameOverDialog.Get()) d->gameOverDialogSetup(modeName);
-    numberOfsToBePlayed = mode.totalGameCount;
+    numberOfHandsToBePlayed = mode.totalGameCount;
     if (auto* state = GameState::Instance()) state->SetTableMode(mode);
+}
+
+void GameManagerTutorial::OnCountDown(const Records::CountDownResponse& countDown) {
+    const std::string seconds = std::to_string(countDown.count);
+    auto* over = gameOverDialog.Get();
+    auto* dialogs = Game::TableDialogs::instance();
+    if (countDown.gameNumber == 0 && over && over->IsShown()) {
+        over->updateRemainingSecondsToStart(seconds);
+    } else if (countDown.gameNumber == 0) {
+        // The tutorial is not left from the start-game information.
+        if (auto* info = dialogs ? dialogs->startGameInfo.Get() : nullptr) info->OnCountDown(seconds, false, false);
+    } else if (auto* table = dialogs ? dialogs->endOfRoundScoreTable.Get() : nullptr;
+               table && table->sceneObject().activeSelf()) {
+        table->updateRemainingSecondsToStart(seconds);
+    }
 }
 
 // ------------------------------------------------------------ hand start and turns
@@ -265,9 +279,9 @@ void GameManagerTutorial::OnStartGame(const Records::StartGameResponse& start) {
             t->sceneObject().SetParent(tileDeckArea->GetChild(1), false);
             t->sceneObject().SetLocalPosition({0, 0, 0});
         }
-    ClearBoards();
     if (auto* state = GameState::Instance()) state->_State = GameState::State::PLAYING;
     if (auto* d = gameOverDialog.Get()) d->Dismiss();
+    if (auto* d = Game::TableDialogs::instance()) d->OnStartGame();
     handCurrentlyBeingPlayed = start.gameNumber;
     // The rack as dealt, without an automatic arrangement: the script's
     // first step lays it out.
@@ -280,6 +294,14 @@ void GameManagerTutorial::OnStartGame(const Records::StartGameResponse& start) {
 void GameManagerTutorial::OnCountDownForTurn(const Records::CountDownForTurnResponse& turn) {
     if (auto* state = GameState::Instance()) state->OnCountDownForTurn(turn);
     const bool own = hasSat && turn.side == playerSide;
+    if (Game::Player* seat = PlayerBySide(turn.side); seat && turn.count > 0) {
+        seat->StartAnimation(static_cast<float>(turn.count), static_cast<float>(turn.total));
+        if (own && !handOutTableExpanded) {
+            ExpandMiddleTable();
+            NotifyMessage::AddToQueue(
+                LocalizationManager::Lookup("notification_sirasanagecti").value_or("notification_sirasanagecti"), false);
+        }
+    }
     playersTurn = own;
     SetTurnLights(own);
 }
@@ -304,29 +326,16 @@ void GameManagerTutorial::SetTurnLights(bool ownTurn) {
 
 // ------------------------------------------------------------ helpers
 
-TileObject* GameManagerTutorial::TileOf(const Tile& tile) const {
-    auto* f = Facade();
-    auto* utils = f ? f->TileUtils.Get() : nullptr;
-    return utils ? utils->GetTileFromDictionary(tile) : nullptr;
-}
-
 engine::SceneObject* GameManagerTutorial::PileOf(int seat) const {
     static constexpr TableObject kPiles[] = {TableObject::southPlayerTilePlaceArea, TableObject::eastPlayerTilePlaceArea,
                                              TableObject::northPlayerTilePlaceArea, TableObject::westPlayerTilePlaceArea};
-    engine::SceneObject* area = Object(kPiles[((seat % 4) + 4) % 4]);
-    if (!area) return nullptr;
-    return area->GetChild(2) ? area->GetChild(2) : area;
+    return PileTiles(Object(kPiles[((seat % 4) + 4) % 4]));
 }
 
 engine::SceneObject* GameManagerTutorial::PlacerOf(int seat) const {
     static constexpr TableObject kPlacers[] = {TableObject::SOUTH_PLACER_AREA, TableObject::EAST_PLACER_AREA,
                                                TableObject::NORTH_PLACER_AREA, TableObject::WEST_PLACER_AREA};
     return Object(kPlacers[((seat % 4) + 4) % 4]);
-}
-
-int GameManagerTutorial::ViewSeat(int side) const {
-    const int own = hasSat ? playerSide : 0;
-    return ((side - own) % 4 + 4) % 4;
 }
 
 std::string GameManagerTutorial::NameOf(const std::string& id) const {
@@ -364,6 +373,9 @@ void GameManagerTutorial::OnPullCardFromDeck(const Records::PullCardFromDeckResp
     // answer names the player's side (a robot's draw never counts as one).
     const bool own = hasSat && playersTurn && pull.side == playerSide;
     if (!own) {
+        // Another seat's draw shows on its deck tile (the player's own seat
+        // only while not seated).
+        if (const int seat = SeatOfSide(pull.side); seat > 0 || (seat == 0 && !hasSat)) PlayDeckPickup(seat);
         if (hand) hand->DecreaseNumberOfTilesOnDeck();
         return;
     }
@@ -372,7 +384,7 @@ void GameManagerTutorial::OnPullCardFromDeck(const Records::PullCardFromDeckResp
     pickedUpTileFromDeck = true;
     if (auto* l = deckLight.Get()) l->SetActive(false);
     if (auto* l = throwAreaLight.Get()) l->SetActive(true);
-    TileObject* tile = TileOf(pull.card);
+    TileObject* tile = PoolTile(pull.card);
     if (tile && hand) {
         tile->tile->updateOriginOfTile("RACK_TILE");
         if (auto* f = Facade(); f && f->TileUtils) f->TileUtils->SetValueOfTilePulledFromDeckOrPlayer(*tile->tile);
@@ -405,13 +417,14 @@ void GameManagerTutorial::OnPullCardFromDeck(const Records::PullCardFromDeckResp
 }
 
 void GameManagerTutorial::OnPullCardFromPlayer(const Records::PullCardFromDeckResponse& pull) {
-    TileObject* tile = TileOf(pull.card);
+    TileObject* tile = PoolTile(pull.card);
     const bool own = hasSat && pull.side == playerSide;
     if (!own) {
         // Another seat takes its left pile's top: it flies to that seat.
         if (!tile) return;
         engine::SceneObject& o = tile->sceneObject();
-        auto* placer = PlacerOf(ViewSeat(pull.side));
+        const int seat = SeatOfSide(pull.side);
+        auto* placer = seat < 0 ? nullptr : PlacerOf(seat);
         auto* container = Object(TableObject::tileContainer);
         if (!placer || !container) return;
         auto handle = o.GetHandle();
@@ -449,8 +462,9 @@ void GameManagerTutorial::OnPullCardFromPlayer(const Records::PullCardFromDeckRe
 // ------------------------------------------------------------ throws
 
 void GameManagerTutorial::OnThrowCard(const Records::ThrowCardResponse& thrown) {
+    if (Game::Player* thrower = PlayerBySide(thrown.side)) thrower->StopAnimation();
     const int own = hasSat ? playerSide : 0;
-    TileObject* tile = TileOf(thrown.card);
+    TileObject* tile = PoolTile(thrown.card);
     auto* manager = TutorialManager::instance();
     const int next = ((thrown.nextSide % 4) + 4) % 4;
     if (next == own) {
@@ -470,7 +484,10 @@ void GameManagerTutorial::OnThrowCard(const Records::ThrowCardResponse& thrown) 
             dummy->sceneObject().SetParent(tileDeckArea->GetChild(1), false);
             dummy->sceneObject().SetLocalPosition({0, 0, 0});
         }
-        IsFirstOpen = false;
+        if (hasSat) {
+            IsFirstOpen = false;
+            if (handOutTableExpanded) ExpandMiddleTable();
+        }
         if (tile) {
             if (auto* hand = Rack()) hand->RemoveTileFromHand(tile);
             if (auto* d = tile->GetComponent<Game::SlotDraggable>(); d && d->DragInProgress()) d->CancelDrag();
@@ -507,7 +524,7 @@ void GameManagerTutorial::OnThrowCard(const Records::ThrowCardResponse& thrown) 
 
 void GameManagerTutorial::OnThrowCardFailed(const Records::ThrowCardErrorResponse& failed) {
     throwPerformedByPlayer = false;
-    TileObject* tile = TileOf(failed.card);
+    TileObject* tile = PoolTile(failed.card);
     auto* hand = Rack();
     if (!tile || !hand) return;
     tile->tile->updateOriginOfTile("RACK_TILE");
@@ -537,11 +554,17 @@ void GameManagerTutorial::ExitTableButton() {
     if (leaveDialog_) return;
     auto* dialogs = DialogController::instance();
     YesNoDialog* dialog = dialogs ? dialogs->GetYesNoDialog() : nullptr;
-    if (!dialog) return;
+    if (!dialog) {
+        spdlog::warn("tutorial: no leave dialog could be made");
+        backButtonPressedToLeaveTable = false;
+        return;
+    }
     leaveDialog_ = dialog->HandleAs<YesNoDialog>();
     dialog->SetType(YesNoDialog::DialogType::YES_NO);
     dialog->SetMessageString("Ayrılmak istediğine emin misin?");
-    // "Cancel" stays; "leave" leaves the tutorial by the script's skip road.
+    // "Cancel" stays; "leave" leaves the tutorial by the script's skip road
+    // (a button that says leave and kept the player at the table would
+    // mislead; the skip road is the tutorial's own way out).
     dialog->SetYesButtonString(LocalizationManager::Lookup("button_cancel").value_or("İptal"));
     dialog->SetNoButtonString(LocalizationManager::Lookup("button_leave").value_or("Ayrıl"));
     auto self = HandleAs<GameManagerTutorial>();
@@ -587,6 +610,11 @@ bool GameManagerTutorial::IsPlayerFirstPlace() const {
 
 void GameManagerTutorial::GameOverPlayCoinAnimation() {
     if (auto* d = gameOverDialog.Get()) d->playCoinAnimation();
+}
+
+engine::SpritePtr GameManagerTutorial::BuiltInAvatar(int spriteId) const {
+    if (spriteId < 1 || spriteId > static_cast<int>(profileSprites.size())) return {};
+    return profileSprites[static_cast<size_t>(spriteId - 1)];
 }
 
 }  // namespace Tutorial

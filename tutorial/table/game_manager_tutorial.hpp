@@ -20,6 +20,7 @@
 #include "core/net/records/records.hpp"
 #include "engine/scene/singleton.hpp"
 #include "engine/time/routine.hpp"
+#include "engine/ui/sprite.hpp"
 #include "table/meld_handlers.hpp"
 #include "table/table_controller_base.hpp"
 
@@ -47,12 +48,15 @@ public:
 
     // Scene references beyond the common ones.
     engine::Handle<GameOverDialogTutorial> gameOverDialog;
-    engine::Handle<engine::SceneObject> sortButtonsParent, handOutButtonsParent, counterParent;
-    engine::Handle<engine::Label> roomName;
+    // The game's facts beside the room name: single or paired, the hand.
+    engine::Handle<engine::Label> pairedInfo, totalGameCountInfo;
+    // The tutorial players' built-in pictures: badge number n shows entry
+    // n - 1 (the seats and the game-over rows; the robots have no picture of
+    // their own).
+    std::vector<engine::SpritePtr> profileSprites;
 
     // Table state.
     bool IsFirstOpen = false;
-    int numberOfsToBePlayed = 1;
     int handCurrentlyBeingPlayed = 1;
     bool backButtonPressedToLeaveTable = false;
     // The last table users (seats are rebuilt from them).
@@ -72,6 +76,7 @@ public:
     void SetupSpawnCoinAnimation(engine::SceneObject* startObjRef, engine::SceneObject* endObjRef) override;
     bool IsPlayerFirstPlace() const override;
     void GameOverPlayCoinAnimation() override;
+    engine::SpritePtr BuiltInAvatar(int spriteId) const override;
 
     // The table state of the session cleared as on leaving, not seated.
     void LeaveTableToMainMenu();
@@ -81,6 +86,7 @@ public:
 
     // Handlers (public for the scene's tests).
     void OnStartGame(const Records::StartGameResponse& start);
+    void OnCountDown(const Records::CountDownResponse& countDown);
     void OnCountDownForTurn(const Records::CountDownForTurnResponse& turn);
     void OnPullCardFromDeck(const Records::PullCardFromDeckResponse& pull);
     void OnPullCardFromPlayer(const Records::PullCardFromDeckResponse& pull);
@@ -107,15 +113,11 @@ protected:
 
 private:
     static inline engine::SingletonSlot<GameManagerTutorial> slot;
-    void ApplySeats(const Records::TableUsersResponse& users);
     void SetTurnLights(bool ownTurn);
-    void ClearBoards();
-    void ResetLimitLabels();
     engine::Routine TakeBackReplay(Records::TakeBackResponse takeBack);
-    engine::Routine ClearBoardsLater(float seconds);
-    Game::TileObject* TileOf(const Tile& tile) const;
-    // Seat on the screen (0 south .. 3 west) of an absolute side.
-    int ViewSeat(int side) const;
+    // A hand's end, 3 s on: the seats' timers, totals and penalties, the
+    // boards and the tiles.
+    engine::Routine ClearTableLater(float seconds);
     std::string NameOf(const std::string& id) const;
     engine::SceneObject* PileOf(int seat) const;
     engine::SceneObject* PlacerOf(int seat) const;
@@ -126,6 +128,10 @@ private:
     class TutorialSeats final : public Game::MeldSeats {
     public:
         explicit TutorialSeats(GameManagerTutorial& table) : table_(table) {}
+        bool Raisable() const override;
+        void SetPerTotal(int side, int total) override;
+        void ClearScore(int side) override;
+        void AddPenalty(const std::string& id) override;
         std::string OwnUserId() const override;
         std::optional<std::string> SeatName(const std::string& id) const override;
 

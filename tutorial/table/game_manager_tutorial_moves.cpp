@@ -8,7 +8,9 @@
 #include "core/session/game_state.hpp"
 #include "table/boards/doubles_hand_out_area.hpp"
 #include "table/boards/hand_out_area.hpp"
+#include "table/dialogs/table_dialogs.hpp"
 #include "table/rack/hand.hpp"
+#include "table/seats/player.hpp"
 #include "tutorial/server/local_game_server.hpp"
 #include "tutorial/table/game_manager_tutorial.hpp"
 #include "tutorial/table/game_over_dialog_tutorial.hpp"
@@ -29,6 +31,27 @@ void SetLabelText(engine::Label* l, const std::string& text) {
 }
 
 }  // namespace
+
+bool GameManagerTutorial::TutorialSeats::Raisable() const {
+    auto* state = Game::GameState::Instance();
+    return state && state->TableMode && state->TableMode->raisable;
+}
+
+void GameManagerTutorial::TutorialSeats::SetPerTotal(int side, int total) {
+    if (Game::Player* p = table_.PlayerBySide(side)) p->SetPerTotal(total);
+}
+
+void GameManagerTutorial::TutorialSeats::ClearScore(int side) {
+    if (Game::Player* p = table_.PlayerBySide(side)) p->ClearScore();
+}
+
+void GameManagerTutorial::TutorialSeats::AddPenalty(const std::string& id) {
+    for (Game::Player* p : table_.GetPlayers())
+        if (p->playerData && p->playerData->id == id) {
+            p->AddPenalty();
+            return;
+        }
+}
 
 std::string GameManagerTutorial::TutorialSeats::OwnUserId() const { return LocalGameServer::kPlayerId; }
 
@@ -53,11 +76,6 @@ void GameManagerTutorial::OnAddCard(const Records::AddCardResponseNew& addCard) 
 
 // The rack's replay of the additions asks the script itself.
 void GameManagerTutorial::OnAutoAddCards(const Records::AutoAddCardResponse& added) { melds_.OnAutoAddCards(added); }
-
-void GameManagerTutorial::ClearBoards() {
-    for (auto* a : GetHandOutAreas()) a->ClearTable();
-    for (auto* a : GetDoubleHandOutAreas()) a->ClearTable();
-}
 
 // ------------------------------------------------------------ replays
 
@@ -99,26 +117,25 @@ engine::Routine GameManagerTutorial::TakeBackReplay(Records::TakeBackResponse ta
 
 // ------------------------------------------------------------ end of the hand
 
-void GameManagerTutorial::ResetLimitLabels() {
-    SetLabelText(Text(Game::TableLabel::serialLimitText), "101");
-    SetLabelText(Text(Game::TableLabel::serialScore), "0");
-    SetLabelText(Text(Game::TableLabel::remainingTotalText), "0");
-}
-
 void GameManagerTutorial::OnGameOver(const Records::GameOverResponse& gameOver) {
+    StartRoutine(ClearTableLater(3.f));
     if (auto* state = Game::GameState::Instance()) state->ClearTableState(false);
-    ResetLimitLabels();
-    if (gameOver.justReset) {
-        StartRoutine(ClearBoardsLater(3.f));
-        return;
-    }
+    ClearLimitsAndScores();
+    if (gameOver.justReset) return;
     if (auto* hand = Rack()) hand->OnGameOver();
     playersTurn = false;
     IsFirstOpen = false;
+    if (hasSat && handOutTableExpanded) ExpandMiddleTable();
     std::vector<Records::PlayerResponse> players = tableUsers ? tableUsers->players : std::vector<Records::PlayerResponse>{};
     if (!gameOver.isGameEnded) {
         ++handCurrentlyBeingPlayed;
-        if (handCurrentlyBeingPlayed <= numberOfsToBePlayed) {
+        if (handCurrentlyBeingPlayed <= numberOfHandsToBePlayed) {
+            // The finished hand on the end-of-round table; the counter shows
+            // the next one.
+            if (auto* d = Game::TableDialogs::instance())
+                d->OnGameOver(gameOver, handCurrentlyBeingPlayed - 1, GetPlayers());
+            SetLabelText(totalGameCountInfo.Get(),
+                         std::to_string(handCurrentlyBeingPlayed) + " / " + std::to_string(numberOfHandsToBePlayed));
             if (auto* s = Sound::SoundManager::Instance()) s->PlayRoundLostSound();
         } else {
             RemoveBots();
@@ -127,13 +144,16 @@ void GameManagerTutorial::OnGameOver(const Records::GameOverResponse& gameOver) 
     } else if (auto* d = gameOverDialog.Get()) {
         d->updateGameOverDialogData(gameOver, players);
     }
-    StartRoutine(ClearBoardsLater(3.f));
 }
 
-engine::Routine GameManagerTutorial::ClearBoardsLater(float seconds) {
+engine::Routine GameManagerTutorial::ClearTableLater(float seconds) {
     co_await engine::WaitForSeconds(seconds);
+    for (Game::Player* p : GetPlayers()) {
+        p->OnGameOver();
+        p->ClearScore();
+        p->ClearPenalty();
+    }
     ClearBoards();
-    ResetTilesInDictionary();
 }
 
 }  // namespace Tutorial

@@ -37,6 +37,11 @@ void SetImage(const engine::Handle<engine::Image>& h, bool shown, bool enabled, 
     }
 }
 std::string OwnId() { return Variables::Get().user ? Variables::Get().user->id : std::string(); }
+const Records::PlayerResponse* PlayerOf(const std::vector<Records::PlayerResponse>& players, const std::string& id) {
+    for (const auto& p : players)
+        if (p.id == id) return &p;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -132,8 +137,6 @@ void GameOverDialogTutorial::gameOverDialogSetup(const std::string& typeOfGameRe
 void GameOverDialogTutorial::ResetPlayerRow(int i) {
     const auto row = static_cast<size_t>(i);
     SetText(playerNames[row], "-");
-    rowPictureUrls[row].clear();
-    rowSpriteIds[row] = -1;
     if (auto* bar = progressLevelDisplayer[row].Get()) {
         if (auto* c = bar->sceneObject().GetChild(3)) c->SetActive(false);
         if (auto* c = bar->sceneObject().GetChild(4))
@@ -210,13 +213,10 @@ void GameOverDialogTutorial::FillSingle(const std::vector<Records::PlayerRespons
         const auto& score = scores[i];
         ShowIf(BgSingle[i], true);
         SetText(playerNames[i], Utils::retrievePlayerNameFromId(score.id));
-        rowPictureUrls[i].clear();
-        rowSpriteIds[i] = -1;
-        for (const auto& p : players)
-            if (p.id == score.id) {
-                rowPictureUrls[i] = p.picURL;
-                rowSpriteIds[i] = p.badgeID;
-            }
+        if (auto* loader = imageLoaders[i].Get()) {
+            const Records::PlayerResponse* p = PlayerOf(players, score.id);
+            loader->Show(p ? p->picURL : std::string(), p ? p->badgeID : -1);
+        }
         SetText(points_SingleMode[i], std::to_string(score.total));
         const int rank = places.ranks[i];
         SetText(rankTexts_SingleMode[i], places.allTied ? "-" : std::to_string(rank) + ".");
@@ -264,8 +264,10 @@ void GameOverDialogTutorial::FillPaired(const std::vector<Records::PlayerRespons
     int ownIndex = -1;
     for (size_t i = 0; i < scores.size() && i < 4; ++i) {
         SetText(playerNames[i], Utils::retrievePlayerNameFromId(scores[i].id));
-        for (const auto& p : players)
-            if (p.id == scores[i].id) rowPictureUrls[i] = p.picURL;
+        if (auto* loader = imageLoaders[i].Get()) {
+            const Records::PlayerResponse* p = PlayerOf(players, scores[i].id);
+            loader->Show(p ? p->picURL : std::string(), loader->spriteId);
+        }
         if (!me.empty() && scores[i].id == me) {
             ownIndex = static_cast<int>(i);
             SetExperience(static_cast<int>(i));

@@ -21,6 +21,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/sprite.hpp"
+#include "table/seats/load_image_when_active.hpp"
 
 namespace Tutorial {
 
@@ -48,9 +49,9 @@ public:
     engine::Handle<engine::SceneObject> singleModeDialog, pairedModeDialog;
     std::array<engine::Handle<engine::Label>, 4> playerNames;
     // The picture of each row: its address and, in single mode, the built-in
-    // picture id of the tutorial's players.
-    std::array<std::string, 4> rowPictureUrls;
-    std::array<int, 4> rowSpriteIds{-1, -1, -1, -1};
+    // picture number of the tutorial's players (which the tutorial shows in
+    // place of a download).
+    std::array<engine::Handle<Game::LoadImageWhenActive>, 4> imageLoaders;
     engine::SpritePtr firstPlaceBadge, secondPlaceBadge, moneySackImage, kqCoinsImage;
     std::array<engine::Handle<engine::Image>, 4> badgeImages_SingleMode, moneyImages_SingleMode;
     std::array<engine::Handle<engine::Label>, 4> rankTexts_SingleMode, points_SingleMode;

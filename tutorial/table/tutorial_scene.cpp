@@ -6,7 +6,12 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "table/dialogs/score_table_dialog.hpp"
+#include "table/dialogs/table_dialog_templates.hpp"
+#include "table/dialogs/table_dialogs.hpp"
+#include "table/dialogs/table_info_dialogs.hpp"
 #include "table/scene/table_scene.hpp"
+#include "table/seats/load_image_when_active.hpp"
 #include "tutorial/table/game_manager_tutorial.hpp"
 #include "tutorial/table/game_over_dialog_tutorial.hpp"
 #include "tutorial/table/tutorial_manager.hpp"
@@ -162,9 +167,15 @@ void BuildGameOverDialog(engine::SceneObject& parent) {
         dialog.rankTexts_SingleMode[r] = rank.HandleAs<engine::Label>();
         auto& badge = ui::CreateImage(o, "Badge", "first_place_badge", {70, 70}, {-350, 0});
         dialog.badgeImages_SingleMode[r] = badge.HandleAs<engine::Image>();
-        auto& name = ui::CreateLabel(o, "Name", "-", 34, {340, 50}, {-110, 16}, Color::White(), engine::TextAnchor::MiddleLeft);
+        // The player's picture: a built-in avatar, a moment after the row shows.
+        auto& picture = ui::CreateImage(o, "Avatar", "default_avatar", {84, 84}, {-265, 0});
+        picture.raycastTarget = false;
+        auto& loader = picture.sceneObject().AddComponent<Game::LoadImageWhenActive>();
+        loader.playerImage = picture.HandleAs<engine::Image>();
+        dialog.imageLoaders[r] = loader.HandleAs<Game::LoadImageWhenActive>();
+        auto& name = ui::CreateLabel(o, "Name", "-", 34, {300, 50}, {-60, 16}, Color::White(), engine::TextAnchor::MiddleLeft);
         dialog.playerNames[r] = name.HandleAs<engine::Label>();
-        auto& bar = ui::CreateSlider(o, "Experience", {300, 18}, 0, 1, {-130, -30});
+        auto& bar = ui::CreateSlider(o, "Experience", {280, 18}, 0, 1, {-70, -30});
         bar.interactable = false;
         dialog.progressLevelDisplayer[r] = bar.HandleAs<engine::Slider>();
         auto& points = ui::CreateRect(o, "Points", {150, 60}, {250, 0});
@@ -204,7 +215,13 @@ void BuildGameOverDialog(engine::SceneObject& parent) {
 void BuildTutorialScene(engine::World& world) {
     auto& object = world.CreateObject("GameManagerTutorial");
     auto& controller = object.AddComponent<GameManagerTutorial>();
+    controller.profileSprites = engine::LoadSpriteSheet("avatars");
     Game::BuildTableLayout(world, controller);
+    // The game's facts beside the room name: single or paired, the hand.
+    for (auto [name, label] : {std::pair{"pairedInfo", &controller.pairedInfo},
+                               std::pair{"totalGameCountInfo", &controller.totalGameCountInfo}})
+        if (auto* o = world.Find(name))
+            if (auto* l = o->GetComponent<engine::Label>()) *label = l->HandleAs<engine::Label>();
 
     // The script: its manager, the state machine of the step screens, skip.
     auto& canvas = ui::CreateCanvas(world, "TutorialCanvas", 20);
@@ -225,6 +242,19 @@ void BuildTutorialScene(engine::World& world) {
     BuildGameOverDialog(root);
     if (auto* d = root.Find("GameOverDialogTutorial"))
         controller.gameOverDialog = d->GetComponentHandle<GameOverDialogTutorial>();
+}
+
+void BuildTutorialDialogs(engine::SceneObject& dialogCanvas) {
+    // The table's own dialogs that the tutorial uses: the start-game
+    // information, the end-of-round table, the score board and the level-up
+    // dialog (the game-over dialog is the tutorial's own).
+    auto& dialogs = dialogCanvas.world().CreateObject("TableDialogs").AddComponent<Game::TableDialogs>();
+    dialogs.startGameInfo = Game::BuildStartGameInfoDialog(dialogCanvas).HandleAs<Game::StartGameInfoDialog>();
+    dialogs.endOfRoundScoreTable =
+        Game::BuildScoreTableDialog(dialogCanvas, "EndOfRoundScoreTable", true).HandleAs<Game::ScoreTableDialog>();
+    dialogs.scoreBoard = Game::BuildScoreTableDialog(dialogCanvas, "ScoreBoard", false).HandleAs<Game::ScoreTableDialog>();
+    dialogs.levelUp = Game::BuildLevelUpDialog(dialogCanvas).HandleAs<Game::LevelUpDialog>();
+    dialogs.levelUp->sceneObject().SetActive(false);
 }
 
 }  // namespace Tutorial

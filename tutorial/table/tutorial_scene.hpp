@@ -10,6 +10,8 @@
 //   "SkipTutorialButton"           the skip control
 //   "TakeBackButton", "OpenSerialButton", "OpenDoubleButton", "AutoAddButton"
 //   "GameOverDialogTutorial"       the dialog; "GameOverContinueButton"
+//   "StartGameInfoDialog", "EndOfRoundScoreTable", "ScoreBoard", "LevelUpDialog"
+//                                  the table's dialogs, on the dialog canvas
 
 #include "engine/scene/world.hpp"
 
@@ -22,7 +24,9 @@ struct StepTarget {
 };
 
 // Builds the scene into the active world scene. The caller adds the scene's
-// dialog canvas.
+// dialog canvas, then the table dialogs the tutorial uses on it
+// (BuildTutorialDialogs).
 void BuildTutorialScene(engine::World& world);
+void BuildTutorialDialogs(engine::SceneObject& dialogCanvas);
 
 }  // namespace Tutorial

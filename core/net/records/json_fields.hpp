@@ -206,6 +206,17 @@ bool ParseBody(std::string_view body, fast::Document& doc);
 
 void RequireObject(const fast::Node& n, const char* record);
 
+namespace detail {
+// A record whose fields have rules beyond their JSON types (an enumeration
+// that must hold one of its values, ...) declares CheckRecord(const T&) next
+// to it, throwing RecordError for a record that breaks them; it runs after
+// every read, so such a record is unreadable like any other bad body.
+template <class T>
+void CheckAfterRead(const T& r) {
+    if constexpr (requires { CheckRecord(r); }) CheckRecord(r);
+}
+}  // namespace detail
+
 // Throws RecordError unless j is an object (the record's top level).
 void RequireObject(const Json& j, const char* record);
 
@@ -308,8 +319,10 @@ std::string WriteRecord(const T& record) {
     void from_json(const ::Records::Json& j, Type& r) {                  \
         ::Records::RequireObject(j, #Type);                              \
         OKEY_JSON_PASTE(OKEY_JSON_READ_ONE, __VA_ARGS__)                 \
+        ::Records::detail::CheckAfterRead(r);                            \
     }                                                                    \
     void FastRead(const ::Records::fast::Document& d, const ::Records::fast::Node& j, Type& r) { \
         ::Records::RequireObject(j, #Type);                              \
         OKEY_JSON_PASTE(OKEY_JSON_FAST_READ_ONE, __VA_ARGS__)            \
+        ::Records::detail::CheckAfterRead(r);                            \
     }

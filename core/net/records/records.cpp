@@ -1,6 +1,7 @@
 #include "core/net/records/records.hpp"
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -135,6 +136,14 @@ OKEY_DEFINE_RECORD_JSON(SitTableResponse, isSuccess, color)
 OKEY_DEFINE_RECORD_JSON(SitInsteadBotResponse, startGameResponse, sideCards)
 OKEY_DEFINE_RECORD_JSON(TableCurrentData, startGameResponse, sideCards, boards, currentTime, currentSide, totalTime,
                         userOpenedTotals, usableCards)
+void CheckRecord(const UserState& r) {
+    const int color = static_cast<int>(r.color);
+    if (color < static_cast<int>(Theme::BLUE) || color > static_cast<int>(Theme::GREEN))
+        throw RecordError("color: " + std::to_string(color) + " is not a table colour");
+    const int type = static_cast<int>(r.tableType);
+    if (type != static_cast<int>(UserState::TableType::CLASSIC) && type != static_cast<int>(UserState::TableType::VYRSO))
+        throw RecordError("tableType: " + std::to_string(type) + " is not a table type");
+}
 OKEY_DEFINE_RECORD_JSON(UserState, tableMode, tableUsers, tableCurrentData, tableId, roomId, lobbyId, color, tableType)
 OKEY_DEFINE_RECORD_JSON(EnterTableRequest, tableId, roomId, token)
 OKEY_DEFINE_RECORD_JSON(EnterTableResponse, tableId, roomId, bet, tableCurrentData, token, color)

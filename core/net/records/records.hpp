@@ -368,6 +368,9 @@ struct UserState {
     Theme color = Theme::BLUE;
     TableType tableType = TableType::CLASSIC;
 };
+// A user state whose colour or table type is none of their values says
+// nothing sure about where the user is: unreadable (a RecordError).
+void CheckRecord(const UserState& r);
 
 struct EnterTableRequest {
     int32_t tableId = 0;

@@ -106,6 +106,27 @@ TEST(Records, WrongTypesAreClearErrorsNotCrashes) {
     EXPECT_EQ(RecordFromJson<UserModel>(Json::parse(R"({"level":-2147483648.0})")).level, std::numeric_limits<int32_t>::min());
 }
 
+TEST(Records, AUserStateOutsideItsColoursOrTableTypesIsUnreadable) {
+    struct Case {
+        const char* body;
+        bool readable;
+    } cases[] = {
+        {R"({"tableId":7,"color":12345})", false}, {R"({"tableId":7,"color":-1})", false},
+        {R"({"tableId":7,"color":5})", false},     {R"({"tableId":7,"tableType":12345})", false},
+        {R"({"tableId":7,"tableType":2})", false}, {R"({"tableId":7,"color":4,"tableType":1})", true},
+        {R"({"tableId":-1,"color":0,"tableType":0})", true}, {R"({"tableId":7})", true},
+    };
+    for (const auto& c : cases) {
+        if (c.readable) {
+            EXPECT_NO_THROW(ReadRecord<UserState>(c.body)) << c.body;
+            EXPECT_NO_THROW(RecordFromJson<UserState>(Json::parse(c.body))) << c.body;
+        } else {
+            EXPECT_THROW(ReadRecord<UserState>(c.body), RecordError) << c.body;
+            EXPECT_THROW(RecordFromJson<UserState>(Json::parse(c.body)), RecordError) << c.body;
+        }
+    }
+}
+
 TEST(Records, RoundTripKeepsEveryField) {
     StartGameResponse s;
     s.dealer = 3;

@@ -71,6 +71,7 @@ Label& Message(Image& panel, std::string text, std::string key, float height, fl
     auto& label = engine::ui::CreateLabel(panel.sceneObject(), "Message", std::move(text), 46, {size.x - 140, height},
                                           {0, y}, kTextColor, TextAnchor::MiddleCenter);
     label.lineSpacing = 1.1f;
+    label.Fit(engine::TextOverflow::Shrink, 22);  // a server's text may be longer than the dialog
     if (!key.empty()) Localize(label, std::move(key));
     return label;
 }

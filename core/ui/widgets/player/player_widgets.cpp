@@ -202,10 +202,12 @@ User& CreateUserHeader(engine::SceneObject& parent, std::string objectName, engi
     auto& nameLabel = engine::ui::CreateLabel(root, "Name", "", 40, {340, 56}, {70, 36}, engine::Color::White(),
                                               engine::TextAnchor::MiddleLeft);
     nameLabel.wrap = false;
+    nameLabel.Fit(engine::TextOverflow::Shrink, 24);
     engine::ui::CreateImage(root, "LevelStar", "star", {56, 56}, {-80, -30});
     auto& levelLabel = engine::ui::CreateLabel(root, "Level", "", 26, {56, 40}, {-80, -31},
                                                engine::Color::FromRgba8(60, 40, 0));
     levelLabel.bold = true;
+    levelLabel.Fit(engine::TextOverflow::Shrink, 12);
     auto& bar = engine::ui::CreateSlider(root, "XpBar", {300, 22}, 0, 1, {100, -30});
     bar.SetInteractable(false);
 
