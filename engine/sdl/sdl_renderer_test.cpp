@@ -49,9 +49,9 @@ int DifferingPixels(const SDL_Surface* a, const SDL_Surface* b) {
     return n;
 }
 
-// A table-like screen: tinted felt, a sliced panel, tiles, labels, a
-// stretched picture, a masked strip, a turned tile, a radial timer and a
-// second canvas over it all. Two renderers draw it every frame: `drawn`
+// A table-like screen: tinted felt and light, a sliced panel, tiles, labels,
+// a stretched picture, a masked strip, a turned tile and label, a radial
+// timer and a second canvas over it all. Two renderers draw it every frame: `drawn`
 // draws what changed, `whole` every pixel.
 struct Screen {
     Screen() {
@@ -82,6 +82,8 @@ struct Screen {
         ui::CreateImage(window.sceneObject(), "Strip", "button_green", {700, 100});
         turned = &ui::CreateImage(*root, "Turned", "tile_empty", {98, 132}, {700, -250});
         turned->sceneObject().SetLocalEulerAngles({0, 0, 30});
+        turnedLabel = &ui::CreateLabel(*root, "TurnedLabel", "Sıra sende", 50, {400, 80}, {-700, -100});
+        turnedLabel->sceneObject().SetLocalEulerAngles({0, 0, -25});
         timer = &ui::CreateImage(*root, "Timer", "spinner", {120, 120}, {100, -250});
         timer->type = ImageType::Filled;
         timer->fillMethod = FillMethod::Radial360;
@@ -115,6 +117,7 @@ struct Screen {
     RawImage* picture = nullptr;
     RectTransform* mask = nullptr;
     Image* turned = nullptr;
+    Label* turnedLabel = nullptr;
     Image* timer = nullptr;
 };
 
@@ -144,6 +147,7 @@ TEST(DrawingTest, AFrameDrawnOverTheOneBeforeIsTheFrameDrawnWhole) {
          true},
         {"a mask moves", [](Screen& s) { s.mask->SetAnchoredPosition({-250, -280}); }, true},
         {"a turned tile turns", [](Screen& s) { s.turned->sceneObject().SetLocalEulerAngles({0, 0, 35}); }, true},
+        {"a turned label turns", [](Screen& s) { s.turnedLabel->sceneObject().SetLocalEulerAngles({0, 0, 40}); }, true},
         {"a timer runs down", [](Screen& s) { s.timer->fillAmount = 0.55f; }, true},
         {"a tile moves over the stretched picture",
          [](Screen& s) { s.tiles[5]->rectTransform().SetAnchoredPosition({800, 0}); }, true},
