@@ -25,6 +25,7 @@
 #include "core/ui/toasts/notify_message.hpp"
 #include "core/ui/toasts/toast_templates.hpp"
 #include "core/ui/dialogs/dialog_services.hpp"
+#include "core/ui/widgets/coin_spawner.hpp"
 #include "core/ui/widgets/widget_templates.hpp"
 #include "core/util/utils.hpp"
 #include "engine/input/input_system.hpp"
@@ -100,6 +101,8 @@ void CreateApplicationObjects(engine::World& world) {
     world.CreateObject("SoundManager").AddComponent<Sound::SoundManager>();
     world.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
     world.CreateObject("ApplicationController").AddComponent<ApplicationController>();
+    // Flies the coins of awards and wins in every scene.
+    world.CreateObject("CoinSpawner").AddComponent<CoinSpawner>();
     NotificationCanvas::Create(world);
 }
 

@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <unistd.h>
 
@@ -216,7 +215,7 @@ void DrawScene(benchmark::State& state, SceneId scene, bool whole) {
     state.counters["first_frame_max_difference"] = okeytest::LargestDifference(first.surface(), settled.surface());
     if (const char* dir = std::getenv("OKEY_SCREENSHOT_DIR"); dir && *dir) {
         const std::string name = std::string(dir) + "/scene_" + Name(scene) + (whole ? "_whole" : "") + ".png";
-        IMG_SavePNG(target.surface(), name.c_str());
+        target.WritePng(name);
     }
     Scenes::Get().EndFrames();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up cost of the client, process start to the first frame of the login
-# scene, and the peak resident memory. Targets: under 300 ms and under 80 MB.
+# scene, and the peak resident memory. Targets: the first frame in the window
+# path under 150 ms, and under 60 MB at the peak of the three measures.
 # Three measures per run:
 #   stepped   --headless --frames 1: start-up, scene built, one frame stepped
 #   window    --frames 1 with SDL's dummy video and audio drivers: the window
@@ -56,7 +57,10 @@ done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 kb_max=$(printf '%s\n' "${kb_list[@]}" | sort -n | tail -1)
-echo "start to first frame stepped: median $(median "${stepped_ms[@]}") ms over ${runs} runs (target < 300 ms)"
-echo "start to first frame drawn in the window path: median $(median "${window_ms[@]}") ms (target < 300 ms)"
+echo "start to first frame stepped: median $(median "${stepped_ms[@]}") ms over ${runs} runs"
+echo "start to first frame drawn in the window path: median $(median "${window_ms[@]}") ms (target < 150 ms)"
 echo "start to first frame drawn and written as PNG: median $(median "${drawn_ms[@]}") ms"
-echo "peak resident memory: $(( kb_max / 1024 )) MB (target < 80 MB)"
+echo "peak resident memory: $(( kb_max / 1024 )) MB (target < 60 MB)"
+# What the loader maps before main(); the web view's library (GTK, WebKit)
+# is loaded only when a page opens.
+echo "shared libraries linked: $(ldd "$bin" | wc -l)"

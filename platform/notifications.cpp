@@ -50,7 +50,7 @@ public:
         const std::string icon = LibnotifyIconName(n.smallIcon);
         void* note = new_(n.title.c_str(), n.text.c_str(), icon.empty() ? nullptr : icon.c_str());
         if (!note) return false;
-        // Sound hints of the notification specification: a named standard
+        // Sound hints the desktop notification services share: a named standard
         // sound, or none at all. Services without sound ignore both.
         if (setHint_ && newString_ && newBoolean_) {
             if (n.silent)

@@ -1,6 +1,7 @@
 // The desktop web view against a real page, where the build has it and a
 // display is there (skipped otherwise): a local page posts its messages,
-// which arrive through Poll() from the page's own origin.
+// which arrive through Poll() from the page's own origin. And where the
+// machine has no usable WebKitGTK: every view says so and loads nothing.
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/web_view.hpp"
+#include "platform/web_view_gtk.hpp"
 
 namespace platform {
 namespace {
@@ -65,6 +67,37 @@ TEST(DesktopWebView, APagePostsItsMessagesThroughPoll) {
     view.reset();
     WebView::SetAssetsRootForChecks({});
     fs::remove_all(root);
+}
+
+TEST(DesktopWebView, WithoutAUsableLibraryEveryViewIsUnavailableAndLoadsNothing) {
+    struct Case {
+        const char* library;
+        const char* reason;  // in a build with the web view
+    } cases[] = {
+        {"libokey-no-such-webkit.so.0", "WebKitGTK is not installed"},
+        // A library that loads but is not WebKitGTK.
+        {"libm.so.6", "this WebKitGTK is not the one the client was built for"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        auto factory = WebKitWebViewFactory(c.library);
+        for (bool transparent : {false, true}) {  // the second view finds the library already tried
+            auto view = factory(transparent);
+            ASSERT_TRUE(view);
+            EXPECT_FALSE(view->Available());
+            EXPECT_EQ(view->UnavailableReason(), BuildHasWebView() ? c.reason : "this build has no web view");
+            std::vector<std::string> errors;
+            WebView::Handlers h;
+            h.onError = [&](const std::string& e) { errors.push_back(e); };
+            h.onLoaded = [](const std::string&) { ADD_FAILURE() << "nothing loads"; };
+            view->SetHandlers(h);
+            view->SetFrame({10, 10, 10, 10, 1280, 720});
+            EXPECT_TRUE(view->LoadURL("https://kampanya.example/"));  // the address is fine; the view is not
+            view->SetVisibility(true);
+            view->Poll();
+            EXPECT_EQ(errors, (std::vector<std::string>{view->UnavailableReason()}));
+        }
+    }
 }
 
 }  // namespace

@@ -307,6 +307,9 @@ public:
         panel->OnGetOnlines(response);
         return true;
     }
+    void Hide() override {
+        if (auto* panel = FindInvitePanel(); panel && panel->IsShown()) panel->sceneObject().SetActive(false);
+    }
 };
 
 }  // namespace

@@ -196,6 +196,9 @@ bool GameController::SetLeftThrownAreaTilePickedUp(bool value) {
 void GameController::SetThrowPerformedByPlayer(bool value) {
     if (auto* c = Active()) c->SetThrowPerformedByPlayer(value);
 }
+void GameController::ReopenDeck() {
+    if (auto* c = Active()) c->ReopenDeck();
+}
 RowTrigger* GameController::GetTriggeredRow() const {
     auto* c = Active();
     return c ? c->GetTriggeredRow() : nullptr;

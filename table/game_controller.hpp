@@ -127,6 +127,8 @@ public:
     virtual void ExitTableButton() = 0;
     // The session state asks the controller to replay its snapshots.
     virtual void LoadGameState() {}
+    // The user's take from the west pile was undone: the deck opens again.
+    virtual void ReopenDeck() {}
 
     virtual engine::SceneObject* Object(TableObject which) const = 0;
     virtual engine::Label* Text(TableLabel which) const = 0;
@@ -209,6 +211,9 @@ public:
     // Stores the flag; always answers false.
     bool SetLeftThrownAreaTilePickedUp(bool value);
     void SetThrowPerformedByPlayer(bool value);
+    // The deck opens again after the user's take from the west pile was
+    // undone (at the online table with its light on, the throw area's off).
+    void ReopenDeck();
     RowTrigger* GetTriggeredRow() const;
     void SetTriggeredRow(RowTrigger* row);
     void EnableTableTriggers(bool enable);

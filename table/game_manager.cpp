@@ -7,6 +7,8 @@
 #include "core/events/observer_center.hpp"
 #include "core/session/game_state.hpp"
 #include "core/util/utils.hpp"
+#include "engine/audio/audio_output.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/scene/singleton.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -78,6 +80,11 @@ void GameManager::StartUp() {
     // facade; a controller made without it does that now.
     if (tileDictionary.empty()) Initialize();
     if (auto* f = GameController::instance()) f->SetMode(GameMode::Classic);
+    if (Utils::IsWideScreen()) SetPaddingForWideScreen();
+    // The middle table starts collapsed: the opening buttons come with the
+    // user's turn.
+    if (!handOutTableExpanded)
+        if (auto* o = openPerButtonsParent.Get()) o->SetActive(false);
     if (auto* state = GameState::Instance())
         if (auto* l = roomName.Get()) l->SetText(Utils::getInstance().GetRoomNameById(state->RoomId));
     AddObservers();
@@ -154,7 +161,10 @@ void GameManager::LoadGameState() {
     ClearLimitsAndScores();
     if (state->TableMode) OnTableMode(*state->TableMode);
     if (state->TableUsers) OnTableUsers(*state->TableUsers);
-    if (state->StartGameData) OnStartGame(*state->StartGameData);
+    // A table entered between games carries a start record of no hand
+    // (hand number 0): dealing it would start a hand nobody plays, and keep
+    // a watcher from the free seats.
+    if (state->StartGameData && state->StartGameData->gameNumber >= 1) OnStartGame(*state->StartGameData);
     // The turn comes back a moment later, once the rack has settled.
     if (turnRestoreCall_) CancelInvoke(turnRestoreCall_);
     turnRestoreCall_ = InvokeAfter(0.3f, [this] {
@@ -209,7 +219,33 @@ void GameManager::StartGlide(GlideSeat seat, TileObject& tile) {
     lerpingTileRef[seat] = tile.sceneObject().GetHandle();
 }
 
+void GameManager::LandGlide(GlideSeat seat) {
+    constexpr TableObject kPiles[] = {TableObject::eastPlayerTilePlaceArea, TableObject::northPlayerTilePlaceArea,
+                                      TableObject::westPlayerTilePlaceArea};
+    engine::SceneObject* tile = lerpingTileRef[seat].Get();
+    engine::SceneObject* pileObject = Object(kPiles[seat]);
+    engine::SceneObject* pile = PileTiles(pileObject);
+    isLerpingThrowCardTile[seat] = false;
+    lerpingTileRef[seat].Reset();
+    if (!tile || !pile) return;
+    tile->SetParent(pile, true);
+    tile->SetLocalPosition({0, 0, 0});
+    if (auto* rt = engine::RectTransform::Of(*tile)) {
+        rt->SetAnchoredPosition({0, 0});
+        rt->SetPivot({0.5f, 0.5f});
+    }
+    // The pile the user takes from sounds when a tile lands on it.
+    if (seat == WEST && pileObject)
+        if (auto* sound = pileObject->GetComponent<engine::AudioSource>()) sound->Play();
+}
+
 void GameManager::Update() {
+    // The back key (Escape on the desktop) asks to leave, once until the
+    // question is answered.
+    if (world().Service<engine::InputSystem>().BackKeyPressedThisFrame() && !backButtonPressedToLeaveTable) {
+        backButtonPressedToLeaveTable = true;
+        ExitTableButton();
+    }
     if (backgroundTimer > 0) {
         backgroundTimer -= world().time().deltaTime;
         return;
@@ -225,14 +261,7 @@ void GameManager::Update() {
         if (!tile || !pile) continue;
         const engine::Vec3 at = tile->position(), to = pile->position();
         if (engine::Distance(at, to) < 0.5f && isLerpingThrowCardTile[static_cast<size_t>(seat)]) {
-            tile->SetParent(pile, true);
-            tile->SetLocalPosition({0, 0, 0});
-            if (auto* rt = engine::RectTransform::Of(*tile)) {
-                rt->SetAnchoredPosition({0, 0});
-                rt->SetPivot({0.5f, 0.5f});
-            }
-            isLerpingThrowCardTile[static_cast<size_t>(seat)] = false;
-            lerpingTileRef[static_cast<size_t>(seat)].Reset();
+            LandGlide(static_cast<GlideSeat>(seat));
             continue;
         }
         const float rate = seat == WEST ? 18.f : 20.f;
@@ -242,7 +271,12 @@ void GameManager::Update() {
 
 void GameManager::OnApplicationPause(bool paused) {
     comingFromBackground = paused;
-    if (!paused) isLerpingThrowCardTile.fill(false);
+    // Back from the background: a tile still flying to its pile lands there
+    // now, as every other tile move does, so that the west tile is the
+    // pile's top (draggable only while the user may take it).
+    if (!paused)
+        for (int seat = EAST; seat <= WEST; ++seat)
+            if (lerpingTileRef[static_cast<size_t>(seat)].Get()) LandGlide(static_cast<GlideSeat>(seat));
 }
 
 }  // namespace Game

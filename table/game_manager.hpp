@@ -176,6 +176,8 @@ protected:
 
 private:
     void StartGlide(GlideSeat seat, TileObject& tile);
+    // The glide's tile under its pile now, the glide over.
+    void LandGlide(GlideSeat seat);
     void CancelPendingClears();
     bool live_ = false;
     bool started_ = false;

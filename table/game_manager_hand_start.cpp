@@ -9,6 +9,8 @@
 #include "core/app/constants.hpp"
 #include "core/app/localization_manager.hpp"
 #include "core/app/variables.hpp"
+#include "core/net/socket_controller.hpp"
+#include "core/services/social_services.hpp"
 #include "core/services/store_services.hpp"
 #include "core/session/game_state.hpp"
 #include "core/ui/widgets/coin_spawner.hpp"
@@ -74,6 +76,8 @@ void GameManager::OnCountDown(const Records::CountDownResponse& r) {
     // to the start; they belong to the score and dialog screens.
     spdlog::debug("table: hand {} starts in {} s", r.gameNumber, r.count);
     if (auto* d = TableDialogs::instance()) d->OnCountDown(r);
+    // The hand is about to start: no more inviting.
+    Social::TableInvitePanel::instance().Hide();
 }
 
 void GameManager::CancelPendingClears() {
@@ -92,6 +96,10 @@ void GameManager::OnStartGame(const Records::StartGameResponse& r) {
     if (auto* d = TableDialogs::instance()) d->OnStartGame();
     ResetTilesInDictionary();
     ResetGlobalVariables();
+    // The in-game chip offer looks at every deal whether the user can pay
+    // the bet, where the connection record asks for it.
+    if (const auto gateway = Network::SocketController::getInstance().connectedGame(); gateway && gateway->jackpotBanner)
+        IngameBanner::instance().CheckBanner();
     if (auto* dummy = PlayerDeckTile())
         if (auto* a = dummy->GetComponent<engine::Animator>()) a->SetEnabled(false);
     if (auto* state = GameState::Instance()) state->_State = GameState::State::PLAYING;
@@ -107,6 +115,7 @@ void GameManager::OnStartGame(const Records::StartGameResponse& r) {
     pickedUpTileFromDeck = r.isCardPulled;
     SetDeckOpen(!r.isCardPulled);
     const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now() - joinTableTime).count();
+    Analytics::AnalyticsDataSender::PlayedGamesCountLogger();
     Analytics::AnalyticsDataSender::instance().TimePassedBeforeGameStartsLogger(waited > 0 ? waited : 0);
 }
 
@@ -120,17 +129,19 @@ void GameManager::OnMoney(const Records::MoneyResponse& r) {
     if (user) user->money = r.money;
     if (hasSat) ShowText(moneyText, Utils::FormatMoney(r.money));
     // An award's coins fly to the money label: those of the game's end when
-    // the game-over dialog's fireworks go off, any other award at once.
+    // the game-over dialog's fireworks go off, a general award at once.
     if (!r.isAward) return;
     engine::SceneObject* label = moneyText.Get() ? &moneyText.Get()->sceneObject() : nullptr;
-    auto* over = GameOverDialog::instance();
+    // The scene's game-over dialog, shown or not.
+    auto* dialogs = TableDialogs::instance();
+    GameOverDialog* over = dialogs ? dialogs->gameOver.Get() : nullptr;
     if (!label || !over) return;
     if (r.type == Records::AwardType::END_GAME) {
         SetupSpawnCoinAnimation(over->coinSpawnPoint.Get(), label);
     } else if (r.type == Records::AwardType::GENERAL) {
-        const int type = static_cast<int>(over->typeOfcoinAnimationToBePlayed);
-        if (auto* spawner = CoinSpawner::instance(); spawner && type > 0)
-            spawner->SpawnCoins(over->sceneObject(), *label, static_cast<CoinSpawner::CoinAmount>(type - 1));
+        // From the dialog itself, with the amount it holds, whatever the
+        // last result gave the user.
+        if (auto* spawner = CoinSpawner::instance()) spawner->SpawnCoins(over->sceneObject(), *label, over->coinAmount);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/app/sound_manager.hpp"
 #include "core/app/variables.hpp"
 #include "core/net/socket_controller.hpp"
+#include "core/services/store_services.hpp"
 #include "core/session/game_state.hpp"
 #include "core/ui/dialogs/dialog_controller.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
@@ -88,6 +89,8 @@ void GameManager::OnUserOutFromTable(const Records::UserOutFromTableResponse& r)
             p->penalty = 0;
             ManageButtonsForEmptySeat(*p);
         }
+    // The count-down it showed was for a table that is no longer full.
+    if (auto* d = TableDialogs::instance()) d->DismissStartGameInfo();
 }
 
 void GameManager::OnUserExit() {
@@ -160,6 +163,9 @@ void GameManager::OnExitTable() {
     hasSat = false;
     auto* state = GameState::Instance();
     if (state) state->ClearTableState(true);
+    auto& analytics = Analytics::AnalyticsDataSender::instance();
+    analytics.LeftTableBeforeGameStartsCountLogger();
+    analytics.LeftTableCountLogger();
     auto* loader = SceneLoad::SceneLoaderManager::Get();
     if (state && state->previousScene == DataHolders::Constants::MAIN_SCENE) {
         Network::SocketController::getInstance().SendExitRoom();

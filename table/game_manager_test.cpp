@@ -251,6 +251,19 @@ TEST_F(GameManagerTest, HostileMessagesLeaveTheTableUsable) {
         for (int k = 0; k < 40; ++k) s.hand.push_back(Tile(1 + k % 13, (k / 13) % 2, TileType::YELLOW));
         return s;
     };
+    // Nothing of the table moved: every tile still waits in the container,
+    // the piles and the rack are empty, no hand started.
+    auto untouched = [](GameManagerTest& f) {
+        engine::SceneObject* container = f.gm()->Object(Game::TableObject::tileContainer);
+        size_t away = 0;
+        for (const auto& [id, h] : f.gm()->tileDictionary) away += h->sceneObject().parent() == container;
+        EXPECT_EQ(away, f.gm()->tileDictionary.size());
+        for (auto pile : {Game::TableObject::southPlayerTilePlaceArea, Game::TableObject::eastPlayerTilePlaceArea,
+                          Game::TableObject::northPlayerTilePlaceArea, Game::TableObject::westPlayerTilePlaceArea})
+            EXPECT_EQ(f.PileTiles(pile)->ChildCount(), 0);
+        EXPECT_EQ(f.RackCount(), 0);
+        EXPECT_NE(Game::GameState::Instance()->_State, Game::GameState::State::PLAYING);
+    };
     struct Case {
         const char* what;
         std::function<void(GameManagerTest&)> send;
@@ -297,7 +310,7 @@ TEST_F(GameManagerTest, HostileMessagesLeaveTheTableUsable) {
              f.Send("PULL_CARD_FROM_PLAYER", Records::PullCardFromDeckResponse{T("K5"), -3, 0, 0, {}});
              f.Send("PULL_CARD_FROM_DECK", Records::PullCardFromDeckResponse{{}, 11, 0, 0, {}});
          },
-         [](GameManagerTest&) {}},
+         untouched},
         {"deal of 40 tiles without an okey",
          [&](GameManagerTest& f) {
              auto s = bigHand();
@@ -345,8 +358,12 @@ TEST_F(GameManagerTest, HostileMessagesLeaveTheTableUsable) {
          [](GameManagerTest& f) {
              f.Send("THROW_CARD", Records::TableModeResponse{});
              f.Send("START_GAME", EventData{});
+             f.Send("TABLE_MODE", Records::StartGameResponse{});
          },
-         [](GameManagerTest&) {}},
+         [&](GameManagerTest& f) {
+             untouched(f);
+             EXPECT_EQ(f.gm()->numberOfHandsToBePlayed, 0) << "no table mode was taken";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -86,26 +86,42 @@ void MeldHandlers::OnAddCard(const Records::AddCardResponseNew& response) {
     tile->SetResourceImage(false, true);
     if (auto* canvas = controller_.Object(TableObject::canvas)) tile->sceneObject().SetParent(canvas, true);
     if (auto* anim = Utils::GetAnimPositionBySide(response.side)) tile->sceneObject().SetPosition(anim->position());
+    bool placed = false;
     if (kind == AreaType::DOUBLE) {
         TileObject* okey = position.type == UsableCardPositionType::SWAP_OKEY ? PoolTile(response.swappedOkey) : nullptr;
-        if (auto* pairs = hu->GetDoublesHandOutAreaBySide(position.boardIndex)) pairs->SwapOkey(okey, tile, response.side);
-    } else if (kind == AreaType::SERIAL) {
+        if (auto* pairs = hu->GetDoublesHandOutAreaBySide(position.boardIndex)) {
+            pairs->SwapOkey(okey, tile, response.side);
+            placed = true;
+        }
+    } else if (board) {
+        // A board marked NONE while it still shows the meld is out of step
+        // with its marker: the tile goes onto the meld all the same.
         if (auto* view = board->GetPerById(position.perIndex)) {
             view->AddAdditionalTile(*tile, true, position, false, response.side);
             view->CreateSnapShot();
+            placed = true;
         }
     }
     tile->SetResourceImage(false, true);
+    if (placed) return;
+    // No meld to take it: the tile is put away rather than left lying on
+    // the table where it flew in.
+    spdlog::warn("ADD_CARD of side {} names meld {} of board {}, which it does not show: the tile is put away",
+                 response.side, position.perIndex, position.boardIndex);
+    if (auto* container = controller_.Object(TableObject::tileContainer)) {
+        tile->sceneObject().SetParent(container, false);
+        tile->sceneObject().SetLocalPosition({0, 0, 0});
+    }
 }
 
 void MeldHandlers::UndoAddition(const Tile& card, const UsableCardPosition& position, const Tile& swappedOkey,
-                                int side) {
+                                int side, bool noneIsPairs) {
     auto* hu = Utilities();
     Hand* hand = Rack();
     if (!hu || !hand || !ValidBoard(position.boardIndex)) return;
     HandOutArea* board = hu->GetHandOutAreaBySide(position.boardIndex);
     const AreaType kind = KindOfBoard(board);
-    if (kind == AreaType::DOUBLE) {
+    if (kind == AreaType::DOUBLE || (kind == AreaType::NONE && noneIsPairs)) {
         // The tile goes back in the okey's role, the okey in the tile's.
         // A missing pairs board, tile or okey leaves the board as it is.
         auto* pairs = hu->GetDoublesHandOutAreaBySide(position.boardIndex);
@@ -133,7 +149,7 @@ void MeldHandlers::UndoAddition(const Tile& card, const UsableCardPosition& posi
 }
 
 void MeldHandlers::OnAddCardFailed(const Records::AddCardResponseNew& response) {
-    UndoAddition(response.card, response.position, response.swappedOkey, response.side);
+    UndoAddition(response.card, response.position, response.swappedOkey, response.side, false);
 }
 
 void MeldHandlers::OnAutoAddCards(const Records::AutoAddCardResponse& response) {
@@ -191,7 +207,7 @@ void MeldHandlers::RetrieveFailedPers(std::vector<Per> pers, int side) {
 }
 
 void MeldHandlers::RetrieveFailedCard(const Records::ActionsResponse& action, int side) {
-    UndoAddition(action.card, action.position, action.swappedOkey, side);
+    UndoAddition(action.card, action.position, action.swappedOkey, side, true);
 }
 
 void MeldHandlers::ReverseFailedPullAction(const Records::ActionsResponse& action, int side) {

@@ -70,8 +70,11 @@ public:
 
 private:
     // Undoes an okey swap on a pairs board, or takes an addition or a swap
-    // back from a run-and-set board.
-    void UndoAddition(const Tile& card, const UsableCardPosition& position, const Tile& swappedOkey, int side);
+    // back from a run-and-set board. A board whose marker is NONE counts as
+    // a pairs board when `noneIsPairs` (a take-back may have reset the
+    // user's marker before it undoes a swap there), else nothing is undone.
+    void UndoAddition(const Tile& card, const UsableCardPosition& position, const Tile& swappedOkey, int side,
+                      bool noneIsPairs);
 
     TableControllerBase& controller_;
     MeldSeats& seats_;

@@ -94,6 +94,27 @@ void TableControllerBase::ShowSeatedControls(bool seated) {
     if (auto* image = rackBackground.Get()) image->SetEnabled(seated);
 }
 
+void TableControllerBase::SetPaddingForWideScreen() {
+    constexpr float kPadding = 200;
+    auto shift = [](engine::SceneObject* o, float dx) {
+        if (o) o->SetLocalPosition(o->localPosition() + engine::Vec3{dx, 0, 0});
+    };
+    auto seat = [this](size_t i) -> engine::SceneObject* {
+        Player* p = i < players.size() ? players[i].Get() : nullptr;
+        return p ? &p->sceneObject() : nullptr;
+    };
+    // The user's pile moves with its holder (never the table's canvas).
+    engine::SceneObject* southPile = Object(TableObject::southPlayerTilePlaceArea);
+    engine::SceneObject* southHolder = southPile ? southPile->parent() : nullptr;
+    if (southHolder && southHolder->GetComponent<engine::Canvas>()) southHolder = nullptr;
+    for (engine::SceneObject* o : {Object(TableObject::westPlayerTilePlaceArea), Object(TableObject::northPlayerTilePlaceArea),
+                                   seat(3), sortButtonsParent.Get()})
+        shift(o, kPadding);
+    for (engine::SceneObject* o : {seat(1), southHolder,
+                                   Object(TableObject::eastPlayerTilePlaceArea), optionsButtonsParent.Get()})
+        shift(o, -kPadding);
+}
+
 void TableControllerBase::InitTiles() {
     tileDictionary.clear();
     auto* f = GameController::instance();
@@ -158,6 +179,13 @@ void TableControllerBase::ResetTilesInDictionary() {
 void TableControllerBase::SetDeckOpen(bool open) {
     if (auto* overlay = numberOfTilesLeftOnDeckDisplayer.Get())
         if (auto* group = overlay->GetComponent<engine::CanvasGroup>()) group->blocksRaycasts = !open;
+}
+
+void TableControllerBase::ReopenDeck() {
+    SetDeckOpen(true);
+    if (mode_ != GameMode::Classic) return;
+    if (auto* o = deckLight.Get()) o->SetActive(true);
+    if (auto* o = throwAreaLight.Get()) o->SetActive(false);
 }
 
 void TableControllerBase::DealHand(const Records::StartGameResponse& start, bool prepare) {

@@ -64,6 +64,8 @@ public:
     engine::Handle<engine::Animator> handOutTableAnimator;
     std::array<engine::Handle<engine::SceneObject>, 4> seatImages;
     engine::Handle<engine::SceneObject> openPerButtonsParent, gameScoresDisplayer, optionsButton;
+    // The group of the options button (the wide-window padding moves it).
+    engine::Handle<engine::SceneObject> optionsButtonsParent;
     bool handOutTableExpanded = false;
     int numberOfHandsToBePlayed = 0;
 
@@ -79,6 +81,12 @@ public:
     void ExpandMiddleTable();
     // The seated user's controls shown (seated) or hidden (watching).
     void ShowSeatedControls(bool seated);
+    // On a screen wider than 2.16:1 the controls at the table's sides come
+    // 200 units in: the west and north piles, the west seat and the
+    // arranging buttons to the right; the east seat, the user's and the
+    // east pile and the options to the left. (The opening and take-back
+    // buttons stay: they stand in the middle, above the rack.)
+    void SetPaddingForWideScreen();
     void InitTiles();
     void SetDeckDummyTile();
     // Every tile back in the container, plain, draggable, not dragged.
@@ -147,6 +155,7 @@ public:
     void SetPickedUpTileFromDeck(bool value) override { pickedUpTileFromDeck = value; }
     void SetLeftThrownAreaTilePickedUp(bool value) override { leftThrownAreaTilePickedUp = value; }
     void SetThrowPerformedByPlayer(bool value) override { throwPerformedByPlayer = value; }
+    void ReopenDeck() override;
     RowTrigger* GetTriggeredRow() const override;
     void SetTriggeredRow(RowTrigger* row) override;
     TableNotifications& Notifications() override { return notifications; }

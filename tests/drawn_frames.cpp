@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/sdl/sdl_app.hpp"
 #include "engine/sdl/sdl_text.hpp"
 
 namespace okeytest {
@@ -24,6 +25,14 @@ void SoftwarePicture::Draw(engine::World& world) { canvas_->Render(world, SDL_Re
 void SoftwarePicture::DrawWhole(engine::World& world) {
     canvas_->Invalidate();
     Draw(world);
+}
+
+bool SoftwarePicture::WritePng(const std::string& path) const {
+    engine::PixelBuffer picture;
+    picture.Resize(surface_->w, surface_->h);
+    SDL_ConvertPixels(surface_->w, surface_->h, surface_->format->format, surface_->pixels, surface_->pitch,
+                      SDL_PIXELFORMAT_RGBA32, picture.rgba.data(), surface_->w * 4);
+    return engine::sdl::WritePng(picture, path);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // renderer of its own, and the ways to compare two of its pictures.
 
 #include <memory>
+#include <string>
 
 #include <SDL2/SDL.h>
 
@@ -27,6 +28,8 @@ public:
     void Draw(engine::World& world);
     // The same, every pixel.
     void DrawWhole(engine::World& world);
+    // Writes what it shows as PNG.
+    bool WritePng(const std::string& path) const;
     engine::sdl::CanvasRenderer& canvas() { return *canvas_; }
     SDL_Surface* surface() const { return surface_; }
     SDL_Renderer* renderer() const { return renderer_; }

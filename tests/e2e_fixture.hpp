@@ -42,6 +42,8 @@
 #include <gtest/gtest.h>
 
 #include "app/client.hpp"
+#include "core/events/isubject.hpp"
+#include "core/events/observer_center.hpp"
 #include "core/app/variables.hpp"
 #include "core/net/records/protocol.hpp"
 #include "core/net/records/records.hpp"
@@ -144,6 +146,32 @@ std::vector<ClientFrame> SentFrames(const FakeGameServer& server, int cmd, size_
 
 // Polls `done` in real time (never stepping a world) for at most `seconds`.
 bool WaitInRealTime(const std::function<bool()>& done, double seconds = 10);
+
+// Records the bus events it is told to hear, across scene loads (a test
+// waits on it for a message that has no effect it could see).
+class BusRecorder : public engine::Component, public Observer::ISubject {
+public:
+    std::vector<std::string> keys;
+    std::vector<std::pair<std::string, Observer::EventData>> heard;
+
+    void AddObservers() override {
+        for (const auto& k : keys) Observer::ObserverCenter::Get().AddObserver(k, *this);
+    }
+    void Notify(const std::string& key, const Observer::EventData& data) override { heard.emplace_back(key, data); }
+    engine::Handle<engine::SceneObject> GetSceneObject() override { return sceneObject().GetHandle(); }
+    void Start() override { AddObservers(); }
+    size_t Count(std::string_view key) const {
+        size_t n = 0;
+        for (const auto& [k, d] : heard) n += k == key;
+        return n;
+    }
+    template <class T>
+    const T* Last(std::string_view key) const {
+        for (auto it = heard.rbegin(); it != heard.rend(); ++it)
+            if (it->first == key) return it->second.As<T>();
+        return nullptr;
+    }
+};
 
 // While it lives, keeps every line logged that says a feature is "not
 // built in this client" (the defaults of core/services/ and the lobby's

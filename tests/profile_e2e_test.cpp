@@ -310,6 +310,13 @@ TEST_F(ProfileE2ETest, VipPicksBadgesAndOneChangeGoesOutOnCloseAndEveryHeaderRed
 
 TEST_F(ProfileE2ETest, OpponentProfileShowsTheirRecordAndSendsAFriendRequest) {
     LogIn(/*vip=*/false);
+    // The profile answers the client has taken in (one that opens nothing
+    // shows nothing to wait for).
+    auto& hears = world_->CreateObject("ProfileAnswers");
+    world_->DontDestroyOnLoad(hears);
+    auto& answers = hears.AddComponent<okeytest::BusRecorder>();
+    answers.keys = {"USER_PROFILE"};
+    Frame();
     Say(kProfileOfPinar);
     ASSERT_TRUE(RunUntil([&] { return Opponent() != nullptr; }));
     auto* opponent = Opponent();
@@ -322,6 +329,7 @@ TEST_F(ProfileE2ETest, OpponentProfileShowsTheirRecordAndSendsAFriendRequest) {
 
     // A second profile answer while this one is open opens nothing.
     Say(kProfileOfSelin);
+    ASSERT_TRUE(RunUntil([&] { return answers.Count("USER_PROFILE") >= 2; }));
     Frames(10);
     EXPECT_EQ(world_->FindObjectsWithTag("OpponentsProfileCanvas").size(), 1u);
 

@@ -3,8 +3,8 @@
 // buys through the scripted in-app store; every verification goes to the
 // REST fake, whose requests are checked field by field. The shop is opened
 // from the main menu's shop button, from the bus event the not-enough-money
-// dialog posts, and at the table; the table starts the in-game offer
-// through the core's IngameBanner service, as its game start does.
+// dialog posts, and at the table; the table's deal starts the in-game
+// offer (through the core's IngameBanner service).
 //
 // The conversations with the servers are the data below (catalogues,
 // verification answers, login), so that later tests reuse them.
@@ -114,30 +114,7 @@ std::string AuthorizeAnswer() {
     return Records::WriteRecord(a);
 }
 
-// Records the bus events it is told to hear, across scene loads.
-class BusRecorder : public engine::Component, public Observer::ISubject {
-public:
-    std::vector<std::string> keys;
-    std::vector<std::pair<std::string, Observer::EventData>> heard;
-
-    void AddObservers() override {
-        for (const auto& k : keys) Observer::ObserverCenter::Get().AddObserver(k, *this);
-    }
-    void Notify(const std::string& key, const Observer::EventData& data) override { heard.emplace_back(key, data); }
-    engine::Handle<engine::SceneObject> GetSceneObject() override { return sceneObject().GetHandle(); }
-    void Start() override { AddObservers(); }
-    size_t Count(std::string_view key) const {
-        size_t n = 0;
-        for (const auto& [k, d] : heard) n += k == key;
-        return n;
-    }
-    template <class T>
-    const T* Last(std::string_view key) const {
-        for (auto it = heard.rbegin(); it != heard.rend(); ++it)
-            if (it->first == key) return it->second.As<T>();
-        return nullptr;
-    }
-};
+using okeytest::BusRecorder;
 
 // An attribution SDK whose tracked start the test reports when it likes.
 class ScriptedAttribution final : public platform::AttributionSdk {
@@ -222,6 +199,23 @@ protected:
             auto* m = Store::PurchaseAssistant::main();
             return m && m->GetProducts() && m->GetSubscriptionProducts();
         }));
+    }
+
+    // The user at a table of `bet` chips, where the game server deals (the
+    // user's tiles do not matter here); runs until the table has taken the
+    // deal.
+    void DealAtTheTable(int64_t bet) {
+        SceneLoad::SceneLoaderManager::Get()->GoToGameSCENE();
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
+        RunFrames(2);
+        Game::GameState::Instance()->Bet = bet;
+        Records::StartGameResponse deal;
+        deal.hand = {Records::Tile(5, 0, TileType::RED), Records::Tile(9, 1, TileType::BLUE)};
+        deal.okey = Records::Tile(3, 0, TileType::BLACK);
+        deal.remainingCardCount = 48;
+        deal.gameNumber = 1;
+        SendFromServer(Network::Commands::START_GAME, Records::WriteRecord(deal));
+        ASSERT_TRUE(RunUntil([&] { return Game::GameState::Instance()->_State == Game::GameState::State::PLAYING; }));
     }
 
     // Presses the button once it is there and usable.
@@ -524,13 +518,8 @@ TEST_F(StoreE2ETest, ShopOpensFromTheNotEnoughMoneyEventAndAtTheTableCountsTheGa
 TEST_F(StoreE2ETest, InGameOfferShowsTheCheapestCoveringPacketForTwoMinutes) {
     StartClient();
     LogIn();
-    SceneLoad::SceneLoaderManager::Get()->GoToGameSCENE();
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
-    RunFrames(2);
-    Game::GameState::Instance()->Bet = 1000;
-
     // The table starts the check at its game start.
-    ::IngameBanner::instance().CheckBanner();
+    ASSERT_NO_FATAL_FAILURE(DealAtTheTable(1000));
     auto* banner = Store::IngameBanner::instance();
     ASSERT_TRUE(banner);
     RunGameSeconds(1.5f);
@@ -556,14 +545,24 @@ TEST_F(StoreE2ETest, InGameOfferShowsTheCheapestCoveringPacketForTwoMinutes) {
 TEST_F(StoreE2ETest, MoneyEqualToTheBetShowsNoOffer) {
     StartClient();
     LogIn();
-    SceneLoad::SceneLoaderManager::Get()->GoToGameSCENE();
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
-    RunFrames(2);
-    Game::GameState::Instance()->Bet = kStartMoney;
-    ::IngameBanner::instance().CheckBanner();
+    ASSERT_NO_FATAL_FAILURE(DealAtTheTable(kStartMoney));
     RunGameSeconds(3);
     EXPECT_FALSE(Store::IngameBanner::instance()->IsDown());
     EXPECT_EQ(world_->Find("BannerHandle"), nullptr);
+}
+
+// Without the connection record's banner flag a deal starts no check.
+TEST_F(StoreE2ETest, WithoutTheBannerFlagADealShowsNoOffer) {
+    Records::Gateway g = Gateway(kSessionToken);
+    g.sp = true;
+    g.jackpotBanner = false;
+    AnswerGateway(g);
+    StartClient();
+    LogIn();
+    ASSERT_NO_FATAL_FAILURE(DealAtTheTable(1000));
+    RunGameSeconds(3);
+    ASSERT_NE(Store::IngameBanner::instance(), nullptr);
+    EXPECT_FALSE(Store::IngameBanner::instance()->IsDown());
 }
 
 // ------------------------------------------------------------ moments of the session
@@ -748,11 +747,7 @@ TEST_F(StoreE2ETest, ScreensForReview) {
         RunFrames(60);
     }
     LocalizationManager::Get()->ChangeLang(1);
-    SceneLoad::SceneLoaderManager::Get()->GoToGameSCENE();
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_GAME"; }));
-    RunFrames(2);
-    Game::GameState::Instance()->Bet = 1000;
-    ::IngameBanner::instance().CheckBanner();
+    ASSERT_NO_FATAL_FAILURE(DealAtTheTable(1000));
     RunGameSeconds(3);
     shot("ingame_offer");
 }

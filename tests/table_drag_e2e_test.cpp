@@ -93,6 +93,20 @@ protected:
 
     void Settle() { Frames(30); }
 
+    // Whether the main toast shows (or has queued) the text of `key` within
+    // ten frames.
+    bool ToastShows(const char* key) {
+        const std::string expected = LocalizationManager::Lookup(key).value_or("?");
+        auto* toast = NotifyMessage::Get();
+        if (!toast) return false;
+        for (int i = 0; i < 10; ++i) {
+            auto queued = toast->MessageQueue->Peek();
+            if ((queued && queued->msg == expected) || (toast->msgText && toast->msgText->text == expected)) return true;
+            Frames(1);
+        }
+        return false;
+    }
+
     // A new hand: okey, then the tiles written as text from slot 0 on ("_"
     // leaves a slot empty).
     void Deal(std::string_view okeyFace, std::string_view rack) {
@@ -208,16 +222,7 @@ TEST_F(TableDragTest, TheClosedDeckSaysItIsNotTheUsersTurn) {
     auto* cover = world_->Find("numberOfTilesLeftOnDeckDisplayer");
     engine::InputInjector(*world_).Tap(CentreOf(*cover));
     Frames(2);
-    const std::string expected = LocalizationManager::Lookup("notification_siraSendeDegil").value_or("?");
-    auto* toast = NotifyMessage::Get();
-    ASSERT_NE(toast, nullptr);
-    bool shown = false;
-    for (int i = 0; i < 10 && !shown; ++i) {
-        auto queued = toast->MessageQueue->Peek();
-        shown = (queued && queued->msg == expected) || (toast->msgText && toast->msgText->text == expected);
-        Frames(1);
-    }
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ToastShows("notification_siraSendeDegil"));
     // Nothing was drawn: the cover keeps the deck tile from the finger.
     EXPECT_EQ(facade_->GetTileDictionary().size(), 106u);
     EXPECT_TRUE(Sent(kDraw).empty());
@@ -653,6 +658,7 @@ TEST_F(TableDragTest, TakeBackAndAutomaticAdditionButtons) {
     // Not drawn yet: a toast, nothing sent; the cool-down holds a second press.
     input.Tap(CentreOf(*world_->Find("AutoAddButton")));
     Frames(2);
+    EXPECT_TRUE(ToastShows("notification_pickedUpTileFromDeck"));
     EXPECT_TRUE(hand_->additionalButtonCooldown);
     Frames(130);
     EXPECT_FALSE(hand_->additionalButtonCooldown);

@@ -8,6 +8,7 @@
 // The world and the connection share one manual clock moved 16 ms a frame.
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "app/client.hpp"
 #include "core/app/constants.hpp"
+#include "core/app/localization_manager.hpp"
 #include "core/app/variables.hpp"
 #include "core/events/observer_center.hpp"
 #include "core/net/socket_controller.hpp"
@@ -25,12 +27,21 @@
 #include "core/ui/widgets/player/player_widgets.hpp"
 #include "core/util/utils.hpp"
 #include "core/ui/dialogs/yes_no_dialog.hpp"
+#include "core/ui/widgets/coin_spawner.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio_output.hpp"
 #include "engine/input/input_system.hpp"
+#include "engine/log/log.hpp"
+#include "engine/sdl/sdl_app.hpp"
 #include "engine/io/settings_store.hpp"
 #include "engine/time/clock.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "platform/event_sinks.hpp"
+#include "platform/platform.hpp"
+#include "social/invite_list.hpp"
 #include "table/boards/hand_out_area.hpp"
+#include "table/boards/hand_out_table.hpp"
 #include "table/dialogs/game_over_dialog.hpp"
 #include "table/dialogs/table_dialogs.hpp"
 #include "table/dialogs/table_info_dialogs.hpp"
@@ -74,6 +85,8 @@ class TablePlayTest : public okeytest::LoopbackClientTest {
 protected:
     void SetUp() override {
         okeytest::LoopbackClientTest::SetUp();
+        // The analytics reporter writes to the platform's event log.
+        platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
         ASSERT_NO_FATAL_FAILURE(StartClient());
         Records::UserModel me;
         me.id = kMe;
@@ -111,17 +124,20 @@ protected:
     // Sends the messages one by one and steps frames until the table has
     // handled each; then lets the glides land.
     void Play(const Script& script) {
-        for (const auto& m : script) {
-            ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(m.cmd, m.body, m.ok)));
-            ++delivered_;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (probe_->count < delivered_ && std::chrono::steady_clock::now() < end) {
-                Frames(1);
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-            ASSERT_EQ(probe_->count, delivered_) << "not delivered: " << static_cast<int>(m.cmd);
-        }
+        for (const auto& m : script) ASSERT_NO_FATAL_FAILURE(Deliver(m));
         Frames(40);
+    }
+    // Sends one message and steps frames until the table has handled it
+    // (in the last frame stepped), no further.
+    void Deliver(const ServerMessage& m) {
+        ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(m.cmd, m.body, m.ok)));
+        ++delivered_;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (probe_->count < delivered_ && std::chrono::steady_clock::now() < end) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_EQ(probe_->count, delivered_) << "not delivered: " << static_cast<int>(m.cmd);
     }
 
     engine::Vec2 SlotPoint(int slot) { return CentreOf(hand_->Slot(slot)->sceneObject()); }
@@ -295,14 +311,7 @@ TEST_F(TablePlayTest, OpeningsReachTheBoardsThroughTheTableController) {
                                                      static_cast<TileType>(c["type"].get<int>())));
         open.pers.push_back(p);
     }
-    Records::BoardCardsResponse other;
-    other.side = 3;
-    Per run;
-    run.index = 0;
-    run.perType = PerSortType::SERIAL;
-    run.boardSide = 3;
-    for (const char* t : {"Y9", "Y10", "Y11"}) run.cards.push_back(std::make_shared<Tile>(T(t)));
-    other.pers = {run};
+    const Records::BoardCardsResponse other = Opening(3, "Y9 Y10 Y11");
     Records::GameLimitsResponse limits{130, 6};
     Play({Msg(Commands::BOARD_CARDS, open), Msg(Commands::BOARD_CARDS, other), Msg(Commands::GAME_LIMITS, limits)});
     EXPECT_EQ(gm_->GetHandOutAreas()[0]->perList.size(), open.pers.size());
@@ -313,6 +322,7 @@ TEST_F(TablePlayTest, OpeningsReachTheBoardsThroughTheTableController) {
     EXPECT_EQ(gm_->GetHandOutAreas()[1]->side, 3);
     EXPECT_EQ(gm_->areaTypes[1]->boardIndex, 3);
     EXPECT_EQ(gm_->Text(Game::TableLabel::serialLimitText)->text, "130");
+    EXPECT_EQ(gm_->doubleLimitText->text, "6");
 }
 
 TEST_F(TablePlayTest, LeavingDuringAHandAsksFirstAndTheAnswerTakesTheUserAway) {
@@ -429,6 +439,435 @@ TEST_F(TableReplayTest, AuthorisingAgainInTheOpenTableRebuildsIt) {
     Play({Msg(Commands::AUTHORIZE, a)});
     Seconds(0.5f);
     EXPECT_EQ(Picture(), before);
+}
+
+// ------------------------------------------------------------ what the player meets
+
+constexpr int kTakeBack = 10, kGetOnlines = 76;
+
+ServerMessage CountDown(int count, int gameNumber, bool canLeave) {
+    Records::CountDownResponse c;
+    c.count = count;
+    c.gameNumber = gameNumber;
+    c.total = 5;
+    c.canLeave = canLeave;
+    return Msg(Commands::COUNT_DOWN, c);
+}
+
+// The app events the analytics reporter wrote to the platform's event log.
+std::vector<std::string> AppEvents(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& line : platform::EventLogFile::ReadAll(dir / "analytics.jsonl"))
+        if (line.value("sdk", "") == "app") out.push_back(line.value("event", ""));
+    return out;
+}
+size_t CountOf(const std::vector<std::string>& events, const std::string& name) {
+    return static_cast<size_t>(std::count(events.begin(), events.end(), name));
+}
+
+class TableSeenTest : public TablePlayTest {
+protected:
+    bool ShownInScene(std::string_view name) {
+        auto* o = world_->Find(name, true);
+        return o && o->activeInHierarchy();
+    }
+    engine::SceneObject& Object(std::string_view name) {
+        auto* o = world_->Find(name, true);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    // Taps the centre of an object whether or not it is shown.
+    void TapWhere(std::string_view name) {
+        engine::InputInjector(*world_).Tap(CentreOf(Object(name)));
+        Frames(2);
+    }
+    // With OKEY_SCREENSHOT_DIR set: the screen in Turkish, English and German.
+    void ShotsInThreeLanguages(const std::string& name) {
+        const char* dir = std::getenv("OKEY_SCREENSHOT_DIR");
+        if (!dir || !*dir) return;
+        fs::create_directories(dir);
+        for (int lang : {1, 2, 3}) {
+            LocalizationManager::Get()->ChangeLang(lang);
+            Frames(2);
+            okeytest::RenderInLanguage(*world_, dir, name);
+        }
+        LocalizationManager::Get()->ChangeLang(1);
+        Frames(2);
+    }
+    void SeatAtNorth() {
+        Play(SitDown());
+        Tap("SitButton_North");
+        Play(Seated());
+    }
+    engine::SilentAudioOutput& Audio() {
+        auto* out = dynamic_cast<engine::SilentAudioOutput*>(&engine::audio::Output());
+        EXPECT_NE(out, nullptr);
+        return *out;
+    }
+};
+
+// At a raisable table every opening raises the limits: the labels under
+// the rack show the server's new runs and pairs limits, the opener's seat
+// its total; the game's end brings 101 and 5 back.
+TEST_F(TableSeenTest, ARaisableTableShowsTheRaisedLimits) {
+    SeatAtNorth();
+    Play({TableMode(1, 1000, false, true), StartGame(kHand, "B5", 48)});
+    auto* runs = gm_->Text(Game::TableLabel::serialLimitText);
+    auto* pairs = gm_->doubleLimitText.Get();
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(runs->text, "101");
+    EXPECT_EQ(pairs->text, "5");
+    EXPECT_EQ(gm_->doubleSeperatorText->text, "/");
+
+    Play({Msg(Commands::BOARD_CARDS, Opening(3, "Y10 Y11 Y12", 112)),
+          Msg(Commands::GAME_LIMITS, Records::GameLimitsResponse{113, 6})});
+    EXPECT_EQ(runs->text, "113");
+    EXPECT_EQ(pairs->text, "6");
+    EXPECT_TRUE(pairs->sceneObject().activeInHierarchy());
+    EXPECT_EQ(gm_->GetPlayers()[1]->perTotalText->text, "112") << "the opener's total on its seat";
+    ShotsInThreeLanguages("table_raisable_limits");
+
+    Play({GameOver(true)});
+    EXPECT_EQ(runs->text, "101");
+    EXPECT_EQ(pairs->text, "5");
+}
+
+// A watcher has no rack controls, and before the seats are known (the rack
+// still shows its buttons) GERİ AL sends nothing without a seat; the south
+// seat's draws show on the user's deck tile. Sitting down brings it all.
+TEST_F(TableSeenTest, AWatcherSeesNoRackControlsAndCanSendNoMove) {
+    ASSERT_TRUE(ShownInScene("TakeBackButton"));
+    Tap("TakeBackButton");
+    EXPECT_FALSE(WaitForSent(kTakeBack, 1, 0.5)) << "a watcher took back";
+
+    Play(SitDown() + Script{StartGame("", "B5", 48)});
+    ASSERT_FALSE(gm_->PlayerHasSat());
+    for (const char* name : {"sortButtonsParent", "handOutButtonsParent", "counterParent", "PlaceSerialButton",
+                             "PlaceDoublyButton", "SendSerialPersButton", "SendDoublePersButton", "AutoAddButton",
+                             "TakeBackButton", "SerialInfo", "DoubleInfo"})
+        EXPECT_FALSE(ShownInScene(name)) << name;
+    EXPECT_FALSE(Object("Rack").GetComponent<engine::Image>()->enabled()) << "the rack's own picture";
+    TapWhere("TakeBackButton");
+    TapWhere("SendSerialPersButton");
+    EXPECT_FALSE(WaitForSent(kTakeBack, 1, 0.5));
+    EXPECT_TRUE(Sent(12).empty()) << "no opening either";
+
+    // South draws: the deck tile slides towards the south seat and comes back.
+    auto& deckTile = gm_->PlayerDeckTile()->sceneObject();
+    auto* animator = deckTile.GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Deliver(Turn(0)));
+    ASSERT_NO_FATAL_FAILURE(Deliver(Draw(0)));
+    Frames(14);
+    EXPECT_EQ(animator->currentState(), "SOUTH_PICKUP");
+    EXPECT_LT(deckTile.localPosition().y, -50.f);
+    EXPECT_LT(deckTile.GetComponent<engine::CanvasGroup>()->alpha, 1.f);
+    ShotsInThreeLanguages("table_watcher");
+    Frames(40);
+    EXPECT_EQ(animator->currentState(), "Idle");
+    EXPECT_EQ(deckTile.localPosition(), (engine::Vec3{0, 0, 0}));
+    EXPECT_EQ(deckTile.GetComponent<engine::CanvasGroup>()->alpha, 1.f);
+
+    Tap("SitButton_North");
+    Play(Seated());
+    for (const char* name : {"sortButtonsParent", "handOutButtonsParent", "counterParent", "TakeBackButton"})
+        EXPECT_TRUE(ShownInScene(name)) << name;
+    EXPECT_TRUE(Object("Rack").GetComponent<engine::Image>()->enabled());
+}
+
+// The other seats' draws show on their own deck tiles, each towards its
+// seat; the user's own draw shows none.
+TEST_F(TableSeenTest, TheOtherSeatsDrawsFromTheDeckAreSeen) {
+    SeatAtNorth();
+    Play({StartGame(kHand, "B5", 48)});
+    // The user sits at side 2: side 3 is east, 0 north, 1 west.
+    const struct {
+        int side;
+        const char* tile;
+        const char* state;
+        engine::Vec2 towards;
+    } draws[] = {{3, "dummyTileDeckCardOnDeck_EAST", "EAST_PICKUP", {1, 0}},
+                 {0, "dummyTileDeckCardOnDeck_NORTH", "NORTH_PICKUP", {0, 1}},
+                 {1, "dummyTileDeckCardOnDeck_WEST", "WEST_PICKUP", {-1, 0}}};
+    for (const auto& d : draws) {
+        auto& tile = Object(d.tile);
+        auto* animator = tile.GetComponent<engine::Animator>();
+        ASSERT_NE(animator, nullptr) << d.tile;
+        ASSERT_NO_FATAL_FAILURE(Deliver(Turn(d.side)));
+        ASSERT_NO_FATAL_FAILURE(Deliver(Draw(d.side)));
+        Frames(14);
+        EXPECT_EQ(animator->currentState(), d.state);
+        const engine::Vec3 at = tile.localPosition();
+        EXPECT_GT(at.x * d.towards.x + at.y * d.towards.y, 50.f) << d.tile;
+        Frames(40);
+        EXPECT_EQ(tile.localPosition(), (engine::Vec3{0, 0, 0})) << d.tile;
+        ASSERT_NO_FATAL_FAILURE(Deliver(Throw(d.side, d.side == 1 ? "Y9" : "R7")));
+    }
+    // The user's own draw: the drawn tile comes to the rack, the deck tile stays.
+    Play({Turn(2), Draw(2, "B7", 44)});
+    EXPECT_EQ(gm_->PlayerDeckTile()->GetComponent<engine::Animator>()->currentState(), "Idle");
+    EXPECT_GE(hand_->TilesInHand().size(), 22u);
+}
+
+// The deal, an automatic addition's answer and leaving the table reach the
+// analytics log; a watcher's deal counts as well.
+TEST_F(TableSeenTest, TheDealTheAutomaticAdditionsAndLeavingAreCounted) {
+    Play(SitDown() + Seated() + Script{StartGame(kHand, "B5", 48)});
+    auto events = AppEvents(dir_);
+    EXPECT_EQ(CountOf(events, "GAMES_PLAYED_PER_DAY"), 1u);
+    EXPECT_EQ(CountOf(events, "TIME_PASSED_BEFORE_GAME_STARTS"), 1u);
+    EXPECT_EQ(CountOf(events, "TAS_ISLE"), 0u);
+    Records::AutoAddCardResponse added;
+    added.side = 2;
+    Play({Msg(Commands::AUTO_ADD_CARDS, added)});
+    EXPECT_EQ(CountOf(AppEvents(dir_), "TAS_ISLE"), 1u);
+
+    // (The game's end counts under the leave name too, as the dashboards have it.)
+    Play({GameOver(true)});
+    const size_t left = CountOf(AppEvents(dir_), "LEFT_TABLE_COUNT");
+    EXPECT_EQ(CountOf(AppEvents(dir_), "LEFT_TABLE_BEFORE_GAME_STARTS"), 0u);
+    ASSERT_TRUE(game_.SendFrame(0, FakeGameServer::Message(Commands::EXIT_TABLE, "{}")));
+    ASSERT_TRUE(RunUntil([&] { return Scene() != "_SCENE_GAME"; }));
+    events = AppEvents(dir_);
+    EXPECT_EQ(CountOf(events, "LEFT_TABLE_BEFORE_GAME_STARTS"), 1u);
+    EXPECT_EQ(CountOf(events, "LEFT_TABLE_COUNT"), left + 1);
+}
+
+// Between games: the count-down shows the start-game dialog with its leave
+// button as the server allows, every time; a seat emptied takes the dialog
+// away; the next count-down closes the invite panel.
+TEST_F(TableSeenTest, BetweenGamesTheCountDownAndAnEmptiedSeatRuleTheDialogs) {
+    SeatAtNorth();
+    auto& start = *Game::TableDialogs::instance()->startGameInfo;
+    Play({CountDown(5, 0, true)});
+    EXPECT_TRUE(start.sceneObject().activeSelf());
+    EXPECT_TRUE(start.leaveTableButton->activeSelf());
+
+    // Deniz (side 3, the east seat) gets up: the count-down was for a full table.
+    Play({UserOut("d")});
+    EXPECT_FALSE(start.sceneObject().activeSelf());
+    ASSERT_TRUE(ShownInScene("InviteButton_East"));
+    Tap("InviteButton_East");
+    ASSERT_TRUE(WaitForSent(kGetOnlines));
+    Records::OnlinesResponse onlines;
+    onlines.type = "friend";
+    Play({Msg(Commands::GET_ONLINES, onlines)});
+    ASSERT_TRUE(ShownInScene("InvitePanel"));
+    Play({CountDown(4, 0, true)});
+    EXPECT_FALSE(ShownInScene("InvitePanel")) << "the hand is about to start";
+    EXPECT_TRUE(start.sceneObject().activeSelf());
+
+    // Before a later hand the leave button follows the server too.
+    Play({CountDown(3, 2, false)});
+    EXPECT_FALSE(start.leaveTableButton->activeSelf());
+    Play({CountDown(2, 2, true)});
+    EXPECT_TRUE(start.leaveTableButton->activeSelf());
+}
+
+// A general award flies its coins from the game-over dialog to the chips,
+// whether or not a result ever placed the user.
+TEST_F(TableSeenTest, AGeneralAwardFliesItsCoinsWhateverThePlacing) {
+    SeatAtNorth();
+    Records::MoneyResponse award;
+    award.isAward = true;
+    award.type = Records::AwardType::GENERAL;
+    award.money = 600000;
+    ASSERT_NO_FATAL_FAILURE(Deliver(Msg(Commands::UPDATE_MONEY, award)));
+    Frames(6);
+    EXPECT_FALSE(world_->FindObjectsOfType<Seq>().empty()) << "no coins fly";
+    EXPECT_EQ(gm_->moneyText->text, Utils::FormatMoney(600000));
+}
+
+// The west seat's tile sounds as it lands on the pile the user takes from;
+// one thrown just before a pause is on that pile when the client comes
+// back, so the user's draw from the deck makes it untakeable.
+TEST_F(TableSeenTest, AWestTileSoundsWhenItLandsAndAPauseLandsItAtOnce) {
+    SeatAtNorth();
+    Play({StartGame(kHand, "B5", 48)});
+    ASSERT_NO_FATAL_FAILURE(Deliver(Turn(1)));
+    ASSERT_NO_FATAL_FAILURE(Deliver(Draw(1)));
+    ASSERT_NO_FATAL_FAILURE(Deliver(Throw(1, "Y9")));
+    const size_t atThrow = Audio().played().size();
+    Frames(60);
+    EXPECT_EQ(PileText("westPlayerTilePlaceArea"), "Y9");
+    ASSERT_EQ(Audio().played().size(), atThrow + 1) << "the pile's own sound";
+    EXPECT_EQ(Audio().played().back().clip, "tile_throw_1");
+    Play({Turn(2), Draw(2, "B7", 44), Throw(2, "B7")});
+
+    Play(OpponentTurn(3, "R8") + OpponentTurn(0, "K3") + Script{Turn(1), Draw(1)});
+    ASSERT_NO_FATAL_FAILURE(Deliver(Throw(1, "Y10")));
+    world_->SetApplicationPaused(true);
+    Frames(1);
+    world_->SetApplicationPaused(false);
+    Frames(1);
+    EXPECT_EQ(PileText("westPlayerTilePlaceArea"), "Y9 Y10") << "landed on resume";
+    EXPECT_TRUE(Pool("Y10")->GetComponent<Game::SlotDraggable>()->enabled());
+    Play({Turn(2)});
+    Drag(CentreOf(gm_->PlayerDeckTile()->sceneObject()), SlotPoint(22));
+    ASSERT_TRUE(WaitForSent(kDraw));
+    Play({Draw(2, "K10", 40)});
+    EXPECT_FALSE(Pool("Y10")->GetComponent<Game::SlotDraggable>()->enabled()) << "drawn: the pile is closed";
+    EXPECT_EQ(PileText("westPlayerTilePlaceArea"), "Y9 Y10");
+}
+
+// GERİ AL after a take from the west pile: the tile goes back, the deck
+// opens with its light on and the throw area's off, and the user draws
+// from the deck instead.
+TEST_F(TableSeenTest, UndoingATakeFromTheWestPileOpensTheDeckAgain) {
+    SeatAtNorth();
+    Play({StartGame(kHand, "B5", 48)});
+    Play(OpponentTurn(3, "R7") + OpponentTurn(0, "K2") + OpponentTurn(1, "Y9") + Script{Turn(2)});
+    Drag(CentreOf(Pool("Y9")->sceneObject()), SlotPoint(22));
+    ASSERT_TRUE(WaitForSent(kTake));
+    Play({TakeWest(2, "Y9")});
+    ASSERT_EQ(hand_->Slot(22)->TileInSlot(), Pool("Y9"));
+    auto* cover = Object("numberOfTilesLeftOnDeckDisplayer").GetComponent<engine::CanvasGroup>();
+    EXPECT_TRUE(cover->blocksRaycasts) << "taken: the deck is closed";
+
+    Tap("TakeBackButton");
+    ASSERT_TRUE(WaitForSent(kTakeBack));
+    Records::TakeBackResponse back;
+    back.side = 2;
+    Records::ActionsResponse take;
+    take.actionType = Records::TakeBackActionType::PULL_CARD;
+    take.card = T("Y9");
+    back.actions = {take};
+    Play({Msg(Commands::TAKE_BACK, back)});
+    EXPECT_EQ(PileText("westPlayerTilePlaceArea"), "Y9");
+    EXPECT_EQ(hand_->Slot(22)->TileInSlot(), nullptr);
+    EXPECT_FALSE(cover->blocksRaycasts) << "the deck is open again";
+    EXPECT_TRUE(gm_->deckLight->activeSelf());
+    EXPECT_FALSE(gm_->throwAreaLight->activeSelf());
+    EXPECT_FALSE(gm_->GetPickedUpTileFromDeck());
+
+    Drag(CentreOf(gm_->PlayerDeckTile()->sceneObject()), SlotPoint(23));
+    ASSERT_TRUE(WaitForSent(kDraw));
+    Play({Draw(2, "B7", 44)});
+    EXPECT_EQ(hand_->Slot(23)->TileInSlot(), Pool("B7"));
+}
+
+// Another seat's addition to a board that shows no meld is put away (and
+// logged), not left lying on the table where it flew in.
+TEST_F(TableSeenTest, AnAdditionToABoardWithoutItsMeldIsPutAway) {
+    SeatAtNorth();
+    Play({StartGame(kHand, "B5", 48)});
+    engine::log::Capture log;
+    Records::AddCardResponseNew add;
+    add.isSuccess = true;
+    add.card = T("K11");
+    add.side = 3;
+    add.position = {0, 0, 0, UsableCardPositionType::LEFT};
+    Play({Msg(Commands::ADD_CARD, add)});
+    EXPECT_EQ(Pool("K11")->sceneObject().parent(), world_->Find("TileContainer", true));
+    EXPECT_TRUE(log.Contains("which it does not show")) << "logged";
+}
+
+// A tile dragged over an opened board during the user's turn grows it and
+// the middle table comes to the front, over the piles, seats and rack.
+TEST_F(TableSeenTest, AGrownBoardIsDrawnAboveThePilesSeatsAndRack) {
+    SeatAtNorth();
+    Play({StartGame(kHand, "B5", 48)});
+    Play({Msg(Commands::BOARD_CARDS, Opening(3, "Y10 Y11 Y12")), Turn(2), Draw(2, "B7", 47)});
+    auto& canvas = Object("TableCanvas");
+    auto& middle = Object("middleTable");
+    ASSERT_LT(middle.GetSiblingIndex(), Object("Rack").GetSiblingIndex());
+    auto& frame = Object("HandOutArea_East");
+    engine::InputInjector input(*world_);
+    Carry(input, SlotPoint(0), CentreOf(frame), {.nudge = true, .holdFrames = 20});
+    EXPECT_TRUE(frame.GetComponent<Game::HandOutTable>()->scaledUp);
+    EXPECT_NEAR(frame.localScale().x, 1.3f, 0.01f);
+    EXPECT_EQ(canvas.GetChild(canvas.ChildCount() - 1), &middle) << "the middle table is drawn last";
+    ShotsInThreeLanguages("table_grown_board");
+    input.Release(SlotPoint(0));
+    Frames(30);
+}
+
+// The middle table grows on the user's turn: the seat pictures, the score
+// board and the settings step aside and the opening buttons come; after the
+// throw all goes back, the score board 0.2 s later.
+TEST_F(TableSeenTest, TheMiddleTableGrowsOnTheUsersTurnAndShrinksAfterTheThrow) {
+    SeatAtNorth();
+    Play({TableMode(3, 1000), StartGame(kHand, "B5", 48)});
+    auto* animator = Object("middleTable").GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    const char* pictures[] = {"SouthPlayerImages", "EastPlayerImages", "NorthPlayerImages", "WestPlayerImages"};
+    EXPECT_FALSE(ShownInScene("SendSerialPersButton")) << "collapsed: no opening buttons";
+    for (const char* p : pictures) EXPECT_TRUE(ShownInScene(p)) << p;
+    EXPECT_TRUE(ShownInScene("ScoreBoardButton"));
+
+    Play({Turn(2)});
+    EXPECT_TRUE(animator->GetBool("handOutTableExpanded"));
+    EXPECT_GT(Object("middleTable").localScale().x, 1.f);
+    for (const char* p : pictures) EXPECT_FALSE(ShownInScene(p)) << p;
+    EXPECT_TRUE(ShownInScene("SendSerialPersButton"));
+    EXPECT_TRUE(ShownInScene("SendDoublePersButton"));
+    EXPECT_FALSE(ShownInScene("ScoreBoardButton"));
+    EXPECT_FALSE(ShownInScene("SettingsButton"));
+
+    Play({Draw(2, "B7", 44)});
+    Drag(SlotPoint(21), CentreOf(Object("southPlayerTilePlaceArea")));
+    ASSERT_TRUE(WaitForSent(kThrow));
+    ASSERT_NO_FATAL_FAILURE(Deliver(Throw(2, "B7")));
+    Frames(2);
+    EXPECT_FALSE(animator->GetBool("handOutTableExpanded"));
+    EXPECT_FALSE(ShownInScene("ScoreBoardButton")) << "not yet";
+    Frames(20);
+    for (const char* p : pictures) EXPECT_TRUE(ShownInScene(p)) << p;
+    EXPECT_FALSE(ShownInScene("SendSerialPersButton"));
+    EXPECT_TRUE(ShownInScene("ScoreBoardButton"));
+    EXPECT_TRUE(ShownInScene("SettingsButton"));
+    EXPECT_EQ(Object("middleTable").localScale().x, 1.f);
+}
+
+// On a window wider than 2.16:1 the table's side controls keep to the
+// screen's edges and come 200 units in; the buttons above the rack stay in
+// the middle.
+TEST_F(TableSeenTest, AWideWindowBringsTheSideControlsIn) {
+    const char* left[] = {"westPlayerTilePlaceArea", "northPlayerTilePlaceArea", "WestPlayer"};
+    const char* right[] = {"EastPlayer", "southPlayerTilePlaceArea", "eastPlayerTilePlaceArea", "SettingsButton"};
+    const char* middle[] = {"TakeBackButton", "Rack", "tileDeckArea"};
+    auto x = [&](const char* name) { return Object(name).position().x; };
+    std::map<std::string, float> narrow;
+    for (const char* name : left) narrow[name] = x(name);
+    for (const char* name : right) narrow[name] = x(name);
+    for (const char* name : middle) narrow[name] = x(name);
+    narrow["PlaceSerialButton"] = x("PlaceSerialButton");
+
+    engine::ScreenOf(*world_).SetSize(2400, 1000);
+    EnterTable();
+    Frames(2);
+    const float wider = engine::ScreenOf(*world_).canvasSize().x / 2 - 960;
+    ASSERT_GT(wider, 100.f);
+    for (const char* name : left) EXPECT_NEAR(x(name), narrow[name] - wider + 200, 0.5f) << name;
+    for (const char* name : right) EXPECT_NEAR(x(name), narrow[name] + wider - 200, 0.5f) << name;
+    for (const char* name : middle) EXPECT_NEAR(x(name), narrow[name], 0.5f) << name;
+    EXPECT_NEAR(x("PlaceSerialButton"), narrow["PlaceSerialButton"] + 200, 0.5f) << "the arranging buttons";
+    if (const char* dir = std::getenv("OKEY_SCREENSHOT_DIR"); dir && *dir) {
+        Play(SitDown() + Seated() + Script{StartGame(kHand, "B5", 48)});
+        engine::sdl::RenderToPng(*world_, (fs::path(dir) / "table_wide_window.png").string(), 2400, 1000);
+    }
+}
+
+// Escape (the back key) at the table asks whether to leave, once until the
+// question is answered, as the leave button does.
+TEST_F(TableSeenTest, EscapeAsksToLeaveTheTable) {
+    SeatAtNorth();
+    Play({StartGame(kHand, "B5", 48)});
+    engine::InputInjector input(*world_);
+    input.Key(engine::KeyCode::Escape);
+    Frames(3);
+    auto* question = gm_->leaveTableDialog.Get();
+    ASSERT_NE(question, nullptr);
+    input.Key(engine::KeyCode::Escape);
+    Frames(3);
+    EXPECT_EQ(gm_->leaveTableDialog.Get(), question) << "one question";
+    EXPECT_EQ(world_->FindObjectsOfType<YesNoDialog>().size(), 1u);
+    question->GetComponent<YesNoDialog>()->YesButton();  // "button_cancel": the user stays
+    Frames(40);
+    EXPECT_FALSE(gm_->backButtonPressedToLeaveTable);
+    input.Key(engine::KeyCode::Escape);
+    Frames(3);
+    EXPECT_NE(gm_->leaveTableDialog.Get(), nullptr) << "asked again";
 }
 
 // ------------------------------------------------------------ seats and dialogs

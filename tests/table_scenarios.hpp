@@ -133,6 +133,22 @@ inline ServerMessage GameOver(bool ended) {
     return Msg(Commands::GAME_OVER, g);
 }
 
+// A seat's opening of one run (written as text) on its own board; with a
+// total it is the seat's first opening, worth that much.
+inline Records::BoardCardsResponse Opening(int side, std::string_view run, int firstOpenTotal = 0) {
+    Records::BoardCardsResponse b;
+    b.side = side;
+    b.isFirstOpen = firstOpenTotal > 0;
+    b.perTotal = firstOpenTotal;
+    Per per;
+    per.index = 0;
+    per.perType = PerSortType::SERIAL;
+    per.boardSide = side;
+    for (const auto& t : Tiles(run)) per.cards.push_back(std::make_shared<Tile>(t));
+    b.pers = {per};
+    return b;
+}
+
 inline ServerMessage UserOut(const std::string& id) {
     return Msg(Commands::USER_OUT_FROM_TABLE, Records::UserOutFromTableResponse{id});
 }

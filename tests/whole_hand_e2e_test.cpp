@@ -20,6 +20,7 @@
 #include "core/ui/dialogs/yes_no_dialog.hpp"
 #include "core/util/utils.hpp"
 #include "engine/log/log.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "table/boards/hand_out_area.hpp"
@@ -77,6 +78,11 @@ protected:
         okeytest::RenderInLanguage(S().world(), dir, "whole_hand_" + name);
     }
 
+    bool Shown(const char* name) {
+        auto* o = S().world().Find(name, true);
+        return o && o->activeInHierarchy();
+    }
+
     engine::log::Capture log_;
     // Outlives the session: its sink goes once the client's threads are gone.
     okeytest::NotBuiltWatch notBuilt_;
@@ -91,10 +97,21 @@ TEST_F(WholeHandE2E, FromTheLoginThroughTwoHandsBackToTheMainMenu) {
     // Login and lobby.
     PLAY(Commands::CCU, Step::From::Client);
     EXPECT_EQ(S().Scene(), "_SCENE_MAINMENU");
+    // The user watches first: the rack has no controls of a seated user.
     PLAY(Commands::TABLE_USERS);
     ASSERT_TRUE(S().RunUntil([&] { return S().Scene() == "_SCENE_GAME" && S().Table() && Game::TableDialogs::instance(); }))
         << S().Scene();
     S().Frames(30);
+    EXPECT_FALSE(S().Table()->PlayerHasSat());
+    for (const char* name : {"PlaceSerialButton", "PlaceDoublyButton", "TakeBackButton", "AutoAddButton", "SerialInfo"})
+        EXPECT_FALSE(Shown(name)) << name;
+    EXPECT_TRUE(Shown("SitButton_South"));
+    Shot("watching");
+    // Then sits down: the controls come.
+    PLAY(Commands::TABLE_USERS);
+    ASSERT_TRUE(S().Table()->PlayerHasSat());
+    for (const char* name : {"PlaceSerialButton", "PlaceDoublyButton", "TakeBackButton", "AutoAddButton", "SerialInfo"})
+        EXPECT_TRUE(Shown(name)) << name;
 
     // The start-game dialog counts down; the last second forbids leaving.
     PLAY(Commands::COUNT_DOWN);
@@ -113,10 +130,38 @@ TEST_F(WholeHandE2E, FromTheLoginThroughTwoHandsBackToTheMainMenu) {
     PLAY(Commands::START_GAME);
     EXPECT_FALSE(start.sceneObject().activeSelf());
     EXPECT_EQ(S().Rack()->TilesInHand().size(), 22u);
+    // West's tile was in flight when the client went to the background: it
+    // lies on the pile the user takes from.
+    PLAY(Commands::APP_ON_FOREGROUND, Step::From::Client);
+    auto* yellow7 = S().Tile(TileType::YELLOW, 7);
+    auto* westPile = Game::GameManager::PileTiles(S().world().Find("westPlayerTilePlaceArea"));
+    ASSERT_NE(westPile, nullptr);
+    EXPECT_EQ(yellow7->sceneObject().parent(), westPile) << "landed on resume";
     PLAY(Commands::BOARD_CARDS);  // east's opening
     ASSERT_EQ(S().Board(1)->perList.size(), 1u);
+
+    // The user takes west's tile back: the deck opens again, lit.
+    PLAY(Commands::PULL_CARD_FROM_PLAYER);
+    EXPECT_GE(S().SlotOf(yellow7), 0);
+    PLAY(Commands::TAKE_BACK);
+    S().Frames(30);
+    EXPECT_EQ(yellow7->sceneObject().parent(), westPile);
+    auto* table = S().Table();
+    auto* cover = S().world().Find("numberOfTilesLeftOnDeckDisplayer");
+    EXPECT_FALSE(cover->GetComponent<engine::CanvasGroup>()->blocksRaycasts) << "the deck is open";
+    EXPECT_TRUE(table->deckLight->activeSelf());
+    EXPECT_FALSE(table->throwAreaLight->activeSelf());
+    PLAY(Commands::PULL_CARD_FROM_DECK);  // drawn from the deck instead
+    EXPECT_GE(S().SlotOf(S().Tile(TileType::BLACK, 10)), 0);
+
     PLAY(Commands::BOARD_CARDS);  // the user's opening
     EXPECT_EQ(S().Board(0)->perList.size(), 3u);
+    EXPECT_EQ(table->GetPlayers()[0]->perTotalText->text, "122") << "a raisable table shows the total";
+    // The raised limits show under the rack.
+    PLAY(Commands::GAME_LIMITS);
+    EXPECT_EQ(table->Text(Game::TableLabel::serialLimitText)->text, "123");
+    EXPECT_EQ(table->doubleLimitText->text, "7");
+    Shot("raised_limits");
     PLAY(Commands::ADD_CARD);
     EXPECT_EQ(S().Board(0)->GetPerById(2)->tileObjects.size(), 5u) << "BLUE 9 to 13";
     PLAY(Commands::ADD_CARD);
@@ -177,12 +222,13 @@ TEST_F(WholeHandE2E, FromTheLoginThroughTwoHandsBackToTheMainMenu) {
 // picture), any other address is not fetched at all.
 TEST_F(WholeHandE2E, SettingsPanelLeavesMidHandAfterTheQuestion) {
     Play(wh::LeavingDuringTheFirstHand());
-    Step* users = S().FirstStep(Commands::TABLE_USERS);
-    ASSERT_NE(users, nullptr);
-    auto seated = Records::ReadRecord<Records::TableUsersResponse>(users->body).value();
-    seated.players[1].picURL = S().rest().BaseUrl() + "/pictures/ayse.png";  // not there: 404
-    seated.players[2].picURL = "ftp://127.0.0.1/pictures/mert.png";
-    users->body = Records::WriteRecord(seated);
+    for (auto& users : S().script()) {
+        if (users.from != Step::From::Server || users.command != Commands::TABLE_USERS) continue;
+        auto seated = Records::ReadRecord<Records::TableUsersResponse>(users.body).value();
+        seated.players[1].picURL = S().rest().BaseUrl() + "/pictures/ayse.png";  // not there: 404
+        seated.players[2].picURL = "ftp://127.0.0.1/pictures/mert.png";
+        users.body = Records::WriteRecord(seated);
+    }
     S().SetAction(wh::Action::kLeaveMidHand, [this] {
         auto& panel = *Dialogs().settings;
         EXPECT_FALSE(panel.shown());

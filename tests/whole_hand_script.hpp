@@ -4,21 +4,26 @@
 // that plays it (the end-to-end test, the whole-hand benchmark, the dialog
 // tests) reads the same script:
 //   the guest login authorises, the main menu asks for its timers, the
-//   friends and the online count, the rooms screen enters a room and lists its tables, the
-//   user sits at the free seat 0 of table 4711 (SIT_TABLE answer,
-//   TABLE_MODE, TABLE_USERS);
+//   friends and the online count, the rooms screen enters a room and lists
+//   its tables, the user watches table 4711 (a raisable one: ENTER_TABLE,
+//   TABLE_MODE, TABLE_USERS without the user) and then sits down at its free
+//   seat 0 (SIT_TABLE and its answer, TABLE_USERS);
 //   hand 1: the start-game dialog counts down (COUNT_DOWN with game number
 //   0), the deal (START_GAME: the user at side 0 is the dealer with 22
-//   tiles), the four seats play rounds of draws and throws; the user opens
-//   three runs worth 122 (limit 101), adds a tile to the own run and takes
-//   the okey off east's run by swapping in the real tile; west finishes and
-//   GAME_OVER (more hands to come) shows the end-of-round table with the
-//   next hand's count-down;
+//   tiles), the four seats play rounds of draws and throws (the client goes
+//   to the background and back while west's tile flies to its pile); the
+//   user takes west's tile, takes it back and draws from the deck instead,
+//   opens three runs worth 122 (limit 101; GAME_LIMITS raises the limits to
+//   123 and 7 pairs), adds a tile to the own run and takes the okey off
+//   east's run by swapping in the real tile; west finishes and GAME_OVER
+//   (more hands to come) shows the end-of-round table with the next hand's
+//   count-down;
 //   hand 2: the deal, the user asks for the score board (GET_SCOREBOARD)
 //   before the turn comes, throws, east throws, north finishes; GAME_OVER
 //   ends the table with the ranking and chips, the next game's count-down
 //   runs on the game-over dialog, and the user leaves the table through
-//   its leave button, back to the rooms (which enter the room again) and then to the main menu.
+//   its leave button, back to the rooms (which enter the room again) and
+//   then to the main menu.
 //
 // A Server step is a frame the server sends (command and record body); a
 // Client step is the frame the client must send at that point (command and
@@ -45,6 +50,9 @@ struct Step {
     Network::Commands command = Network::Commands::AUTHORIZE;
     std::string body;    // the record as JSON ("" for none)
     std::string player;  // what the player does to make a Client step
+    // A server step is followed by a few frames in which glides land and
+    // dialogs grow in; without it the next step comes at once.
+    bool settle = true;
 };
 
 inline constexpr int kTableId = 4711;
@@ -65,8 +73,14 @@ inline const std::string kOwnMainMenu = "(by itself) the main menu asks for the 
 inline const std::string kOwnOnlineCount = "(by itself) the main menu asks for the online count";
 inline const std::string kRooms = "press SelectRoomButton";
 inline const std::string kOwnTableList = "(by itself) the entered room asks for its tables";
-inline const std::string kSit = "press Card0Sit0";
+inline const std::string kWatch = "press Card0Watch";
+inline const std::string kSit = "press SitButton_South at the table";
 inline const std::string kThrowYellow13 = "drag the YELLOW 13 onto southPlayerTilePlaceArea";
+inline const std::string kPause =
+    "the client goes to the background and comes back while west's tile flies to its pile";
+inline const std::string kOwnForeground = "(by itself) back from the background the client tells the server";
+inline const std::string kTakeWest = "drag the west pile's top tile (YELLOW 7) onto a free slot";
+inline const std::string kTakeBack = "press TakeBackButton";
 inline const std::string kDraw = "drag dummyTileDeckCardOnDeck_PLAYER onto a free slot";
 inline const std::string kOpen =
     "drag the BLUE 9 to Slot (30), the drawn BLACK 10 onto the BLACK 11, then press SendSerialPersButton";
@@ -101,6 +115,11 @@ Step Client(Commands command, const R& record, std::string player) {
 }
 inline Step Client(Commands command, std::string player) {
     return {Step::From::Client, command, "", std::move(player)};
+}
+// A server step followed at once by the next one.
+inline Step AtOnce(Step step) {
+    step.settle = false;
+    return step;
 }
 
 inline Records::PlayerResponse Seat(int side) {
@@ -304,20 +323,21 @@ inline std::vector<Step> Script(int hands = kHands) {
     s.push_back(Client(Commands::GET_FILTERED_TABLES, Records::QuickPlayRequest(-1, -1, 1), Action::kOwnTableList));
     s.push_back({Step::From::Server, Commands::GET_FILTERED_TABLES,
                  "[" + Records::WriteRecord(RoomTable()) + "]", {}});
-    Records::SitTableRequest sitRequest;
-    sitRequest.tableId = kTableId;
-    sitRequest.side = 0;
-    sitRequest.roomId = kRoomId;
-    s.push_back(Client(Commands::SIT_TABLE, sitRequest, Action::kSit));
-
-    // Seated.
-    Records::SitTableResponse sit;
-    sit.isSuccess = true;
-    sit.color = Records::Theme::GREEN;
-    s.push_back(Server(Commands::SIT_TABLE, sit));
+    // The user first watches the table (a raisable one): the three players
+    // and the free seat, no rack controls.
+    Records::EnterTableRequest watch;
+    watch.tableId = kTableId;
+    watch.roomId = kRoomId;
+    s.push_back(Client(Commands::ENTER_TABLE, watch, Action::kWatch));
+    Records::EnterTableResponse watching;
+    watching.tableId = kTableId;
+    watching.roomId = kRoomId;
+    watching.bet = kBet;
+    watching.color = Records::Theme::GREEN;
+    s.push_back(Server(Commands::ENTER_TABLE, watching));
     Records::TableModeResponse mode;
     mode.paired = false;
-    mode.raisable = false;
+    mode.raisable = true;
     mode.withHelp = true;
     mode.totalGameCount = hands;
     mode.bet = kBet;
@@ -325,7 +345,20 @@ inline std::vector<Step> Script(int hands = kHands) {
     Records::TableUsersResponse users;
     users.tableId = kTableId;
     users.roomId = kRoomId;
-    users.players = {Seat(0), Seat(1), Seat(2), Seat(3)};
+    users.players = {Records::PlayerResponse{}, Seat(1), Seat(2), Seat(3)};
+    s.push_back(Server(Commands::TABLE_USERS, users));
+
+    // Then sits down at the free seat.
+    Records::SitTableRequest sitRequest;
+    sitRequest.tableId = kTableId;
+    sitRequest.side = 0;
+    sitRequest.roomId = kRoomId;
+    s.push_back(Client(Commands::SIT_TABLE, sitRequest, Action::kSit));
+    Records::SitTableResponse sit;
+    sit.isSuccess = true;
+    sit.color = Records::Theme::GREEN;
+    s.push_back(Server(Commands::SIT_TABLE, sit));
+    users.players[0] = Seat(0);
     s.push_back(Server(Commands::TABLE_USERS, users));
 
     // The start-game dialog counts down.
@@ -350,6 +383,11 @@ inline std::vector<Step> Script(int hands = kHands) {
     int remained = 48;
     s.push_back(Server(Commands::THROW_CARD, Thrown(0, T(TileType::YELLOW, 13), remained)));
     OpponentTurns(s, 1, 3, remained, {T(TileType::RED, 12), T(TileType::BLACK, 1), T(TileType::YELLOW, 7)});
+    // West's YELLOW 7 is still on its way to the pile when the client goes
+    // to the background and comes back: it lands on the pile at once.
+    s.back() = AtOnce(s.back());
+    s.push_back(Client(Commands::APP_ON_BACKGROUND, Action::kPause));
+    s.push_back(Client(Commands::APP_ON_FOREGROUND, Action::kOwnForeground));
 
     // East opens a run with the okey standing in for RED 7.
     Records::BoardCardsResponse eastBoard;
@@ -362,6 +400,18 @@ inline std::vector<Step> Script(int hands = kHands) {
     // Round 2: the user draws, opens 122 in three runs, adds BLUE 9 to the
     // own BLUE run, swaps RED 7 for the okey on east's run, throws.
     s.push_back(Server(Commands::COUNT_DOWN_FOR_TURN, Turn(0)));
+    // The user takes west's YELLOW 7, thinks again and takes it back, then
+    // draws from the deck instead.
+    s.push_back(Client(Commands::PULL_CARD_FROM_PLAYER, Action::kTakeWest));
+    s.push_back(Server(Commands::PULL_CARD_FROM_PLAYER, Drawn(0, T(TileType::YELLOW, 7), remained)));
+    s.push_back(Client(Commands::TAKE_BACK, Action::kTakeBack));
+    Records::TakeBackResponse takeBack;
+    takeBack.side = 0;
+    Records::ActionsResponse returned;
+    returned.actionType = Records::TakeBackActionType::PULL_CARD;
+    returned.card = T(TileType::YELLOW, 7);
+    takeBack.actions = {returned};
+    s.push_back(Server(Commands::TAKE_BACK, takeBack));
     s.push_back(Client(Commands::PULL_CARD_FROM_DECK, Action::kDraw));
     s.push_back(Server(Commands::PULL_CARD_FROM_DECK, Drawn(0, T(TileType::BLACK, 10), --remained)));
     Records::AddPerRequest opens;
@@ -381,6 +431,8 @@ inline std::vector<Step> Script(int hands = kHands) {
     userBoard.isFirstOpen = true;
     userBoard.pers = {Run(0, 0, blackRun), Run(0, 1, yellowRun), Run(0, 2, blueRun)};
     s.push_back(Server(Commands::BOARD_CARDS, userBoard));
+    // A raisable table: the next opening must beat 122, or open seven pairs.
+    s.push_back(Server(Commands::GAME_LIMITS, Records::GameLimitsResponse{123, 7}));
     // The tiles of the rack that now fit on the boards.
     Records::UsableCardsResponse usable;
     usable.cards = {{T(TileType::BLUE, 9), {{0, 2, 0, UsableCardPositionType::LEFT}}},

@@ -204,7 +204,7 @@ bool Session::RunStep(const Step& step, size_t index) {
             return Fail(what + ": could not be sent");
         if (!RunUntil([&] { return probe_->counts[std::string(*key)] >= expected; }))
             return Fail("not delivered: " + what);
-        Frames(kSettleFrames);
+        if (step.settle) Frames(kSettleFrames);
         return true;
     }
     // The player's move (or nothing: the client sends it by itself).
@@ -381,9 +381,30 @@ void Session::BindActions() {
     namespace A = Action;
     actions_[A::kGuestLogin] = [this] { return Tap(Client::kGuestButton); };
     actions_[A::kRooms] = [this] { return Tap("SelectRoomButton"); };
-    actions_[A::kSit] = [this] { return Tap("Card0Sit0"); };
+    actions_[A::kWatch] = [this] { return Tap("Card0Watch"); };
+    actions_[A::kSit] = [this] { return Tap("SitButton_South"); };
     actions_[A::kBack] = [this] { return Tap("BackButton"); };
     actions_[A::kThrowYellow13] = [this] { return Throw(TileType::YELLOW, 13); };
+    actions_[A::kPause] = [this] {
+        // As soon as west's tile is on its way (the table may take the throw
+        // a frame after others heard it); no frame runs in the background.
+        const bool flying = RunUntil([&] {
+            auto* table = Table();
+            return table && table->lerpingTileRef[Game::GameManager::WEST].Get() != nullptr;
+        });
+        if (!flying) return Fail("no tile flies to the west pile");
+        world_->SetApplicationPaused(true);
+        world_->SetApplicationPaused(false);
+        return true;
+    };
+    actions_[A::kTakeWest] = [this] {
+        auto* pile = Game::GameManager::PileTiles(world_->Find("westPlayerTilePlaceArea"));
+        const int slot = FreeSlot();
+        if (!pile || pile->ChildCount() == 0 || slot < 0) return Fail("no tile on the west pile or no free slot");
+        engine::SceneObject& top = *pile->GetChild(pile->ChildCount() - 1);
+        return Drag(CentreOf(top), CentreOf(Rack()->Slot(slot)->sceneObject()));
+    };
+    actions_[A::kTakeBack] = [this] { return Tap("TakeBackButton"); };
     actions_[A::kDraw] = [this] {
         auto* table = Table();
         auto* deck = table ? table->PlayerDeckTile() : nullptr;

@@ -113,10 +113,7 @@ std::vector<uint8_t> ToWav(const ClipData& clip) {
 
 std::vector<ClipData> SynthesizeClips() {
     std::vector<ClipData> out;
-    for (std::string_view n : {kButtonClick, kLoginSuccess, kPunish, kSit, kMessageIncoming, kTileGroupThrow,
-                               kJackpotWin, kLevelUp, kRoundLost, kSortTiles, kPurchaseSuccess, kClaimBonus,
-                               kCloseDialog, kTileThrow[0], kTileThrow[1], kTileThrow[2]})
-        out.push_back(SynthesizeClip(n));
+    for (std::string_view n : kClipNames) out.push_back(SynthesizeClip(n));
     return out;
 }
 

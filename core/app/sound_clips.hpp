@@ -1,6 +1,6 @@
 #pragma once
-// The client's short sound effects, made at start-up from a few tones and
-// noise bursts instead of shipped files: 16-bit mono PCM at 22050 Hz.
+// The client's short sound effects, made when first played from a few tones
+// and noise bursts instead of shipped files: 16-bit mono PCM at 22050 Hz.
 
 #include <cstdint>
 #include <string>
@@ -31,6 +31,10 @@ inline constexpr std::string_view kPurchaseSuccess = "purchase_success";
 inline constexpr std::string_view kClaimBonus = "claim_bonus";
 inline constexpr std::string_view kCloseDialog = "close_dialog";
 inline constexpr std::string_view kTileThrow[3] = {"tile_throw_1", "tile_throw_2", "tile_throw_3"};
+// Every clip's name.
+inline constexpr std::string_view kClipNames[] = {
+    kButtonClick, kLoginSuccess, kPunish, kSit, kMessageIncoming, kTileGroupThrow, kJackpotWin, kLevelUp,
+    kRoundLost, kSortTiles, kPurchaseSuccess, kClaimBonus, kCloseDialog, kTileThrow[0], kTileThrow[1], kTileThrow[2]};
 
 // The clip as a WAV file (RIFF, PCM, 16-bit mono), as the audio output loads it.
 std::vector<uint8_t> ToWav(const ClipData& clip);

@@ -13,9 +13,12 @@ void SoundManager::ApplyAudioSetting(int storedAudio) {
 
 void SoundManager::LoadClips() {
     auto& output = engine::audio::Output();
-    for (const auto& clip : SynthesizeClips()) {
-        if (output.HasClip(clip.name)) continue;
-        if (!output.LoadClip(clip.name, ToWav(clip))) spdlog::warn("sound {} could not be loaded", clip.name);
+    // Each clip is made when it is first played: start-up synthesises none.
+    for (std::string_view name : kClipNames) {
+        const std::string n(name);
+        if (output.HasClip(n)) continue;
+        if (!output.RegisterClip(n, [n] { return ToWav(SynthesizeClip(n)); }))
+            spdlog::warn("sound {} could not be loaded", n);
     }
 }
 

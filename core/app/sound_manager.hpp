@@ -4,8 +4,8 @@
 // ("AUDIO": 0 on, 1 off) sets the global listener volume.
 //
 // Lives on a persistent object made with the login scene; a second copy
-// destroys its own object. The clips are made at start-up (sound_clips.hpp)
-// and registered with the audio output by name.
+// destroys its own object. The clips (sound_clips.hpp) are registered with
+// the audio output by name at start-up and made when first played.
 
 #include <string>
 #include <vector>

@@ -80,6 +80,9 @@ public:
         Services::NotBuilt(kFeature, "InviteListAdapter");
         return false;
     }
+    // The running scene's invite panel, when it has one, is hidden (a hand
+    // is about to start).
+    virtual void Hide() { Services::NotBuilt(kFeature, "InviteListAdapter.Hide"); }
 };
 
 }  // namespace Social

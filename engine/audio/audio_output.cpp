@@ -11,6 +11,13 @@ bool SilentAudioOutput::LoadClip(const std::string& name, const std::vector<uint
     return true;
 }
 
+bool SilentAudioOutput::RegisterClip(const std::string& name, ClipMaker make) {
+    std::lock_guard lock(mutex_);
+    if (!make) return false;
+    if (std::find(clips_.begin(), clips_.end(), name) == clips_.end()) clips_.push_back(name);
+    return true;
+}
+
 bool SilentAudioOutput::HasClip(std::string_view name) const {
     std::lock_guard lock(mutex_);
     return std::find(clips_.begin(), clips_.end(), name) != clips_.end();

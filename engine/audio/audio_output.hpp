@@ -8,6 +8,7 @@
 // the source is playing, PlayOneShot() plays on top of it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,12 @@ public:
     // Registers a clip from the bytes of a sound file (WAV, OGG); false when
     // the data is not a sound.
     virtual bool LoadClip(const std::string& name, const std::vector<uint8_t>& fileData) = 0;
+    // Registers a clip whose file data `make` gives when the clip is first
+    // played: a clip that is never played costs nothing, and none costs
+    // anything at start-up. The clip counts as there at once (HasClip). An
+    // output that keeps no makers loads it now.
+    using ClipMaker = std::function<std::vector<uint8_t>()>;
+    virtual bool RegisterClip(const std::string& name, ClipMaker make) { return LoadClip(name, make()); }
     virtual bool HasClip(std::string_view name) const = 0;
     // Starts a clip; returns a voice id (0 when nothing plays).
     virtual int Play(std::string_view clip, float volume, bool loop) = 0;
@@ -45,6 +52,8 @@ public:
         bool loop;
     };
     bool LoadClip(const std::string& name, const std::vector<uint8_t>& fileData) override;
+    // Keeps the name only: nothing is played, so nothing is made.
+    bool RegisterClip(const std::string& name, ClipMaker make) override;
     bool HasClip(std::string_view name) const override;
     int Play(std::string_view clip, float volume, bool loop) override;
     void Stop(int voice) override;

@@ -82,30 +82,35 @@ void InputSystem::Run(Phase, World&) {
     }
 }
 
-std::vector<RaycastResult> InputSystem::RaycastAll(Vec2 screen) {
+std::vector<RaycastResult> InputSystem::RaycastAll(Vec2 screen) { return Hits(screen, false); }
+
+RaycastResult InputSystem::Raycast(Vec2 screen) {
+    // Only the topmost: the pointer asks on every move, and the graphics
+    // under the top one need no hit test.
+    auto top = Hits(screen, true);
+    return top.empty() ? RaycastResult{} : top.front();
+}
+
+std::vector<RaycastResult> InputSystem::Hits(Vec2 screen, bool topmostOnly) {
     std::vector<RaycastResult> out;
-    std::vector<OrderedGraphic> graphics;
-    std::vector<Rect> clips;
-    CollectGraphics(world_, graphics, clips);
+    graphics_.clear();
+    clips_.clear();
+    CollectGraphics(world_, graphics_, clips_);
     const Vec3 world = ScreenToWorldPoint(world_, {screen.x, screen.y, 0});
     const Vec2 p = world.xy();
-    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
+    for (auto it = graphics_.rbegin(); it != graphics_.rend(); ++it) {
         const OrderedGraphic& og = *it;
         if (!og.raycastable || !og.graphic->raycastTarget) continue;
-        if (og.clip >= 0 && !clips[static_cast<size_t>(og.clip)].Contains(p)) continue;
+        if (og.clip >= 0 && !clips_[static_cast<size_t>(og.clip)].Contains(p)) continue;
         if (!og.graphic->HitTest(p)) continue;
         RaycastResult r;
         r.object = &og.graphic->sceneObject();
         r.screenPosition = screen;
         r.worldPosition = {p.x, p.y, og.graphic->sceneObject().position().z};
         out.push_back(r);
+        if (topmostOnly) break;
     }
     return out;
-}
-
-RaycastResult InputSystem::Raycast(Vec2 screen) {
-    auto all = RaycastAll(screen);
-    return all.empty() ? RaycastResult{} : all.front();
 }
 
 void InputSystem::SetSelected(SceneObject* object) {

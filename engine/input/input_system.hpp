@@ -31,6 +31,7 @@
 
 #include "engine/input/pointer_events.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/ui/draw_list.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine {
@@ -137,6 +138,9 @@ private:
     void UpdateHover(SceneObject* now);
     void ProcessDrag();
     PointerEventData& Data();  // refreshes the raw pointers from the handles
+    // The raycast targets under a screen point from the top down (only the
+    // topmost with topmostOnly).
+    std::vector<RaycastResult> Hits(Vec2 screen, bool topmostOnly);
 
     World& world_;
     std::mutex mutex_;
@@ -148,6 +152,9 @@ private:
     bool pressed_ = false;
     bool downThisFrame_ = false, upThisFrame_ = false, backThisFrame_ = false;
     double lastClickTime_ = -1;
+    // Kept between raycasts: the pointer asks on every move.
+    std::vector<OrderedGraphic> graphics_;
+    std::vector<Rect> clips_;
 };
 
 // Scripted input for tests: queues pointer events at screen points; they

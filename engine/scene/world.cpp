@@ -38,6 +38,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (object_) object_->world_->HierarchyChanged();
     if (!object_ || !object_->activeInHierarchy() || destroyRequested_) return;
     if (enabled && !enableCalled_) {
         if (!awoken_) {
@@ -126,6 +127,7 @@ void SceneObject::SetSiblingIndex(int index) {
     if (current < 0) return;
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (index == current) return;
+    world_->HierarchyChanged();
     auto self = list[static_cast<size_t>(current)];
     list.erase(list.begin() + current);
     list.insert(list.begin() + index, std::move(self));
@@ -161,6 +163,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     if (!self) return;
     parent_ = newParent;
     persistent_ = newParent ? false : wasPersistent;
+    world_->HierarchyChanged();
     if (newParent) {
         newParent->children_.push_back(self);
     } else {
@@ -244,6 +247,7 @@ void SceneObject::AttachComponent(std::shared_ptr<Component> c) {
     Component& ref = *c;
     ref.object_ = this;
     components_.push_back(std::move(c));
+    world_->HierarchyChanged();
     if (!activeInHierarchy_ || destroyRequested_) return;
     ref.awoken_ = true;
     ref.Awake();
@@ -257,6 +261,7 @@ void SceneObject::RefreshActive(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    world_->HierarchyChanged();
     // Copies: a hook may add components or children while we walk.
     auto comps = components_;
     for (auto& c : comps) {
@@ -289,6 +294,7 @@ void SceneObject::RemoveChild(SceneObject* child, std::shared_ptr<SceneObject>* 
         if (it->get() == child) {
             if (out) *out = *it;
             children_.erase(it);
+            world_->HierarchyChanged();
             return;
         }
     }
@@ -334,6 +340,7 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
     auto obj = std::make_shared<SceneObject>(*this, std::move(name));
     SceneObject& ref = *obj;
     ref.parent_ = parent;
+    HierarchyChanged();
     if (parent) {
         parent->children_.push_back(std::move(obj));
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
@@ -354,6 +361,7 @@ void World::Destroy(Component& component) {
     if (component.destroyRequested_) return;
     component.destroyRequested_ = true;
     ++component.lifeEpoch_;
+    HierarchyChanged();
     pendingComponentDestroys_.push_back(component.GetHandle());
 }
 
@@ -463,6 +471,7 @@ void World::RemoveFromOwner(SceneObject& object, std::shared_ptr<SceneObject>* o
         if (it->get() == &object) {
             if (out) *out = *it;
             roots_.erase(it);
+            HierarchyChanged();
             return;
         }
 }
@@ -477,6 +486,7 @@ void CollectSubtree(SceneObject& o, std::vector<std::shared_ptr<SceneObject>>& o
 void World::DestroyNow(SceneObject& object) {
     std::vector<std::shared_ptr<SceneObject>> subtree;
     CollectSubtree(object, subtree);
+    HierarchyChanged();
     for (auto& o : subtree) o->destroyRequested_ = true;
     // Disable hooks first, for the whole tree, then destroy hooks.
     for (auto& o : subtree) {
@@ -534,6 +544,7 @@ void World::ProcessDestroys() {
             }
             auto& list = owner->components_;
             std::erase_if(list, [c](const std::shared_ptr<Component>& p) { return p.get() == c; });
+            HierarchyChanged();
         }
         auto objs = std::move(pendingObjectDestroys_);
         pendingObjectDestroys_.clear();
@@ -545,7 +556,8 @@ void World::ProcessDestroys() {
 void World::CollectActive(std::vector<Component*>& out) const {
     out.clear();
     // Iterative pre-order walk over active objects.
-    std::vector<const SceneObject*> stack;
+    std::vector<const SceneObject*>& stack = walk_;
+    stack.clear();
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
         if ((*it)->activeInHierarchy_) stack.push_back(it->get());
     while (!stack.empty()) {
@@ -556,6 +568,14 @@ void World::CollectActive(std::vector<Component*>& out) const {
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
             if ((*it)->activeInHierarchy_) stack.push_back(it->get());
     }
+}
+
+const std::vector<Component*>& World::ActiveComponents() {
+    if (activeVersion_ != hierarchyVersion_) {
+        CollectActive(active_);
+        activeVersion_ = hierarchyVersion_;
+    }
+    return active_;
 }
 
 void World::AddService(std::type_index key, std::unique_ptr<engine::Service> s) {
@@ -610,7 +630,7 @@ void World::Step(float dt) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         ++fixedSteps;
         time_.inFixedStep = true;
-        RunStartedHook(&Component::FixedUpdate);
+        RunStartedHook(&Component::FixedUpdate, Component::kFixedUpdateHook);
         RunServices(Phase::FixedStep);
         time_.inFixedStep = false;
     }
@@ -618,16 +638,21 @@ void World::Step(float dt) {
     // every later frame.
     if (fixedAccumulator_ < 0 || fixedSteps >= kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;
 
-    RunStartedHook(&Component::Update);
+    RunStartedHook(&Component::Update, Component::kUpdateHook);
 
     RunServices(Phase::Routines);
     RunServices(Phase::Tweens);
     RunServices(Phase::Layout);
 
-    CollectActive(scratch_);
-    for (size_t i = 0; i < scratch_.size(); ++i) {
-        Component* c = scratch_[i];
-        if (c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+    {
+        // An index loop over a list that stays put: a hook's changes to the
+        // hierarchy only mark it for collecting again.
+        const auto& active = ActiveComponents();
+        for (size_t i = 0; i < active.size(); ++i) {
+            Component* c = active[i];
+            if (c->started_ && !(c->notOverridden_ & Component::kLateUpdateHook) && c->IsActiveAndEnabled())
+                c->LateUpdate();
+        }
     }
     RunServices(Phase::LateUpdate);
     RunServices(Phase::EndOfFrame);
@@ -638,11 +663,12 @@ void World::Step(float dt) {
     g_current = previous ? previous : this;
 }
 
-void World::RunStartedHook(void (Component::*hook)()) {
+void World::RunStartedHook(void (Component::*hook)(), uint8_t hookBit) {
     // Start runs once, just before a component's first fixed or frame update.
-    CollectActive(scratch_);
-    for (size_t i = 0; i < scratch_.size(); ++i) {
-        Component* c = scratch_[i];
+    const auto& active = ActiveComponents();
+    for (size_t i = 0; i < active.size(); ++i) {
+        Component* c = active[i];
+        if (c->started_ && (c->notOverridden_ & hookBit)) continue;
         if (!c->IsActiveAndEnabled()) continue;
         if (!c->started_) {
             c->started_ = true;

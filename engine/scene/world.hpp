@@ -133,12 +133,16 @@ public:
 protected:
     Component() = default;
 
+    // The per-frame hooks. A component that does not override one is not
+    // called for it again after the first time (its base version notes that
+    // it is not overridden); an override therefore never calls these base
+    // versions.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    virtual void Update() { notOverridden_ |= kUpdateHook; }
+    virtual void FixedUpdate() { notOverridden_ |= kFixedUpdateHook; }
+    virtual void LateUpdate() { notOverridden_ |= kLateUpdateHook; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -153,6 +157,9 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;
     bool destroyRequested_ = false;
+    // The per-frame hooks found not overridden (kUpdateHook, ...).
+    static constexpr uint8_t kUpdateHook = 1, kFixedUpdateHook = 2, kLateUpdateHook = 4;
+    uint8_t notOverridden_ = 0;
     uint32_t lifeEpoch_ = 0;
     struct Operation {
         std::string name;
@@ -435,6 +442,11 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
+    // Changes whenever an object is made, moved, re-ordered, activated or
+    // deactivated, or a component is added, enabled, disabled or destroyed:
+    // what is derived from the hierarchy may be kept while it stays the same.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
     // Counters for tests and benchmarks.
     size_t ObjectCount() const;
 
@@ -449,8 +461,13 @@ private:
     void DestroyNow(SceneObject& object);
     void RemoveFromOwner(SceneObject& object, std::shared_ptr<SceneObject>* out);
     void CollectActive(std::vector<Component*>& out) const;
+    // The enabled components of active objects in hierarchy order, collected
+    // again only after the hierarchy, an activation or a component changed.
+    const std::vector<Component*>& ActiveComponents();
+    // Everything ActiveComponents() depends on calls this when it changes.
+    void HierarchyChanged() { ++hierarchyVersion_; }
     void BroadcastToAll(const std::function<void(Component&)>& fn);
-    void RunStartedHook(void (Component::*hook)());
+    void RunStartedHook(void (Component::*hook)(), uint8_t hookBit);
 
     std::shared_ptr<Clock> clock_;
     std::vector<std::shared_ptr<SceneObject>> roots_;
@@ -472,7 +489,10 @@ private:
     bool destroying_ = false;
     std::unordered_map<std::type_index, std::unique_ptr<engine::Service>> services_;
     std::vector<engine::Service*> serviceOrder_;
-    std::vector<Component*> scratch_;
+    std::vector<Component*> active_;
+    uint64_t hierarchyVersion_ = 1;
+    uint64_t activeVersion_ = 0;  // the hierarchy version active_ was collected at
+    mutable std::vector<const SceneObject*> walk_;
 };
 
 template <class T>

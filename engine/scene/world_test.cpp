@@ -130,6 +130,111 @@ TEST_F(WorldTest, FrameRunsPhasesInTheDocumentedOrder) {
                                      "A:LateUpdate", "LateUpdateSvc", "EndOfFrame", "routine:end", "Render"));
 }
 
+// Every frame updates the hierarchy as it stands at each pass, whatever
+// changed since the last one: after each change, the Update and LateUpdate
+// calls follow the pre-order of the active, enabled components.
+TEST_F(WorldTest, EachPassSeesTheHierarchyAsItIsAfterEveryKindOfChange) {
+    // Roots R1 (children a, b with a grandchild b1) and R2 (child c).
+    SceneObject& r1 = world.CreateObject("R1");
+    SceneObject& a = world.CreateObject("a", &r1);
+    SceneObject& b = world.CreateObject("b", &r1);
+    SceneObject& b1 = world.CreateObject("b1", &b);
+    SceneObject& r2 = world.CreateObject("R2");
+    SceneObject& c = world.CreateObject("c", &r2);
+    for (SceneObject* o : {&r1, &a, &b, &b1, &r2, &c}) o->AddComponent<Recorder>(&journal, o->name());
+    auto rec = [](SceneObject& o) { return o.GetComponent<Recorder>(); };
+    world.Step(0.001f);
+
+    // The hooks one frame ran, as "<hook> <names in call order>".
+    auto frame = [&](bool fromUpdateOfR1 = false, std::function<void()> change = {}) {
+        if (fromUpdateOfR1) {
+            rec(r1)->onUpdate = [&change](Recorder& self) {
+                auto once = change;  // clearing onUpdate ends this closure
+                self.onUpdate = nullptr;
+                once();
+            };
+        } else if (change) {
+            change();
+        }
+        journal.clear();
+        world.Step(0.001f);
+        std::string update = "Update", late = "LateUpdate";
+        for (const auto& line : journal) {
+            const auto colon = line.find(':');
+            const std::string hook = line.substr(colon + 1), name = line.substr(0, colon);
+            if (hook == "Update") update += " " + name;
+            if (hook == "LateUpdate") late += " " + name;
+        }
+        return update + " | " + late;
+    };
+
+    struct Case {
+        const char* what;
+        bool fromUpdateOfR1;
+        std::function<void()> change;
+        const char* expected;
+    } cases[] = {
+        {"nothing", false, [] {}, "Update R1 a b b1 R2 c | LateUpdate R1 a b b1 R2 c"},
+        {"a component disabled", false, [&] { rec(a)->SetEnabled(false); },
+         "Update R1 b b1 R2 c | LateUpdate R1 b b1 R2 c"},
+        {"and enabled again", false, [&] { rec(a)->SetEnabled(true); },
+         "Update R1 a b b1 R2 c | LateUpdate R1 a b b1 R2 c"},
+        {"a parent deactivated", false, [&] { b.SetActive(false); }, "Update R1 a R2 c | LateUpdate R1 a R2 c"},
+        {"and activated again", false, [&] { b.SetActive(true); },
+         "Update R1 a b b1 R2 c | LateUpdate R1 a b b1 R2 c"},
+        {"siblings reordered", false, [&] { b.SetAsFirstSibling(); },
+         "Update R1 b b1 a R2 c | LateUpdate R1 b b1 a R2 c"},
+        {"a subtree moved to another root", false, [&] { b.SetParent(&c); },
+         "Update R1 a R2 c b b1 | LateUpdate R1 a R2 c b b1"},
+        {"a root moved in front", false, [&] { r2.SetAsFirstSibling(); },
+         "Update R2 c b b1 R1 a | LateUpdate R2 c b b1 R1 a"},
+        // Changes made during the Update pass reach the LateUpdate pass.
+        {"siblings reordered from Update", true, [&] { r1.SetAsFirstSibling(); },
+         "Update R2 c b b1 R1 a | LateUpdate R1 a R2 c b b1"},
+        {"a component disabled from Update", true, [&] { rec(c)->SetEnabled(false); },
+         "Update R1 a R2 b b1 | LateUpdate R1 a R2 b b1"},
+        {"a subtree moved from Update", true, [&] {
+             rec(c)->SetEnabled(true);
+             b.SetParent(&a);
+         },
+         "Update R1 a R2 b b1 | LateUpdate R1 a b b1 R2 c"},  // c was disabled when the Update pass began
+        {"a component destroyed", false, [&] { world.Destroy(*rec(b1)); }, "Update R1 a b R2 c | LateUpdate R1 a b R2 c"},
+        {"an object destroyed", false, [&] { world.Destroy(a); }, "Update R1 a b R2 c | LateUpdate R1 a b R2 c"},
+        {"and gone", false, [] {}, "Update R1 R2 c | LateUpdate R1 R2 c"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(frame(k.fromUpdateOfR1, k.change), k.expected) << k.what;
+
+    // Components added and objects made are updated from their first frame on.
+    SceneObject& d = world.CreateObject("d", &r1);
+    d.AddComponent<Recorder>(&journal, "d");
+    r2.AddComponent<Recorder>(&journal, "R2bis");
+    EXPECT_EQ(frame(), "Update R1 d R2 R2bis c | LateUpdate R1 d R2 R2bis c");
+}
+
+// A component that overrides only some of the per-frame hooks still starts
+// before its first fixed step, and its other hooks keep running.
+TEST_F(WorldTest, AComponentWithoutAFixedUpdateStillStartsBeforeTheFirstFixedStep) {
+    struct UpdateOnly : Component {
+        std::vector<std::string>* journal = nullptr;
+        void Start() override { journal->push_back("U:Start"); }
+        void Update() override { journal->push_back("U:Update"); }
+    };
+    struct LateOnly : UpdateOnly {
+        void LateUpdate() override { journal->push_back("L:LateUpdate"); }
+    };
+    world.CreateObject("U").AddComponent<UpdateOnly>().journal = &journal;
+    world.CreateObject("L").AddComponent<LateOnly>().journal = &journal;
+    world.CreateObject("A").AddComponent<Recorder>(&journal, "A");
+    journal.clear();
+    world.Step(0.02f);
+    EXPECT_THAT(journal, ElementsAre("U:Start", "U:Start", "A:Start", "A:FixedUpdate", "U:Update", "U:Update",
+                                     "A:Update", "L:LateUpdate", "A:LateUpdate"));
+    journal.clear();
+    world.Step(0.02f);
+    EXPECT_THAT(journal, ElementsAre("A:FixedUpdate", "U:Update", "U:Update", "A:Update", "L:LateUpdate",
+                                     "A:LateUpdate"));
+}
+
 TEST_F(WorldTest, FixedStepsFollowTheAccumulatedScaledTime) {
     struct Counter : Component {
         int fixed = 0;

@@ -18,10 +18,38 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/draw_list.hpp"
 #include "engine/ui/layout.hpp"
+#include "engine/util/shared_library.hpp"
 
 namespace engine::sdl {
 
 namespace {
+// SDL_image is loaded when the first picture is decoded or written, not
+// linked: the login screen needs none.
+struct ImageApi {
+    decltype(&::IMG_Init) Init = nullptr;
+    decltype(&::IMG_Load_RW) Load_RW = nullptr;
+    decltype(&::IMG_SavePNG) SavePNG = nullptr;
+};
+constexpr const char* kImageLibrary = "libSDL2_image-2.0.so.0";
+
+// Once per process; nullptr (logged) when it is not there.
+const ImageApi* Images() {
+    static const ImageApi* const api = []() -> const ImageApi* {
+        static SharedLibrary lib(kImageLibrary);
+        static ImageApi loaded;
+        if (!lib.loaded() || !lib.Resolve(loaded.Init, "IMG_Init") || !lib.Resolve(loaded.Load_RW, "IMG_Load_RW") ||
+            !lib.Resolve(loaded.SavePNG, "IMG_SavePNG")) {
+            spdlog::warn("pictures cannot be read or written: {}",
+                         lib.loaded() ? "SDL_image lacks an entry point" : lib.error());
+            return nullptr;
+        }
+        const int flags = IMG_INIT_PNG | IMG_INIT_JPG;
+        if ((loaded.Init(flags) & flags) != flags) spdlog::warn("picture decoding is limited: {}", IMG_GetError());
+        return &loaded;
+    }();
+    return api;
+}
+
 // Pictures come from the network (profile pictures, campaign images): a
 // file or a picture too large to be one of those is refused, not decoded.
 constexpr size_t kMaxPictureBytes = 16u * 1024u * 1024u;
@@ -31,9 +59,11 @@ class SdlImageDecoder final : public ImageDecoder {
 public:
     std::shared_ptr<Texture> Decode(const uint8_t* data, size_t size) const override {
         if (!data || size == 0 || size > kMaxPictureBytes) return nullptr;
+        const ImageApi* img = Images();
+        if (!img) return nullptr;
         SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
         if (!rw) return nullptr;
-        SDL_Surface* s = IMG_Load_RW(rw, 1);
+        SDL_Surface* s = img->Load_RW(rw, 1);
         if (!s) return nullptr;
         if (s->w <= 0 || s->h <= 0 || s->w > kMaxPictureSide || s->h > kMaxPictureSide) {
             spdlog::warn("picture of {}x{} refused (at most {} on a side)", s->w, s->h, kMaxPictureSide);
@@ -116,8 +146,6 @@ void InstallFontsAndImages() {
     if (done) return;
     done = true;
     InstallFonts();
-    const int flags = IMG_INIT_PNG | IMG_INIT_JPG;
-    if ((IMG_Init(flags) & flags) != flags) spdlog::warn("picture decoding is limited: {}", IMG_GetError());
     SetImageDecoder(std::make_shared<SdlImageDecoder>());
 }
 
@@ -152,7 +180,23 @@ bool RenderToPixels(World& world, int width, int height, PixelBuffer& out) {
 bool RenderToPng(World& world, const std::string& path, int width, int height) {
     SDL_Surface* surface = nullptr;
     if (!RenderOffscreen(world, width, height, surface)) return false;
-    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    const ImageApi* img = Images();
+    const bool ok = img && img->SavePNG(surface, path.c_str()) == 0;
+    if (!ok) spdlog::error("picture could not be written to '{}': {}", path, IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+bool WritePng(const PixelBuffer& picture, const std::string& path) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() < static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4)
+        return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.rgba.data()), picture.width,
+                                                              picture.height, 32, picture.width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    const ImageApi* img = Images();
+    const bool ok = img && img->SavePNG(surface, path.c_str()) == 0;
     if (!ok) spdlog::error("picture could not be written to '{}': {}", path, IMG_GetError());
     SDL_FreeSurface(surface);
     return ok;
@@ -166,11 +210,10 @@ int RunWindow(World& world, const WindowOptions& options) {
     InstallFontsAndImages();
     std::shared_ptr<MixerAudioOutput> sound;
     if (options.audio) {
+        // Installed now, so that the scenes register their clips with it;
+        // SDL_mixer and the audio device come once the first frame is up.
         sound = std::make_shared<MixerAudioOutput>();
-        if (sound->ok())
-            audio::SetOutput(sound);
-        else
-            sound.reset();
+        audio::SetOutput(sound);
     }
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -298,6 +341,10 @@ int RunWindow(World& world, const WindowOptions& options) {
             }
             ++frames;
             if (options.maxFrames >= 0 && frames >= options.maxFrames) break;
+            if (frames == 1 && sound && !sound->Open()) {
+                audio::SetOutput(nullptr);  // no sound here: the silent output
+                sound.reset();
+            }
 
             // The display settings the scenes asked for: vertical sync, the
             // screen saver, the frame-rate target.

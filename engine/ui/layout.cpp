@@ -28,36 +28,71 @@ struct Combined {
     float min = 0, preferred = 0, flexible = 0;
 };
 
-// Combines the layout sources of an object: per property the highest
+// Folds the layout sources' values into one axis: per property the highest
 // priority that gives a value wins; equal priorities take the largest.
-Combined Combine(const SceneObject& object, RectAxis axis) {
+struct Combiner {
     Combined out;
     int minPri = INT_MIN, prefPri = INT_MIN, flexPri = INT_MIN;
-    const RectTransform* rt = RectTransform::Of(object);
-    if (!rt) return out;
-    for (const auto& entry : rt->Components().layoutSources) {
+
+    void Take(const LayoutValues& v, RectAxis axis) {
+        const bool h = axis == RectAxis::Horizontal;
+        Take(h ? v.minWidth : v.minHeight, v.priority, out.min, minPri);
+        Take(h ? v.preferredWidth : v.preferredHeight, v.priority, out.preferred, prefPri);
+        Take(h ? v.flexibleWidth : v.flexibleHeight, v.priority, out.flexible, flexPri);
+    }
+    Combined Result() const {
+        Combined r = out;
+        r.preferred = std::max(r.min, r.preferred);
+        return r;
+    }
+
+private:
+    static void Take(float value, int priority, float& slot, int& pri) {
+        if (value < 0) return;
+        if (priority > pri) {
+            pri = priority;
+            slot = value;
+        } else if (priority == pri && value > slot) {
+            slot = value;
+        }
+    }
+};
+
+template <class Fn>
+void ForEachLayoutInput(const RectTransform& rt, Fn&& fn) {
+    for (const auto& entry : rt.Components().layoutSources) {
         const Component* c = entry.component;
         if (!c->enabled() || c->IsDestroyed()) continue;
-        const LayoutValues v = entry.source->LayoutInput();
-        const bool h = axis == RectAxis::Horizontal;
-        const float mn = h ? v.minWidth : v.minHeight;
-        const float pf = h ? v.preferredWidth : v.preferredHeight;
-        const float fx = h ? v.flexibleWidth : v.flexibleHeight;
-        auto take = [&](float value, float& slot, int& pri) {
-            if (value < 0) return;
-            if (v.priority > pri) {
-                pri = v.priority;
-                slot = value;
-            } else if (v.priority == pri && value > slot) {
-                slot = value;
-            }
-        };
-        take(mn, out.min, minPri);
-        take(pf, out.preferred, prefPri);
-        take(fx, out.flexible, flexPri);
+        fn(entry.source->LayoutInput());
     }
-    out.preferred = std::max(out.min, out.preferred);
-    return out;
+}
+
+// Combines the layout sources of an object on one axis.
+Combined Combine(const RectTransform& rt, RectAxis axis) {
+    Combiner k;
+    ForEachLayoutInput(rt, [&](const LayoutValues& v) { k.Take(v, axis); });
+    return k.Result();
+}
+Combined Combine(const SceneObject& object, RectAxis axis) {
+    const RectTransform* rt = RectTransform::Of(object);
+    return rt ? Combine(*rt, axis) : Combined{};
+}
+
+// Both axes from one look at each source (a nested group's input costs a
+// walk over its own children).
+std::pair<Combined, Combined> CombineBoth(const RectTransform& rt) {
+    Combiner h, v;
+    ForEachLayoutInput(rt, [&](const LayoutValues& in) {
+        h.Take(in, RectAxis::Horizontal);
+        v.Take(in, RectAxis::Vertical);
+    });
+    return {h.Result(), v.Result()};
+}
+
+bool IgnoresLayout(const RectTransform& rt) {
+    for (const LayoutElement* e : rt.Components().layoutElements)
+        if (e->enabled() && !e->IsDestroyed() && e->ignoreLayout) return true;
+    return false;
 }
 
 int Depth(const SceneObject& o) {
@@ -87,10 +122,7 @@ LayoutValues LayoutElement::LayoutInput() const {
 
 bool IgnoresLayout(const SceneObject& object) {
     const RectTransform* rt = RectTransform::Of(object);
-    if (!rt) return false;
-    for (const LayoutElement* e : rt->Components().layoutElements)
-        if (e->enabled() && !e->IsDestroyed() && e->ignoreLayout) return true;
-    return false;
+    return rt && IgnoresLayout(*rt);
 }
 
 // -------------------------------------------------------------- LayoutGroup
@@ -103,10 +135,11 @@ void LayoutGroup::OnDisable() { world().Service<LayoutService>().Remove(this); }
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> out;
+    out.reserve(sceneObject().children().size());
     for (const auto& ch : sceneObject().children()) {
         if (!ch->activeInHierarchy() || ch->IsDestroyed()) continue;
         RectTransform* rt = RectTransform::Of(*ch);
-        if (!rt || IgnoresLayout(*ch)) continue;
+        if (!rt || IgnoresLayout(*rt)) continue;
         out.push_back(rt);
     }
     return out;
@@ -179,8 +212,8 @@ uint64_t LayoutGroup::Signature() const {
     }
     for (RectTransform* c : LayoutChildren()) {
         h = Mix(h, reinterpret_cast<uintptr_t>(c));
-        for (RectAxis a : {RectAxis::Horizontal, RectAxis::Vertical}) {
-            const Combined v = Combine(c->sceneObject(), a);
+        const auto [along, across] = CombineBoth(*c);
+        for (const Combined& v : {along, across}) {
             h = Mix(h, Bits(v.min));
             h = Mix(h, Bits(v.preferred));
             h = Mix(h, Bits(v.flexible));
@@ -215,7 +248,7 @@ void HorizontalOrVerticalLayoutGroup::ChildSizes(const RectTransform& child, Rec
         preferred = min;
         flexible = 0;
     } else {
-        const Combined v = Combine(child.sceneObject(), axis);
+        const Combined v = Combine(child, axis);
         min = v.min;
         preferred = v.preferred;
         flexible = v.flexible;

@@ -64,6 +64,33 @@ TEST(RectTransformTest, StretchedChildFollowsItsParentsSize) {
     EXPECT_EQ(RectTransform::Of(fill)->size(), Vec2(80, 80));
 }
 
+// A rectangle asked for again after any change up its parent chain, or of
+// its chain itself, is the new one (rectangles are kept between changes).
+TEST(RectTransformTest, ARectangleReadBeforeAChangeUpItsChainFollowsIt) {
+    World world{std::make_shared<ManualClock>()};
+    Canvas& canvas = ui::CreateCanvas(world, "Canvas");
+    SceneObject& outer = ui::CreateRect(canvas.sceneObject(), "Outer", {400, 200});
+    SceneObject& inner = ui::CreateStretched(outer, "Inner");
+    SceneObject& leaf = ui::CreateStretched(inner, "Leaf");
+    RectTransform& leafRt = *RectTransform::Of(leaf);
+    EXPECT_EQ(leafRt.size(), Vec2(400, 200));
+
+    RectTransform::Of(outer)->SetSizeDelta({600, 300});  // two levels up
+    EXPECT_EQ(leafRt.size(), Vec2(600, 300));
+    RectTransform::Of(inner)->SetAnchors({0, 0}, {0.5f, 1});
+    EXPECT_EQ(leafRt.size(), Vec2(300, 300));
+    RectTransform::Of(inner)->SetPivot({0, 0});
+    EXPECT_EQ(leafRt.rect().x, -150.f);  // the leaf's own pivot stays in the middle
+    EXPECT_EQ(RectTransform::Of(inner)->rect().x, 0.f);
+
+    SceneObject& other = ui::CreateRect(canvas.sceneObject(), "Other", {100, 50});
+    leaf.SetParent(&other, false);
+    EXPECT_EQ(leafRt.size(), Vec2(100, 50));
+    world.Destroy(*RectTransform::Of(other));
+    world.Step(0.016f);
+    EXPECT_EQ(leafRt.size(), Vec2(0, 0));  // no parent rectangle any more
+}
+
 TEST_F(LayoutTest, HorizontalRowPlacesChildrenInChildOrder) {
     SceneObject& row = ui::CreateRect(root, "Row", {700, 132});
     auto& h = row.AddComponent<HorizontalLayoutGroup>();

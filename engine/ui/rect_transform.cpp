@@ -1,6 +1,7 @@
 #include "engine/ui/rect_transform.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <typeinfo>
 
@@ -11,6 +12,11 @@
 namespace engine {
 
 namespace {
+// Bumped by every change of an anchor, pivot or size delta (of any world):
+// a rectangle depends on its own and its parents' values only.
+std::atomic<uint64_t> g_rectRevision{1};
+void RectValuesChanged() { g_rectRevision.fetch_add(1, std::memory_order_relaxed); }
+
 constexpr Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 constexpr Vec2 LerpV(Vec2 a, Vec2 b, Vec2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
 }  // namespace
@@ -33,14 +39,21 @@ RectTransform* RectTransform::Of(const SceneObject& object) {
 }
 
 const UiComponents& RectTransform::Components() const {
+    // Every change of a component list changes the hierarchy version.
+    const uint64_t version = world().hierarchyVersion();
+    if (components_.hierarchyVersion == version) return components_;
     const auto& comps = sceneObject().components();
     bool same = comps.size() == components_.snapshot.size();
     for (size_t i = 0; same && i < comps.size(); ++i) {
         const Component& comp = *comps[i];
         same = &comp == components_.snapshot[i] && &typeid(comp) == components_.types[i];
     }
-    if (same) return components_;
+    if (same) {
+        components_.hierarchyVersion = version;
+        return components_;
+    }
     UiComponents fresh;
+    fresh.hierarchyVersion = version;
     for (const auto& c : comps) {
         Component* raw = c.get();
         fresh.snapshot.push_back(raw);
@@ -81,8 +94,14 @@ Vec2 RectTransform::SizeIn(const Rect& parentRect) const {
 }
 
 Rect RectTransform::rect() const {
+    const uint64_t revision = g_rectRevision.load(std::memory_order_relaxed);
+    const uint64_t hierarchy = world().hierarchyVersion();
+    if (cachedRectRevision_ == revision && cachedRectHierarchy_ == hierarchy) return cachedRect_;
     const Vec2 s = SizeIn(ParentRect());
-    return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+    cachedRect_ = {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+    cachedRectRevision_ = revision;
+    cachedRectHierarchy_ = hierarchy;
+    return cachedRect_;
 }
 
 Vec2 RectTransform::anchoredPosition() const {
@@ -130,6 +149,7 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     const Rect old = rect();
     anchorMin_ = min;
     anchorMax_ = max;
+    RectValuesChanged();
     PlaceAt(anchored, parent);
     if (!(rect() == old)) OwnRectChanged(old);
 }
@@ -140,6 +160,7 @@ void RectTransform::SetPivot(Vec2 v) {
     const Vec2 anchored = anchoredPosition();
     const Rect old = rect();
     pivot_ = v;
+    RectValuesChanged();
     PlaceAt(anchored, parent);
     if (!(rect() == old)) OwnRectChanged(old);
 }
@@ -149,6 +170,7 @@ void RectTransform::SetSizeDelta(Vec2 v) {
     Validate();
     const Rect old = rect();
     sizeDelta_ = v;
+    RectValuesChanged();
     // With stretched anchors the anchor reference depends on nothing that
     // changed here, so the position stays.
     if (!(rect() == old)) OwnRectChanged(old);

@@ -70,6 +70,7 @@ struct UiComponents {
     std::vector<CanvasGroup*> groups;
     Mask* mask = nullptr;
     Canvas* canvas = nullptr;
+    uint64_t hierarchyVersion = 0;  // of the world when the list was last seen unchanged
 };
 enum class RectEdge { Left, Right, Top, Bottom };
 
@@ -158,6 +159,11 @@ private:
     Vec2 pivot_{0.5f, 0.5f};
     Vec2 sizeDelta_{100, 100};
     // The parent and its rectangle as this one was last anchored against.
+    // The rectangle as last computed, while no rectangle anywhere and no
+    // part of the hierarchy changed (hit tests and drawing ask every frame,
+    // and each asks the parents up to the canvas).
+    mutable Rect cachedRect_;
+    mutable uint64_t cachedRectRevision_ = 0, cachedRectHierarchy_ = 0;
     const SceneObject* seenParent_ = nullptr;
     Rect seenParentRect_;
     bool seen_ = false;

@@ -355,6 +355,9 @@ TEST(MeldHandlers, RefusalsWithMissingPartsChangeNothing) {
     struct Case {
         const char* what;
         Records::AddCardResponseNew r;
+        // The refused tile itself stays where it is (a swap refused on a run
+        // sends the user's tile back to the rack whatever the okey's index).
+        bool tileStays = true;
     };
     auto make = [](Tile card, UsableCardPosition p, Tile okey) {
         Records::AddCardResponseNew r;
@@ -371,13 +374,28 @@ TEST(MeldHandlers, RefusalsWithMissingPartsChangeNothing) {
         {"unknown meld", make(b9, MeldView::At(UsableCardPositionType::RIGHT, 0, 1, 7), none)},
         {"board index 4", make(b9, MeldView::At(UsableCardPositionType::RIGHT, 0, 4), none)},
         {"board index -1", make(b9, MeldView::At(UsableCardPositionType::LEFT, 0, -1), none)},
-        {"okey index outside", make(b9, MeldView::At(UsableCardPositionType::SWAP_OKEY, 9), Tile(1, 0, TileType::RED))},
+        {"okey index outside", make(b9, MeldView::At(UsableCardPositionType::SWAP_OKEY, 9), Tile(1, 0, TileType::RED)),
+         false},
     };
+    // Where every tile of the two boards lies.
+    auto where = [&] {
+        std::vector<const engine::SceneObject*> at;
+        for (const auto& h : m.view->tileObjects) at.push_back(h->sceneObject().parent());
+        for (const auto& h : m.Pairs(2).childs) at.push_back(h->sceneObject().parent());
+        return at;
+    };
+    const auto before = where();
+    engine::SceneObject& refused = m.t.Pool(9, 0, TileType::BLUE)->sceneObject();
     for (const auto& c : cases) {
+        const engine::SceneObject* tileWas = refused.parent();
+        const size_t rack = m.t.hand->tilezInHand.size();
         handlers.OnAddCard(c.r);
         m.t.Step(90);
         EXPECT_EQ(m.view->tileObjects.size(), 5u) << c.what;
-        EXPECT_EQ(m.Pairs(2).childs.size(), 2u) << c.what;
+        EXPECT_EQ(where(), before) << c.what << ": a board tile moved";
+        if (!c.tileStays) continue;
+        EXPECT_EQ(refused.parent(), tileWas) << c.what;
+        EXPECT_EQ(m.t.hand->tilezInHand.size(), rack) << c.what;
     }
 }
 
@@ -448,6 +466,50 @@ TEST(MeldHandlers, NoticesTotalsAndLimits) {
     handlers.OnGameLimits({121, 6});
     EXPECT_EQ(b.t.facade->GetSerialLimitText()->text, "121");
     EXPECT_EQ(pairsLimit.text, "6");
+}
+
+// A take-back may reset the user's board marker to NONE (its first opening
+// goes back) before it undoes an okey swap on that board: the swap is undone
+// on the pairs board all the same. A refusal of an addition to a NONE board
+// stays a no-op.
+TEST(MeldHandlers, TakeBackUndoesASwapOnAPairsBoardWhoseMarkerWasReset) {
+    Boards b;
+    Game::MeldSeats seats;
+    Game::MeldHandlers handlers(*b.t.controller, seats);
+    b.Open({b.Meld("Y7 ok", 0, 0, PerSortType::DOUBLE)}, 0);
+    auto& pairs = b.Pairs(0);
+    Game::TileObject* okey = nullptr;
+    for (const auto& h : pairs.childs)
+        if (h->tile->isOkey) okey = h.Get();
+    ASSERT_NE(okey, nullptr);
+    engine::SceneObject* cell = okey->sceneObject().parent();
+    Game::TileObject* mine = b.t.Lay("Y7", 5).front();  // the other Y7, from the rack
+    pairs.SwapOkey(okey, mine, 0);
+    b.t.Settle();
+    ASSERT_EQ(mine->sceneObject().parent(), cell);
+    ASSERT_GE(b.t.SlotOf(okey), 0);
+    b.Area(0).Kind()->type = Game::AreaType::NONE;
+
+    Records::ActionsResponse swap;
+    swap.actionType = Records::TakeBackActionType::ADD_CARD;
+    swap.card = *mine->tile;
+    swap.swappedOkey = *okey->tile;
+    swap.position = {0, 0, 1, UsableCardPositionType::SWAP_OKEY};
+    Records::AddCardResponseNew refused;
+    refused.card = swap.card;
+    refused.swappedOkey = swap.swappedOkey;
+    refused.position = swap.position;
+    handlers.OnAddCard(refused);
+    b.t.Settle();
+    EXPECT_EQ(mine->sceneObject().parent(), cell) << "a refusal on a NONE board undoes nothing";
+
+    Records::TakeBackResponse back;
+    back.side = 0;
+    back.actions = {swap};
+    handlers.OnTakeBack(back);
+    b.t.Settle();
+    EXPECT_EQ(okey->sceneObject().parent(), cell) << "the okey is back in its cell";
+    EXPECT_GE(b.t.SlotOf(mine), 0) << "the tile is back on the rack";
 }
 
 TEST(MeldHandlers, TakeBackOfTheFirstOpeningResetsTheBoard) {

@@ -54,6 +54,9 @@ void HandOutTable::ScaleUp() {
     if (auto* light = boardFrameImage.Get()) light->SetActive(true);
     engine::SceneObject& self = sceneObject();
     engine::tween::Scale(self, {scaleCoef, scaleCoef, 1}, 0.2f).SetEase(engine::Ease::OutBack).SetLink(self);
+    // The grown board is drawn over whatever lies round the middle table
+    // (piles, seats, the rack).
+    if (auto* parent = self.parent()) parent->SetAsLastSibling();
 }
 
 void HandOutTable::ResetScale(float /*delay*/) {

@@ -346,7 +346,8 @@ void GameOverDialog::playCoinAnimation() {
     if (type == 0 || !start || !end) return;
     auto* spawner = CoinSpawner::instance();
     if (!spawner) return;
-    spawner->SpawnCoins(*start, *end, static_cast<CoinSpawner::CoinAmount>(type - 1));
+    coinAmount = static_cast<CoinSpawner::CoinAmount>(type - 1);
+    spawner->SpawnCoins(*start, *end, coinAmount);
 }
 
 void GameOverDialog::leaveTable() {

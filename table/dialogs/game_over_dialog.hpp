@@ -19,6 +19,7 @@
 
 #include "core/net/records/records.hpp"
 #include "core/ui/dialogs/popup.hpp"
+#include "core/ui/widgets/coin_spawner.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/anim/gradient.hpp"
 #include "engine/anim/particles.hpp"
@@ -85,6 +86,9 @@ public:
     int numberOfWinsInARow = 0;
     gameOverDialogType typeOfGameOverDialog = gameOverDialogType::SINGLE_MODE_DIALOG;
     coinAnimationType typeOfcoinAnimationToBePlayed = coinAnimationType::COIN_NO_ANIMATION;
+    // The amount of coins the dialog flies: the last coin animation's, for
+    // a general award too.
+    CoinSpawner::CoinAmount coinAmount = CoinSpawner::CoinAmount::SMALL;
     engine::Handle<engine::SceneObject> startObj, endObj;
     Records::GameOverResponse _gameOverResponse;
 

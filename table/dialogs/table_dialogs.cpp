@@ -44,6 +44,10 @@ void TableDialogs::OnTableUsers(const Records::TableUsersResponse& users) {
 
 void TableDialogs::OnCountDown(const Records::CountDownResponse& countDown) {
     const std::string seconds = std::to_string(countDown.count);
+    // Whether the user may still leave holds for every count-down, also the
+    // ones before a later hand.
+    if (auto* d = startGameInfo.Get())
+        if (auto* leave = d->leaveTableButton.Get()) leave->SetActive(countDown.canLeave);
     if (countDown.gameNumber != 0) {
         auto* table = endOfRoundScoreTable.Get();
         if (table && table->sceneObject().activeSelf()) table->updateRemainingSecondsToStart(seconds);
@@ -54,8 +58,12 @@ void TableDialogs::OnCountDown(const Records::CountDownResponse& countDown) {
     if (auto* d = startGameInfo.Get()) d->OnCountDown(seconds, countDown.canLeave, overShown);
 }
 
-void TableDialogs::OnStartGame() {
+void TableDialogs::DismissStartGameInfo() {
     if (auto* d = startGameInfo.Get(); d && d->sceneObject().activeSelf()) d->Dismiss();
+}
+
+void TableDialogs::OnStartGame() {
+    DismissStartGameInfo();
     if (auto* d = endOfRoundScoreTable.Get()) d->Dismiss();
     if (auto* d = gameOver.Get(); d && d->sceneObject().activeSelf()) d->Dismiss();
     if (auto* d = levelUp.Get()) d->Dismiss();

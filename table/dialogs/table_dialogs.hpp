@@ -47,6 +47,8 @@ public:
     void OnTableUsers(const Records::TableUsersResponse& users);
     void OnCountDown(const Records::CountDownResponse& countDown);
     void OnStartGame();
+    // The start-game dialog goes when it is up (a seat emptied between games).
+    void DismissStartGameInfo();
     // `handsPlayed`: hands finished at the table, this one included.
     void OnGameOver(const Records::GameOverResponse& result, int handsPlayed, const std::vector<Player*>& players);
     void OnScoreBoard(const Records::GameOverResponse& result, int currentHand, const std::vector<Player*>& players);

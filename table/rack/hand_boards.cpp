@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/services/store_services.hpp"
 #include "core/session/game_state.hpp"
 #include "core/util/utils.hpp"
 #include "engine/tween/tween.hpp"
@@ -183,6 +184,7 @@ void Hand::AutoPlaceAdditionals(const Records::AutoAddCardResponse& response) {
     auto* f = Facade();
     if (f && f->Mode() == GameMode::Tutorial) StartRoutine(PlaceAdditionalsTutorial(response));
     else StartRoutine(PlaceAdditionals(response));
+    Analytics::AnalyticsDataSender::instance().GameplayButtonsPressedCount("TAS_ISLE");
 }
 
 void Hand::PlaceOwnAddition(const Records::AddCardResponseNew& entry, int side, bool alwaysSwapOnPairs) {
@@ -350,6 +352,8 @@ void Hand::PerformReturnOfLeftTile(const ::Tile& tile, int side) {
         if (!home) return;
         o.SetParent(home, true);
         TileGlide::Track(world(), engine::tween::LocalMove(o, {0, 0, 0}, 0.3f).SetLink(o));
+        // The user may draw again: from the deck, or the same tile.
+        f->ReopenDeck();
         f->SetLeftThrownAreaTilePickedUp(false);
         f->SetPickedUpTileFromDeck(false);
         obj->tile->originOfTile = TileOrigin::LEFT_PLAYER_TILE;

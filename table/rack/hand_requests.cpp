@@ -1,6 +1,6 @@
 // The rack's buttons: opening with runs and sets or with pairs, taking back
-// the last move and adding every usable tile, each with its guard (a 2 s
-// cool-down, a tutorial step gate, having drawn first).
+// the last move and adding every usable tile, each with its guard (a seat
+// at the table, a 2 s cool-down, a tutorial step gate, having drawn first).
 
 #include <algorithm>
 #include <initializer_list>
@@ -20,6 +20,12 @@ namespace Game {
 namespace {
 
 constexpr float kCooldown = 2;
+
+// Moves are a seated user's: a watcher's rack sends nothing.
+bool Seated() {
+    auto* f = GameController::instance();
+    return f && f->PlayerHasSat();
+}
 
 bool InTutorialMode() {
     auto* f = GameController::instance();
@@ -58,6 +64,7 @@ std::vector<Per> Hand::SerialOpeningRequest() {
 }
 
 void Hand::SendSerialPers() {
+    if (!Seated()) return;
     if (InTutorialMode() && !TutorialStepIs({TutorialSteps::STEP_6, TutorialSteps::STEP_11, TutorialSteps::STEP_15}))
         return;
     Click();
@@ -78,6 +85,7 @@ void Hand::SendSerialPers() {
 }
 
 void Hand::SendDoublePers() {
+    if (!Seated()) return;
     if (InTutorialMode() && !TutorialStepIs({TutorialSteps::STEP_12})) return;
     Click();
     if (!sendDoublesButtonCooldown) {
@@ -100,12 +108,14 @@ void Hand::SendDoublePers() {
 }
 
 void Hand::SendTakeBackRequest() {
+    if (!Seated()) return;
     if (!InTutorialMode() || TutorialStepIs({TutorialSteps::STEP_4}))
         Network::SocketController::getInstance().SendTakeBackRequest();
     Log("GERI_AL");
 }
 
 void Hand::AutoPlaceAdditionalsButton() {
+    if (!Seated()) return;
     if ((InTutorialMode() && !TutorialStepIs({TutorialSteps::STEP_13})) || additionalButtonCooldown) return;
     additionalButtonCooldown = true;
     auto self = HandleAs<Hand>();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/sound_clips.hpp"
+#include "core/app/sound_manager.hpp"
+#include "engine/audio/audio_output.hpp"
 #include "rules/per_manager.hpp"
 #include "table/boards/hand_out_area.hpp"
 #include "table/testing/table_fixture.hpp"
@@ -138,12 +141,22 @@ TEST(Rack, ArrangeBySeriesLaysTheSearchsMeldsAndCountsThem) {
 }
 
 TEST(Rack, ArrangeBySeriesWithoutOkeyOnlyPlaysTheSound) {
-    Table<> t;
-    t.Seat();
-    t.Lay("K12 Y7 R2");
-    t.hand->PlaceSerial();
-    t.Settle();
-    EXPECT_EQ(t.Row(0, 2), "K12 Y7 R2");
+    auto output = std::make_shared<engine::SilentAudioOutput>();
+    engine::audio::SetOutput(output);
+    {
+        Table<> t;
+        t.world->CreateObject("SoundManager").AddComponent<Sound::SoundManager>();
+        t.Seat();
+        t.Lay("K12 Y7 R2");
+        const size_t before = output->played().size();
+        t.hand->PlaceSerial();
+        t.Settle();
+        EXPECT_EQ(t.Row(0, 2), "K12 Y7 R2");
+        const auto played = output->played();
+        ASSERT_EQ(played.size(), before + 1);
+        EXPECT_EQ(played.back().clip, Sound::kSortTiles);
+    }
+    engine::audio::SetOutput(nullptr);
 }
 
 TEST(Rack, PreparedHandReFacesEveryFalseOkeyFromTheNewOkey) {

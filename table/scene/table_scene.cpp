@@ -3,8 +3,10 @@
 #include <string>
 
 #include "core/app/localization_manager.hpp"
+#include "core/app/sound_clips.hpp"
 #include "core/session/game_state.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/audio/audio_output.hpp"
 #include "engine/physics/trigger.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -59,6 +61,19 @@ engine::SceneObject& Pile(engine::SceneObject& parent, const char* name, Vec2 at
     return o;
 }
 
+// Keeps an object at its distance from the left (or right) edge of the
+// screen, whatever the screen's width: the controls at the table's sides
+// follow the edges of a wide window (and are then pulled in, see
+// SetPaddingForWideScreen).
+void AnchorToSide(engine::SceneObject& o, bool left) {
+    auto* rt = engine::RectTransform::Of(o);
+    if (!rt) return;
+    const Vec2 at = rt->anchoredPosition();
+    const float edge = left ? 0.f : 1.f;
+    rt->SetAnchors({edge, 0.5f}, {edge, 0.5f});
+    rt->SetAnchoredPosition({at.x + (left ? 960.f : -960.f), at.y});
+}
+
 engine::Label& Text(engine::SceneObject& parent, const char* name, std::string text, float size, Vec2 box, Vec2 at,
                     Color colour = kSoft, engine::TextAnchor anchor = engine::TextAnchor::MiddleCenter) {
     auto& l = ui::CreateLabel(parent, name, std::move(text), size, box, at, colour, anchor);
@@ -70,6 +85,7 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
     auto& panel = ui::CreatePanel(parent, std::string(kSeatNames[seat]) + "Player", "panel_dark", {300, 96},
                                   kSeatPanels[seat]);
     engine::SceneObject& o = panel.sceneObject();
+    if (seat == 1 || seat == 3) AnchorToSide(o, seat == 3);
     auto& player = o.AddComponent<Player>();
     player.side = seat;
     // The player's block: picture, badges, name and chips (hidden on an empty seat).
@@ -128,8 +144,11 @@ void SeatPanel(engine::SceneObject& parent, int seat, TableControllerBase& contr
                              .Fit(engine::TextOverflow::Shrink, 12)
                              .HandleAs<engine::Label>();
     penalty.SetActive(false);
-    player.perTotalText =
-        Text(o, "perTotalText", "", 26, {80, 34}, {190, 0}, kGold).Fit(engine::TextOverflow::Shrink, 12).HandleAs<engine::Label>();
+    // The opening's total beside the panel, on the side towards the table
+    // (the east panel stands at the screen's right edge).
+    player.perTotalText = Text(o, "perTotalText", "", 26, {80, 34}, {seat == 1 ? -190.f : 190.f, 0}, kGold)
+                              .Fit(engine::TextOverflow::Shrink, 12)
+                              .HandleAs<engine::Label>();
     // The buttons of an empty seat.
     auto& sit = ui::CreateButton(o, "SitButton_" + std::string(kSeatNames[seat]), "+", {90, 70}, "button_orange");
     sit.onClick.Add([seat] {
@@ -383,14 +402,26 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
     gosterge.raycastTarget = false;
     controller.SetObject(TableObject::gostergePlaceHolder, &gosterge.sceneObject());
 
-    engine::SceneObject& south = Pile(root, "southPlayerTilePlaceArea", {560, -95});
+    // The user's pile stands in a holder of its own (the wide-window padding
+    // moves the holder).
+    engine::SceneObject& southHolder = ui::CreateRect(root, "southPlayerTilePlaceAreaParent", {132, 166}, {560, -95});
+    AnchorToSide(southHolder, false);
+    engine::SceneObject& south = Pile(southHolder, "southPlayerTilePlaceArea", {0, 0});
     south.SetTag(kThrowAreaTag);
     south.AddComponent<SlotDropZone>();
     controller.throwAreaLight = south.GetChild(1)->GetHandle();
     controller.SetObject(TableObject::southPlayerTilePlaceArea, &south);
-    controller.SetObject(TableObject::westPlayerTilePlaceArea, &Pile(root, "westPlayerTilePlaceArea", {-560, -95}));
-    controller.SetObject(TableObject::eastPlayerTilePlaceArea, &Pile(root, "eastPlayerTilePlaceArea", {560, 285}));
-    controller.SetObject(TableObject::northPlayerTilePlaceArea, &Pile(root, "northPlayerTilePlaceArea", {-560, 285}));
+    engine::SceneObject& west = Pile(root, "westPlayerTilePlaceArea", {-560, -95});
+    AnchorToSide(west, true);
+    // The pile the user takes from has a sound of its own for a tile landing.
+    west.AddComponent<engine::AudioSource>().clip = std::string(Sound::kTileThrow[0]);
+    controller.SetObject(TableObject::westPlayerTilePlaceArea, &west);
+    engine::SceneObject& east = Pile(root, "eastPlayerTilePlaceArea", {560, 285});
+    AnchorToSide(east, false);
+    controller.SetObject(TableObject::eastPlayerTilePlaceArea, &east);
+    engine::SceneObject& north = Pile(root, "northPlayerTilePlaceArea", {-560, 285});
+    AnchorToSide(north, true);
+    controller.SetObject(TableObject::northPlayerTilePlaceArea, &north);
 
     // Seats and the points a seat's tiles fly from.
     engine::SceneObject& seats = ui::CreateStretched(root, "playersParent");
@@ -577,7 +608,10 @@ void BuildTableLayout(engine::World& world, TableControllerBase& controller) {
         });
         scores.sceneObject().SetActive(false);  // until TABLE_MODE names more than one hand
         g->scoreBoardButton = scores.sceneObject().GetHandle();
-        auto& settings = TopButton(root, "SettingsButton", "AYARLAR", "gameSettings_title", "button_gray", {290, 470});
+        engine::SceneObject& options = ui::CreateRect(root, "optionsButtonsParent", {210, 62}, {290, 470});
+        AnchorToSide(options, false);
+        controller.optionsButtonsParent = options.GetHandle();
+        auto& settings = TopButton(options, "SettingsButton", "AYARLAR", "gameSettings_title", "button_gray", {0, 0});
         settings.onClick.Add([] {
             if (auto* d = TableDialogs::instance())
                 if (auto* panel = d->settings.Get(); panel && !panel->shown()) panel->Show();
