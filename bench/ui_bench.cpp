@@ -1,5 +1,6 @@
 // UI frame costs: drawing 300 images and 100 labels with the software
-// renderer at 1920x1080, and a headless World::Step of the same tree.
+// renderer at 1920x1080 (a frame in which nothing changed, and the frame
+// drawn whole), and a headless World::Step of the same tree.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -63,7 +64,9 @@ struct Scene {
     }
 };
 
-void BM_RenderFrameSoftware1080p(benchmark::State& state) {
+// The renderer draws again only what changed: `whole` draws every pixel of
+// every frame, as the first frame of a screen does.
+void RenderFrames(benchmark::State& state, bool whole) {
     Scene scene;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
@@ -73,6 +76,7 @@ void BM_RenderFrameSoftware1080p(benchmark::State& state) {
         canvas.Render(scene.world, viewport);  // paints and caches the pictures once
         canvas.Render(scene.world, viewport);
         for (auto _ : state) {
+            if (whole) canvas.Invalidate();
             canvas.Render(scene.world, viewport);
             SDL_RenderPresent(renderer);
         }
@@ -80,7 +84,10 @@ void BM_RenderFrameSoftware1080p(benchmark::State& state) {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
 }
+void BM_RenderFrameSoftware1080p(benchmark::State& state) { RenderFrames(state, false); }
 BENCHMARK(BM_RenderFrameSoftware1080p)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_RenderFrameSoftware1080pWhole(benchmark::State& state) { RenderFrames(state, true); }
+BENCHMARK(BM_RenderFrameSoftware1080pWhole)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_BuildDrawList(benchmark::State& state) {
     Scene scene;

@@ -128,6 +128,7 @@ void ParticleSystem::Populate(DrawContext& ctx) const {
         item.color = c;
         item.sprite = sprite.get();
         item.paintSize = {p.startSize * std::abs(s.x), p.startSize * std::abs(s.y)};
+        item.scale = {std::abs(s.x), std::abs(s.y)};
         item.clip = ctx.clip;
         item.source = this;
         ctx.list.items.push_back(item);

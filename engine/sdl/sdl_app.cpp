@@ -187,6 +187,21 @@ bool RenderToPng(World& world, const std::string& path, int width, int height) {
     return ok;
 }
 
+bool WritePng(const PixelBuffer& picture, const std::string& path) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() < static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4)
+        return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.rgba.data()), picture.width,
+                                                              picture.height, 32, picture.width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    const ImageApi* img = Images();
+    const bool ok = img && img->SavePNG(surface, path.c_str()) == 0;
+    if (!ok) spdlog::error("picture could not be written to '{}': {}", path, IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
 int RunWindow(World& world, const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         spdlog::error("no window: {}", SDL_GetError());
@@ -249,6 +264,9 @@ int RunWindow(World& world, const WindowOptions& options) {
                 switch (e.type) {
                     case SDL_QUIT: running = false; break;
                     case SDL_WINDOWEVENT:
+                        // Shown, exposed, resized, restored: the window's pixels
+                        // may be gone, so the next frame draws all of them.
+                        canvas.Invalidate();
                         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshViewport();
                         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
                             minimised = true;

@@ -40,6 +40,8 @@ int RunWindow(World& world, const WindowOptions& options = {});
 // that size first; the world's screen size is restored afterwards) and
 // writes a PNG. Needs no display. False (and a log line) on failure.
 bool RenderToPng(World& world, const std::string& path, int width = 1920, int height = 1080);
+// Writes a picture as PNG. False (and a log line) on failure.
+bool WritePng(const PixelBuffer& picture, const std::string& path);
 // The same into memory (RGBA, rows top to bottom).
 bool RenderToPixels(World& world, int width, int height, PixelBuffer& out);
 

@@ -36,9 +36,13 @@ struct DrawItem {
     const Sprite* sprite = nullptr;
     const Texture* texture = nullptr;
     // The size (world units) the whole picture is painted at, and for a
-    // sliced sprite the world units per native unit of its borders.
+    // sliced sprite the world units per native unit of its borders; both
+    // include `scale`, the object's own scale (lossy, per axis), so that a
+    // renderer can tell a picture that grows or shrinks from one laid out
+    // at another size.
     Vec2 paintSize{0, 0};
     float borderScale = 1;
+    Vec2 scale{1, 1};
     bool sliced = false;
     // Mesh: triangles (three vertices each) in DrawList::vertices.
     uint32_t firstVertex = 0, vertexCount = 0;

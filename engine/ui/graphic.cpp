@@ -35,6 +35,7 @@ DrawItem& Graphic::AddQuad(DrawContext& ctx, const Rect& r, Color c) const {
     const Vec3 s = o.lossyScale();
     item.paintSize = {r.width * std::abs(s.x), r.height * std::abs(s.y)};
     item.borderScale = std::abs(s.x);
+    item.scale = {std::abs(s.x), std::abs(s.y)};
     ctx.list.items.push_back(item);
     return ctx.list.items.back();
 }
@@ -170,6 +171,7 @@ void Image::Populate(DrawContext& ctx) const {
     item.source = this;
     item.paintSize = {r.width * std::abs(s.x), r.height * std::abs(s.y)};
     item.borderScale = std::abs(s.x);
+    item.scale = {std::abs(s.x), std::abs(s.y)};
     item.firstVertex = static_cast<uint32_t>(ctx.list.vertices.size());
     for (size_t i = 0; i + 1 < angles.size(); ++i) {
         ctx.list.vertices.push_back(vertex(centre));
