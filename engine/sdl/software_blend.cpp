@@ -1,5 +1,6 @@
 #include "engine/sdl/software_blend.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -30,6 +31,10 @@ struct Vec {
 // vectors never cross a call compiled for another instruction set.
 #define OKEY_INLINE inline __attribute__((always_inline))
 #define OKEY_LAMBDA __attribute__((always_inline))
+
+// How many rows ahead, and how many cache lines of each, are asked for.
+constexpr int kPrefetchRows = 16;
+constexpr int kPrefetchLines = 4;
 
 template <class W>
 OKEY_INLINE W Load(const uint8_t* p) {
@@ -85,7 +90,21 @@ struct Kernels {
         const int whole = w / n * n;
         const int last = (w - n) * 4;
         const auto source = [src](const uint8_t* s, int at) OKEY_LAMBDA { return src ? Load<W>(s + at) : W{}; };
+        // Rows lie a target's width apart, each likely out of the caches:
+        // the next rows are asked for ahead, so that their misses overlap.
+        const int lines = std::min(kPrefetchLines, (w * 4 + 63) / 64);
+        const auto prefetch = [=](int y) OKEY_LAMBDA {
+            if (y >= h) return;
+            const uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+            const uint8_t* s = src ? src + static_cast<std::ptrdiff_t>(y) * srcPitch : nullptr;
+            for (int k = 0; k < lines; ++k) {
+                __builtin_prefetch(d + k * 64, 1);
+                if (s) __builtin_prefetch(s + k * 64, 0);
+            }
+        };
+        for (int y = 0; y < kPrefetchRows; ++y) prefetch(y);
         for (int y = 0; y < h; ++y) {
+            prefetch(y + kPrefetchRows);
             uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
             const uint8_t* s = src ? src + static_cast<std::ptrdiff_t>(y) * srcPitch : nullptr;
             if (w < n) {
