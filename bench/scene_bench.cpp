@@ -19,7 +19,9 @@
 // drawn whole by a fresh renderer: 0 when nothing is left over from earlier
 // frames), first_frame_max_difference (the largest difference of a colour
 // channel between a fresh renderer's first frame, which tints while it
-// draws, and its later ones, which draw tinted looks).
+// draws, and its later ones, which draw tinted looks), sdl_differing_pixels
+// (the settled frame against the same frame with every pixel left to SDL's
+// blitters: 0 when the renderer's own loops draw what SDL draws).
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -207,12 +209,15 @@ void DrawScene(benchmark::State& state, SceneId scene, bool whole) {
     state.counters["textures_MiB"] = static_cast<double>(target.canvas().CachedBytes()) / (1024.0 * 1024.0);
     // The same frame drawn whole by a fresh renderer, once as its first
     // frame shows it and once with its looks settled (tints made).
-    okeytest::SoftwarePicture first, settled;
+    okeytest::SoftwarePicture first, settled, bySdl(1920, 1080, true);
     first.Draw(world);
     settled.Draw(world);
     settled.DrawWhole(world);
+    bySdl.Draw(world);
+    bySdl.DrawWhole(world);
     state.counters["differing_pixels"] = okeytest::DifferingPixels(target.surface(), settled.surface());
     state.counters["first_frame_max_difference"] = okeytest::LargestDifference(first.surface(), settled.surface());
+    state.counters["sdl_differing_pixels"] = okeytest::DifferingPixels(settled.surface(), bySdl.surface());
     if (const char* dir = std::getenv("OKEY_SCREENSHOT_DIR"); dir && *dir) {
         const std::string name = std::string(dir) + "/scene_" + Name(scene) + (whole ? "_whole" : "") + ".png";
         target.WritePng(name);

@@ -155,7 +155,7 @@ void BM_TableFrameDrawnSoftware1080p(benchmark::State& state) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     {
-        engine::sdl::CanvasRenderer canvas(renderer, engine::sdl::InstallFonts());
+        engine::sdl::CanvasRenderer canvas(renderer, engine::sdl::InstallFonts(), [surface] { return surface; });
         const SDL_Rect viewport{0, 0, 1920, 1080};
         canvas.Render(*d.t.world, viewport);  // paints and caches the pictures once
         for (auto _ : state) {

@@ -8,10 +8,14 @@
 
 namespace okeytest {
 
-SoftwarePicture::SoftwarePicture(int width, int height) : width_(width), height_(height) {
+SoftwarePicture::SoftwarePicture(int width, int height, bool sdlBlitters) : width_(width), height_(height) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-    if (renderer_) canvas_ = std::make_unique<engine::sdl::CanvasRenderer>(renderer_, engine::sdl::InstallFonts());
+    using Target = engine::sdl::CanvasRenderer::TargetSurface;
+    if (renderer_)
+        canvas_ = std::make_unique<engine::sdl::CanvasRenderer>(
+            renderer_, engine::sdl::InstallFonts(),
+            sdlBlitters ? Target{} : Target([surface = surface_] { return surface; }));
 }
 
 SoftwarePicture::~SoftwarePicture() {

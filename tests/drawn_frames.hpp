@@ -14,10 +14,12 @@
 namespace okeytest {
 
 // A software renderer drawing into a picture of its own (1920x1080 unless
-// said otherwise; the world's screen must have the same size).
+// said otherwise; the world's screen must have the same size). It draws
+// into the picture's pixels itself, as the client does, or with
+// `sdlBlitters` leaves every pixel to SDL's blitters.
 class SoftwarePicture {
 public:
-    explicit SoftwarePicture(int width = 1920, int height = 1080);
+    explicit SoftwarePicture(int width = 1920, int height = 1080, bool sdlBlitters = false);
     ~SoftwarePicture();
     SoftwarePicture(const SoftwarePicture&) = delete;
     SoftwarePicture& operator=(const SoftwarePicture&) = delete;

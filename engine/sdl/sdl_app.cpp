@@ -119,7 +119,7 @@ bool RenderOffscreen(World& world, int width, int height, SDL_Surface*& outSurfa
     const int oldW = screen.width(), oldH = screen.height();
     screen.SetSize(width, height);
     {
-        CanvasRenderer canvas(renderer, InstallFonts());
+        CanvasRenderer canvas(renderer, InstallFonts(), [surface] { return surface; });
         canvas.Render(world, SDL_Rect{0, 0, width, height});
         SDL_RenderPresent(renderer);
     }
@@ -238,7 +238,12 @@ int RunWindow(World& world, const WindowOptions& options) {
         return 1;
     }
     {
-        CanvasRenderer canvas(renderer, InstallFonts());
+        // A software renderer draws into the window's surface.
+        SDL_RendererInfo info{};
+        const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        CanvasRenderer canvas(renderer, InstallFonts(),
+                              software ? CanvasRenderer::TargetSurface([window] { return SDL_GetWindowSurface(window); })
+                                       : CanvasRenderer::TargetSurface{});
         InputSystem& input = world.Service<InputSystem>();
         Screen& screen = world.Service<Screen>();
         SDL_StartTextInput();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <numbers>
 
 #include <spdlog/spdlog.h>
 
+#include "engine/sdl/software_blend.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/sprite_painter.hpp"
@@ -29,6 +31,12 @@ constexpr size_t kLookahead = 8;
 constexpr size_t kMaxRects = 32;
 // Rectangles nearer than this are drawn as one.
 constexpr int kMergeGap = 8;
+// Covers smaller than this are not looked for; a cover takes a part out of
+// a picture drawn under it when it hides at least this many of its pixels;
+// a picture is cut at most this many times.
+constexpr int64_t kMinCover = 64 * 64;
+constexpr int64_t kMinCut = 32 * 32;
+constexpr int kMaxCuts = 3;
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
 // A large rectangle of fully opaque pixels inside a painted picture (empty
@@ -118,6 +126,15 @@ float UnitFor(const Sprite& sprite, bool sliced, float borderPixels, int w, int 
 }
 
 bool Intersects(const SDL_Rect& a, const SDL_Rect& b) { return SDL_HasIntersection(&a, &b) == SDL_TRUE; }
+// The common part of two rectangles, false when they have none.
+bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return false;
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+int64_t Area(const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
 bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
            inner.y + inner.h <= outer.y + outer.h;
@@ -142,6 +159,32 @@ void AddRect(std::vector<SDL_Rect>& rects, SDL_Rect r) {
         }
     }
     rects.push_back(r);
+}
+
+// Whether a streaming texture's locked pixels are the texture's own memory,
+// as the software renderer's are: written once, they are still there, at the
+// same place, when it is locked again. Such a texture's pixels can be read
+// while drawing.
+bool LockedPixelsStay(SDL_Renderer* renderer) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 2, 2);
+    if (!t) return false;
+    bool stay = false;
+    void* p = nullptr;
+    int pitch = 0;
+    const uint32_t pattern[2] = {0x12345678u, 0x9abcdef0u};
+    if (SDL_LockTexture(t, nullptr, &p, &pitch) == 0) {
+        for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(p) + y * pitch, pattern, sizeof pattern);
+        SDL_UnlockTexture(t);
+        void* again = nullptr;
+        int againPitch = 0;
+        if (SDL_LockTexture(t, nullptr, &again, &againPitch) == 0) {
+            stay = again == p && againPitch == pitch && std::memcmp(again, pattern, sizeof pattern) == 0 &&
+                   std::memcmp(static_cast<uint8_t*>(again) + pitch, pattern, sizeof pattern) == 0;
+            SDL_UnlockTexture(t);
+        }
+    }
+    SDL_DestroyTexture(t);
+    return stay;
 }
 
 // The pixels a set of points may touch: their bounding box and a pixel
@@ -175,8 +218,8 @@ size_t CanvasRenderer::PartHash::operator()(const std::pair<const void*, const v
     return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
 }
 
-CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, std::shared_ptr<FontLibrary> fonts)
-    : renderer_(renderer), fonts_(std::move(fonts)) {
+CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, std::shared_ptr<FontLibrary> fonts, TargetSurface target)
+    : renderer_(renderer), fonts_(std::move(fonts)), target_(std::move(target)) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         // The software renderer draws straight into its surface; a GPU's
@@ -195,6 +238,7 @@ CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, std::shared_ptr<FontLibra
             if (!textureFormat_) textureFormat_ = SDL_PIXELFORMAT_RGBA32;
         }
     }
+    readableTextures_ = keepsPixels_ && textureFormat_ == SDL_PIXELFORMAT_ARGB8888 && LockedPixelsStay(renderer_);
 }
 
 CanvasRenderer::~CanvasRenderer() {
@@ -204,14 +248,22 @@ CanvasRenderer::~CanvasRenderer() {
 
 // ------------------------------------------------------------------ looks
 
-SDL_Texture* CanvasRenderer::Upload(const uint8_t* rgba, int w, int h, int pitch) {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, w, h);
+SDL_Texture* CanvasRenderer::Upload(const uint8_t* rgba, int w, int h, int pitch, Entry& entry) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormat_,
+                                       readableTextures_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) {
         spdlog::warn("texture of {}x{} could not be made: {}", w, h, SDL_GetError());
         return nullptr;
     }
     if (pitch <= 0) pitch = w * 4;
-    if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
+    void* locked = nullptr;
+    int lockedPitch = 0;
+    if (readableTextures_ && SDL_LockTexture(t, nullptr, &locked, &lockedPitch) == 0) {
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, pitch, textureFormat_, locked, lockedPitch);
+        SDL_UnlockTexture(t);
+        entry.pixels = static_cast<const uint8_t*>(locked);
+        entry.pitch = lockedPitch;
+    } else if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
         SDL_UpdateTexture(t, nullptr, rgba, pitch);
     } else {
         std::vector<uint8_t> converted(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
@@ -226,7 +278,7 @@ CanvasRenderer::Entry* CanvasRenderer::Insert(const Key& key, Pixels pixels, boo
     const int w = pixels.width, h = pixels.height;
     std::vector<uint8_t>& rgba = pixels.rgba;
     Entry e;
-    e.texture = Upload(rgba.data(), w, h);
+    e.texture = Upload(rgba.data(), w, h, 0, e);
     e.width = w;
     e.height = h;
     e.ascent = pixels.ascent;
@@ -364,7 +416,7 @@ CanvasRenderer::Entry* CanvasRenderer::RawTexture(const Texture& texture) {
     }
     const int w = std::min(texture.width, kMaxTextureSide), h = std::min(texture.height, kMaxTextureSide);
     Entry e;
-    e.texture = Upload(texture.rgba.data(), w, h, texture.width * 4);
+    e.texture = Upload(texture.rgba.data(), w, h, texture.width * 4, e);
     e.width = w;
     e.height = h;
     e.lastFrame = frame_;
@@ -398,7 +450,7 @@ CanvasRenderer::Entry* CanvasRenderer::TextTexture(const DrawItem& item, const s
         SDL_LockSurface(rgba);
         for (int y = 0; y < rgba->h; ++y)
             std::memcpy(out.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
-                        static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch,
+                        static_cast<const uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
                         static_cast<size_t>(rgba->w) * 4);
         SDL_UnlockSurface(rgba);
         out.width = rgba->w;
@@ -541,6 +593,10 @@ void CanvasRenderer::PrepareQuad(const DrawItem& item, const DrawList&, const SD
     if (tex) {
         call.texture = tex->texture;
         call.serial = tex->serial;
+        call.pixels = tex->pixels;
+        call.pitch = tex->pitch;
+        call.textureW = tex->width;
+        call.textureH = tex->height;
     }
     const bool aligned = std::abs(p[0].x - p[1].x) < 0.01f && std::abs(p[2].x - p[3].x) < 0.01f &&
                          std::abs(p[1].y - p[2].y) < 0.01f && std::abs(p[0].y - p[3].y) < 0.01f && p[2].x > p[1].x &&
@@ -675,6 +731,10 @@ void CanvasRenderer::PrepareText(const DrawItem& item, const SDL_Rect& clip) {
     call.color = mod;
     call.texture = tex->texture;
     call.serial = tex->serial;
+    call.pixels = tex->pixels;
+    call.pitch = tex->pitch;
+    call.textureW = tex->width;
+    call.textureH = tex->height;
     call.blend = SDL_BLENDMODE_BLEND;
     if (std::abs(item.angle) < 0.01f) {
         call.op = Call::Op::Copy;
@@ -778,7 +838,108 @@ void CanvasRenderer::SetClip(const SDL_Rect& clip) {
     SDL_RenderSetClipRect(renderer_, &clip);
 }
 
+bool CanvasRenderer::DrawDirect(const Call& c, const SDL_Rect& clip) {
+    SDL_Surface* target = direct_;
+    const SDL_Rect all{0, 0, target->w, target->h};
+    SDL_Rect inside{}, r{};
+    const soft::Tint tint{c.color.r, c.color.g, c.color.b, c.color.a};
+    if (c.op == Call::Op::Fill) {
+        if (c.blend != SDL_BLENDMODE_NONE && c.blend != SDL_BLENDMODE_BLEND) return false;
+        if (!Intersect(c.dst, clip, inside) || !Intersect(inside, all, r)) return true;
+    } else if (c.op == Call::Op::Copy) {
+        // Copied pixel for pixel from inside the texture, as SDL's blitters
+        // copy it; a scaled copy stays SDL's.
+        if (c.whole || !c.pixels || c.src.w != c.dst.w || c.src.h != c.dst.h || c.src.x < 0 || c.src.y < 0 ||
+            c.src.x + c.src.w > c.textureW || c.src.y + c.src.h > c.textureH)
+            return false;
+        if (!(c.blend == SDL_BLENDMODE_BLEND || (c.blend == SDL_BLENDMODE_NONE && tint.a == 255))) return false;
+        if (!Intersect(c.dst, clip, inside) || !Intersect(inside, all, r)) return true;
+    } else {
+        return false;
+    }
+    if (sdlPending_) {
+        // What SDL was asked to draw before lies under this.
+        SDL_RenderFlush(renderer_);
+        sdlPending_ = false;
+    }
+    uint8_t* to = static_cast<uint8_t*>(target->pixels) + static_cast<std::ptrdiff_t>(r.y) * target->pitch +
+                  static_cast<std::ptrdiff_t>(r.x) * 4;
+    if (c.op == Call::Op::Fill) {
+        if (c.blend == SDL_BLENDMODE_NONE)
+            soft::Fill(to, target->pitch, r.w, r.h, tint);
+        else
+            soft::BlendFill(to, target->pitch, r.w, r.h, tint);
+        return true;
+    }
+    const uint8_t* from = c.pixels + static_cast<std::ptrdiff_t>(c.src.y + r.y - c.dst.y) * c.pitch +
+                          static_cast<std::ptrdiff_t>(c.src.x + r.x - c.dst.x) * 4;
+    if (c.blend == SDL_BLENDMODE_NONE) {
+        if (tint.none())
+            soft::Copy(to, target->pitch, from, c.pitch, r.w, r.h);
+        else
+            soft::CopyTinted(to, target->pitch, from, c.pitch, r.w, r.h, tint);
+    } else if (tint.none()) {
+        soft::Blend(to, target->pitch, from, c.pitch, r.w, r.h);
+    } else {
+        soft::BlendTinted(to, target->pitch, from, c.pitch, r.w, r.h, tint);
+    }
+    return true;
+}
+
+void CanvasRenderer::FindCovers() {
+    covers_.clear();
+    for (size_t i = 0; i < calls_.size(); ++i) {
+        const Call& c = calls_[i];
+        // A call without blending sets every pixel of its bounds; a copy
+        // that would reach past its texture might not.
+        if (c.blend != SDL_BLENDMODE_NONE || Area(c.bounds) < kMinCover) continue;
+        if (c.op == Call::Op::Copy && (c.src.x < 0 || c.src.y < 0 || c.src.w <= 0 || c.src.h <= 0 ||
+                                       c.src.x + c.src.w > c.textureW || c.src.y + c.src.h > c.textureH))
+            continue;
+        if (c.op == Call::Op::Fill || c.op == Call::Op::Copy) covers_.push_back({i, c.bounds});
+    }
+}
+
+bool CanvasRenderer::ExecuteVisible(const Call& c, size_t cover, const SDL_Rect& clip, int depth) {
+    SDL_Rect area{};
+    if (!Intersect(c.bounds, clip, area)) return false;
+    // The cover drawn later that hides the most of it.
+    auto it = std::lower_bound(covers_.begin(), covers_.end(), cover,
+                               [](const Cover& k, size_t index) { return k.index < index; });
+    SDL_Rect hidden{};
+    int64_t most = 0;
+    for (; it != covers_.end(); ++it) {
+        SDL_Rect in{};
+        if (!Intersect(it->rect, area, in)) continue;
+        if (SameRect(in, area)) return false;
+        if (Area(in) > most) {
+            most = Area(in);
+            hidden = in;
+        }
+    }
+    // A copy pixel for pixel or a fill can be drawn in parts, the same
+    // pixels as drawn whole; the renderer's scaling or turning of a part
+    // might sample other texture pixels.
+    const bool parts = c.op == Call::Op::Fill || (c.op == Call::Op::Copy && !c.whole);
+    if (most < kMinCut || !parts || depth >= kMaxCuts) {
+        Execute(c, clip);
+        return true;
+    }
+    // Above, below, left and right of the hidden part.
+    const SDL_Rect around[4] = {
+        {area.x, area.y, area.w, hidden.y - area.y},
+        {area.x, hidden.y + hidden.h, area.w, area.y + area.h - hidden.y - hidden.h},
+        {area.x, hidden.y, hidden.x - area.x, hidden.h},
+        {hidden.x + hidden.w, hidden.y, area.x + area.w - hidden.x - hidden.w, hidden.h}};
+    bool drew = false;
+    for (const SDL_Rect& part : around)
+        if (part.w > 0 && part.h > 0) drew = ExecuteVisible(c, cover, part, depth + 1) || drew;
+    return drew;
+}
+
 void CanvasRenderer::Execute(const Call& c, const SDL_Rect& clip) {
+    if (direct_ && DrawDirect(c, clip)) return;
+    sdlPending_ = true;
     SetClip(clip);
     switch (c.op) {
         case Call::Op::Fill:
@@ -860,7 +1021,19 @@ void CanvasRenderer::Render(World& world, const DrawList& list, SDL_Rect viewpor
     stats_.calls = calls_.size();
     stats_.whole = whole;
     clipSet_ = false;
-    if (whole) {
+    direct_ = nullptr;
+    if (keepsPixels_ && readableTextures_ && target_) {
+        SDL_Surface* s = target_();
+        if (s && s->pixels && s->format && s->w == ow && s->h == oh && !SDL_MUSTLOCK(s) &&
+            (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888))
+            direct_ = s;
+    }
+    Call background;
+    background.op = Call::Op::Fill;
+    background.blend = SDL_BLENDMODE_NONE;
+    background.color = {bg.r, bg.g, bg.b, 255};
+    if (whole && !keepsPixels_) {
+        // A GPU's frame: every call drawn, as its back buffer holds nothing.
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
@@ -868,23 +1041,33 @@ void CanvasRenderer::Render(World& world, const DrawList& list, SDL_Rect viewpor
         for (const Call& c : calls_) Execute(c, c.clip);
         stats_.drawn = calls_.size();
         stats_.pixels = static_cast<int64_t>(ow) * oh;
+    } else if (whole) {
+        FindCovers();
+        background.dst = background.bounds = {0, 0, ow, oh};
+        ExecuteVisible(background, 0, background.dst);
+        for (size_t i = 0; i < calls_.size(); ++i)
+            if (ExecuteVisible(calls_[i], i + 1, calls_[i].clip)) ++stats_.drawn;
+        stats_.pixels = static_cast<int64_t>(ow) * oh;
     } else {
+        FindCovers();
         for (const SDL_Rect& r : rects) {
             // From the background up, inside the rectangle only.
-            SetClip(r);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-            SDL_RenderFillRect(renderer_, &r);
+            background.dst = background.bounds = r;
+            ExecuteVisible(background, 0, r);
             stats_.pixels += static_cast<int64_t>(r.w) * r.h;
-            for (const Call& c : calls_) {
+            for (size_t i = 0; i < calls_.size(); ++i) {
+                const Call& c = calls_[i];
                 SDL_Rect clip{};
                 if (!Intersects(c.bounds, r) || !SDL_IntersectRect(&c.clip, &r, &clip)) continue;
-                Execute(c, clip);
-                ++stats_.drawn;
+                if (ExecuteVisible(c, i + 1, clip)) ++stats_.drawn;
             }
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // Whatever SDL still holds is drawn before the frame is handed on.
+    SDL_RenderFlush(renderer_);
+    sdlPending_ = false;
+    direct_ = nullptr;
 
     std::swap(calls_, previous_);
     std::swap(vertices_, previousVertices_);

@@ -21,6 +21,14 @@
 // the same, pixel for pixel, as the frame drawn whole. Call Invalidate when
 // the target's pixels may have been lost or drawn over by someone else (a
 // resized or exposed window).
+//
+// There, too, what a later call covers with pixels of its own (a picture
+// drawn without blending, a plain opaque fill) is not drawn underneath it,
+// and a picture partly covered is drawn only around the cover. Given the
+// surface the software renderer draws into, the renderer draws the plain
+// copies, blends, tinted pictures and fills into its pixels itself
+// (engine/sdl/software_blend.hpp, the same pixels as SDL's blitters, several
+// times faster); scaled and turned pictures and meshes stay SDL's.
 
 #include <cstdint>
 #include <functional>
@@ -44,7 +52,12 @@ namespace engine::sdl {
 
 class CanvasRenderer {
 public:
-    CanvasRenderer(SDL_Renderer* renderer, std::shared_ptr<FontLibrary> fonts);
+    // The surface a software renderer draws into, asked for at each frame
+    // (a window's surface changes with its size); nullptr when not known.
+    using TargetSurface = std::function<SDL_Surface*()>;
+    // `target` only counts for a software renderer, and must give the very
+    // surface it draws into (the one it was made for, or its window's).
+    CanvasRenderer(SDL_Renderer* renderer, std::shared_ptr<FontLibrary> fonts, TargetSurface target = {});
     ~CanvasRenderer();
     CanvasRenderer(const CanvasRenderer&) = delete;
     CanvasRenderer& operator=(const CanvasRenderer&) = delete;
@@ -69,7 +82,7 @@ public:
     // What the last frame did (for tests and benchmarks).
     struct FrameStats {
         size_t calls = 0;    // draw calls the frame is made of
-        size_t drawn = 0;    // draw calls made
+        size_t drawn = 0;    // draw calls made (not wholly covered)
         int64_t pixels = 0;  // pixels drawn
         bool whole = false;  // every pixel was drawn
     };
@@ -102,6 +115,9 @@ private:
         size_t bytes = 0;
         uint64_t version = 0;
         uint64_t serial = 0;         // unique per texture made
+        // The texture's own pixels (ARGB8888), where they can be read.
+        const uint8_t* pixels = nullptr;
+        int pitch = 0;
         bool opaque = false;         // every pixel opaque
         SDL_Rect inner{0, 0, 0, 0};  // an opaque part (drawn without blending)
         float ascent = 0;            // text: the font's ascent in pixels
@@ -138,6 +154,8 @@ private:
         SDL_Color color{};      // the fill colour, or the texture's modulation
         uint64_t serial = 0;    // the texture's (0 for none)
         SDL_Texture* texture = nullptr;
+        const uint8_t* pixels = nullptr;  // its pixels, where they can be read
+        int pitch = 0, textureW = 0, textureH = 0;
         SDL_Rect src{}, dst{};  // Copy; Fill: dst
         SDL_FRect turnedDst{};  // CopyTurned
         SDL_FPoint centre{};
@@ -166,7 +184,8 @@ private:
     // drawn.
     Entry* Made(const Key& key, SDL_Color& mod, bool bake, const std::function<Pixels()>& make);
     Entry* Insert(const Key& key, Pixels pixels, bool keepPixels);
-    SDL_Texture* Upload(const uint8_t* rgba, int w, int h, int pitch = 0);
+    // A texture of the pixels; `entry` learns where its pixels can be read.
+    SDL_Texture* Upload(const uint8_t* rgba, int w, int h, int pitch, Entry& entry);
     void Evict();
 
     void PrepareQuad(const DrawItem& item, const DrawList& list, const SDL_Rect& clip);
@@ -180,13 +199,35 @@ private:
     // The rectangles to draw again, or false to draw the whole picture.
     bool Damage(std::vector<SDL_Rect>& rects) const;
     void Execute(const Call& call, const SDL_Rect& clip);
+    // Draws the call inside `rect`, but not where a call from `cover` on
+    // covers it; true when some of it was drawn.
+    bool ExecuteVisible(const Call& call, size_t cover, const SDL_Rect& rect, int depth = 0);
+    // Draws a copy or fill into the target's pixels itself; false when it
+    // is one for SDL.
+    bool DrawDirect(const Call& call, const SDL_Rect& clip);
+    void FindCovers();
     void SetClip(const SDL_Rect& clip);
 
     SDL_Renderer* renderer_;
     std::shared_ptr<FontLibrary> fonts_;
+    TargetSurface target_;
     uint32_t textureFormat_ = SDL_PIXELFORMAT_RGBA32;
     // The renderer draws into memory that keeps its pixels between frames.
     bool keepsPixels_ = false;
+    // Its textures are streaming ones whose locked pixels are their own
+    // memory, so they can be read while drawing.
+    bool readableTextures_ = false;
+    // This frame's target surface, when the renderer draws into it itself.
+    SDL_Surface* direct_ = nullptr;
+    // SDL calls made since its queue was last carried out.
+    bool sdlPending_ = false;
+    // The calls that cover their bounds with pixels of their own (no
+    // blending), large enough to be worth looking for, in draw order.
+    struct Cover {
+        size_t index = 0;
+        SDL_Rect rect{};
+    };
+    std::vector<Cover> covers_;
     std::unordered_map<Key, Entry, KeyHash> cache_;
     std::vector<Key> tintSources_;  // entries holding untinted pixels
     std::unordered_map<std::pair<const void*, const void*>, Seen, PartHash> seen_;

@@ -26,11 +26,17 @@ namespace {
 // 640x360: a third of the reference, three canvas units a pixel.
 constexpr int kW = 640, kH = 360;
 
-// A software renderer on a picture of its own.
+// A software renderer on a picture of its own, which it draws into itself
+// (or, `sdlOnly`, leaves every pixel to SDL's blitters).
 struct Target {
+    explicit Target(bool sdlOnly = false)
+        : canvas(std::make_unique<sdl::CanvasRenderer>(
+              renderer, sdl::InstallFonts(),
+              sdlOnly ? sdl::CanvasRenderer::TargetSurface{}
+                      : sdl::CanvasRenderer::TargetSurface([s = surface] { return s; }))) {}
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    std::unique_ptr<sdl::CanvasRenderer> canvas = std::make_unique<sdl::CanvasRenderer>(renderer, sdl::InstallFonts());
+    std::unique_ptr<sdl::CanvasRenderer> canvas;
     ~Target() {
         canvas.reset();
         SDL_DestroyRenderer(renderer);
@@ -52,9 +58,11 @@ int DifferingPixels(const SDL_Surface* a, const SDL_Surface* b) {
 // A table-like screen: tinted felt and light, a sliced panel, tiles, labels,
 // a stretched picture, a masked strip, a turned tile and label, a radial
 // timer and a second canvas over it all. Two renderers draw it every frame: `drawn`
-// draws what changed, `whole` every pixel.
+// draws what changed, `whole` every pixel (and, when asked for, `sdlOnly`
+// every pixel with SDL's blitters alone).
 struct Screen {
-    Screen() {
+    explicit Screen(bool withSdlOnly = false) {
+        if (withSdlOnly) sdlOnly = std::make_unique<Target>(true);
         sdl::InstallFontsAndImages();
         ScreenOf(world).SetSize(kW, kH);
         Canvas& canvas = ui::CreateCanvas(world, "Canvas");
@@ -103,11 +111,16 @@ struct Screen {
         whole.canvas->Invalidate();
         whole.Draw(world);
         drawn.Draw(world);
+        if (sdlOnly) {
+            sdlOnly->canvas->Invalidate();
+            sdlOnly->Draw(world);
+        }
     }
     int Differing() const { return DifferingPixels(drawn.surface, whole.surface); }
 
     World world{std::make_shared<ManualClock>()};
     Target drawn, whole;
+    std::unique_ptr<Target> sdlOnly;
     SceneObject* root = nullptr;
     SceneObject* topCanvas = nullptr;
     Image* felt = nullptr;
@@ -172,6 +185,75 @@ TEST(DrawingTest, AFrameDrawnOverTheOneBeforeIsTheFrameDrawnWhole) {
         // Nothing changes: nothing is drawn.
         EXPECT_EQ(s.drawn.canvas->lastFrame().pixels, 0);
     }
+}
+
+TEST(DrawingTest, TheRenderersOwnLoopsDrawWhatSdlsBlittersDraw) {
+    // The first frames tint while drawing; then the tinted looks; a fade
+    // tints while drawing again; a plain colour is filled and blended.
+    Screen s(true);
+    ASSERT_EQ(DifferingPixels(s.whole.surface, s.sdlOnly->surface), 0);
+    auto& group = s.panel->sceneObject().AddComponent<CanvasGroup>();
+    Image& shade = ui::CreateImage(*s.root, "Shade", "", {1920, 400}, {0, -200}, Color::FromRgba8(0, 0, 0, 170));
+    Image& block = ui::CreateImage(*s.root, "Block", "", {301, 97}, {-500, 300}, Color::FromRgba8(30, 160, 90));
+    for (int i = 0; i < 12; ++i) {
+        group.alpha = 1.f - 0.07f * static_cast<float>(i);
+        if (i == 6) s.felt->color = Color::FromRgba8(200, 60, 60);
+        if (i == 8) block.color = Color::FromRgba8(30, 160, 90, 128);
+        shade.rectTransform().SetAnchoredPosition({static_cast<float>(i * 7), -200});
+        s.Frame();
+        ASSERT_EQ(DifferingPixels(s.whole.surface, s.sdlOnly->surface), 0) << "frame " << i;
+    }
+}
+
+// A picture drawn without blending (here a plain opaque colour) covers
+// what lies under it: that is left out where it is hidden, whole or in
+// part. Outside the cover the frame is the one drawn without the cover;
+// inside it, the one drawn without what lies under it.
+TEST(DrawingTest, WhatAnOpaquePictureCoversIsLeftOutAndTheRestDrawn) {
+    sdl::InstallFontsAndImages();
+    World world{std::make_shared<ManualClock>()};
+    ScreenOf(world).SetSize(kW, kH);
+    SceneObject& root = ui::CreateCanvas(world, "Canvas").sceneObject();
+    SceneObject& under = ui::CreateRect(root, "Under", {1920, 1080});
+    ui::CreateImage(under, "Felt", "felt_table", {1920, 1080});
+    ui::CreateImage(under, "Light", "light", {1500, 760}, {300, 100}, Color::FromRgba8(13, 100, 201));
+    ui::CreatePanel(under, "Panel", "panel_dark", {900, 500}, {-500, 200});
+    for (int i = 0; i < 8; ++i)
+        ui::CreateImage(under, "Tile" + std::to_string(i), "tile_empty", {98, 132},
+                        {-420.f + 120.f * static_cast<float>(i), 20.f * static_cast<float>(i % 3)});
+    // 600x300 units at the middle: pixels 220..420 across, 130..230 down.
+    Image& cover = ui::CreateImage(root, "Cover", "", {600, 300}, {0, 0}, Color::FromRgba8(40, 50, 60));
+    ui::CreateImage(root, "Over", "tile_empty", {98, 132}, {270, 100});
+    world.Step(1.f / 60.f);
+    const SDL_Rect hidden{220, 130, 200, 100};
+
+    auto picture = [&world](Target& t) {
+        t.Draw(world);
+        return t.surface;
+    };
+    Target full, withoutCover, withoutUnder;
+    picture(full);
+    EXPECT_LT(full.canvas->lastFrame().drawn, full.canvas->lastFrame().calls) << "the tiles under it were drawn";
+    cover.sceneObject().SetActive(false);
+    picture(withoutCover);
+    cover.sceneObject().SetActive(true);
+    under.SetActive(false);
+    picture(withoutUnder);
+
+    auto at = [](const SDL_Surface* s, int x, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
+    };
+    int outside = 0, inside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            // A pixel of margin either side of the cover's edge.
+            const bool in = x > hidden.x && x < hidden.x + hidden.w - 1 && y > hidden.y && y < hidden.y + hidden.h - 1;
+            const bool out = x < hidden.x - 1 || x > hidden.x + hidden.w || y < hidden.y - 1 || y > hidden.y + hidden.h;
+            if (in) inside += at(full.surface, x, y) != at(withoutUnder.surface, x, y);
+            if (out) outside += at(full.surface, x, y) != at(withoutCover.surface, x, y);
+        }
+    EXPECT_EQ(inside, 0);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST(DrawingTest, InvalidateDrawsEveryPixel) {
