@@ -590,14 +590,7 @@ void CanvasRenderer::PrepareQuad(const DrawItem& item, const DrawList&, const SD
     Call call;
     call.clip = clip;
     call.color = mod;
-    if (tex) {
-        call.texture = tex->texture;
-        call.serial = tex->serial;
-        call.pixels = tex->pixels;
-        call.pitch = tex->pitch;
-        call.textureW = tex->width;
-        call.textureH = tex->height;
-    }
+    if (tex) call.Use(*tex);
     const bool aligned = std::abs(p[0].x - p[1].x) < 0.01f && std::abs(p[2].x - p[3].x) < 0.01f &&
                          std::abs(p[1].y - p[2].y) < 0.01f && std::abs(p[0].y - p[3].y) < 0.01f && p[2].x > p[1].x &&
                          p[0].y > p[1].y;
@@ -729,12 +722,7 @@ void CanvasRenderer::PrepareText(const DrawItem& item, const SDL_Rect& clip) {
     Call call;
     call.clip = clip;
     call.color = mod;
-    call.texture = tex->texture;
-    call.serial = tex->serial;
-    call.pixels = tex->pixels;
-    call.pitch = tex->pitch;
-    call.textureW = tex->width;
-    call.textureH = tex->height;
+    call.Use(*tex);
     call.blend = SDL_BLENDMODE_BLEND;
     if (std::abs(item.angle) < 0.01f) {
         call.op = Call::Op::Copy;

@@ -156,6 +156,15 @@ private:
         SDL_Texture* texture = nullptr;
         const uint8_t* pixels = nullptr;  // its pixels, where they can be read
         int pitch = 0, textureW = 0, textureH = 0;
+        // Drawn from this texture.
+        void Use(const Entry& t) {
+            texture = t.texture;
+            serial = t.serial;
+            pixels = t.pixels;
+            pitch = t.pitch;
+            textureW = t.width;
+            textureH = t.height;
+        }
         SDL_Rect src{}, dst{};  // Copy; Fill: dst
         SDL_FRect turnedDst{};  // CopyTurned
         SDL_FPoint centre{};
