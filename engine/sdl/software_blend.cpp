@@ -5,10 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-// Vectors wider than the compiler's default target are only ever used
-// inside the functions made for AVX2 (see OKEY_INLINE).
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace engine::sdl::soft {
 
 namespace {
