@@ -265,7 +265,9 @@ void Animator::ApplyTracks(const AnimState& s, float seconds) {
 void Animator::RestoreDefaults(const AnimState* s) {
     std::erase_if(kept_, [&](const KeptValue& k) {
         SceneObject* o = k.object.Get();
-        if (!o) return true;
+        // An object on its way out gets nothing back: switching a child on
+        // again would wake it in the middle of its destruction.
+        if (!o || o->IsDestroyed()) return true;
         if (s && std::any_of(s->tracks.begin(), s->tracks.end(), [&](const AnimTrack& t) {
                 return t.property == k.property && TrackObject(t) == o;
             }))

@@ -206,5 +206,36 @@ TEST(AnimatorDefaultsTest, ALeftStateAndADisabledAnimatorPutBackWhatTheTracksMov
     EXPECT_FLOAT_EQ(group.alpha, 1);
 }
 
+// Counts how often objects carrying it are woken.
+struct WakeCounter : Component {
+    static inline int wakes = 0;
+    void OnEnable() override { ++wakes; }
+};
+
+TEST(AnimatorDefaultsTest, AnObjectDestroyedWhileItsTrackHidesAChildDoesNotWakeTheChild) {
+    World world{std::make_shared<ManualClock>()};
+    AnimatorController hide;
+    hide.name = "test_hide_child";
+    hide.defaultState = "Hidden";
+    hide.writeDefaults = true;
+    AnimState hidden{"Hidden", 1, true, 1, {}, {}};
+    hidden.tracks.push_back({"Badge", AnimProperty::Active, {{0, 0}, {1, 0}}});
+    hide.states = {hidden};
+    animator_controllers::Register(hide);
+
+    SceneObject& seat = world.CreateObject("Seat");
+    SceneObject& badge = world.CreateObject("Badge", &seat);
+    badge.AddComponent<WakeCounter>();
+    auto& a = seat.AddComponent<Animator>();
+    ASSERT_TRUE(a.SetController("test_hide_child"));
+    world.Step(0.125f);
+    ASSERT_FALSE(badge.activeSelf());
+    const int before = WakeCounter::wakes;
+
+    world.Destroy(seat);
+    world.Step(0.125f);
+    EXPECT_EQ(WakeCounter::wakes, before);
+}
+
 }  // namespace
 }  // namespace engine
