@@ -270,8 +270,17 @@ int RunWindow(World& world, const WindowOptions& options) {
                     case SDL_QUIT: running = false; break;
                     case SDL_WINDOWEVENT:
                         // Shown, exposed, resized, restored: the window's pixels
-                        // may be gone, so the next frame draws all of them.
-                        canvas.Invalidate();
+                        // may be gone, so the next frame draws all of them (the
+                        // pointer entering or leaving, focus or a move keep them).
+                        switch (e.window.event) {
+                            case SDL_WINDOWEVENT_SHOWN:
+                            case SDL_WINDOWEVENT_EXPOSED:
+                            case SDL_WINDOWEVENT_RESIZED:
+                            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            case SDL_WINDOWEVENT_RESTORED:
+                            case SDL_WINDOWEVENT_MAXIMIZED: canvas.Invalidate(); break;
+                            default: break;
+                        }
                         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshViewport();
                         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
                             minimised = true;
