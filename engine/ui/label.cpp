@@ -335,23 +335,30 @@ TextLayout Label::Fitted(Rect box) const {
     const float kMin = std::clamp(minFontSize / full, 0.01f, 1.f);
     auto at = [&](float k) { return wrap ? MeasureAt(std::max(0.001f, w / k), full) : m; };
     float k;
+    TextLayout out;  // the text laid out at k
     if (!wrap) {
         k = 1;
         if (m.width > 0) k = std::min(k, w / m.width);
         if (m.height > 0) k = std::min(k, h / m.height);
         k = std::max(k, kMin);
-    } else if (auto whole = [&](float f, const TextLayout& t) { return !t.brokeWord && FitsBox(t, w / f, h / f); };
-               !whole(kMin, at(kMin))) {
-        k = kMin;
+        out = m;
     } else {
-        float lo = kMin, hi = 1;  // fits at lo, not at hi
-        for (int i = 0; i < 12; ++i) {
-            const float mid = (lo + hi) / 2;
-            (whole(mid, at(mid)) ? lo : hi) = mid;
+        const auto whole = [&](float f, const TextLayout& t) { return !t.brokeWord && FitsBox(t, w / f, h / f); };
+        k = kMin;
+        out = at(kMin);
+        if (whole(kMin, out)) {
+            float hi = 1;  // fits at k, not at hi
+            for (int i = 0; i < 12; ++i) {
+                const float mid = (k + hi) / 2;
+                if (TextLayout t = at(mid); whole(mid, t)) {
+                    k = mid;
+                    out = std::move(t);
+                } else {
+                    hi = mid;
+                }
+            }
         }
-        k = lo;
     }
-    TextLayout out = at(k);
     if (!FitsBox(out, w / k, h / k)) CutToBox(out, w / k, h / k, fm);
     ScaleLayout(out, k);
     return out;
