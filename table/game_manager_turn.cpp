@@ -151,6 +151,13 @@ void GameManager::OnPullCardFromDeckFailed() {
 void GameManager::OnPullCardFromPlayer(const Records::PullCardFromDeckResponse& r) {
     TileObject* t = PoolTile(r.card);
     if (!t) return;
+    engine::SceneObject& o = t->sceneObject();
+    // A glide of that tile still in flight ends here, whoever took it.
+    for (size_t k = 0; k < lerpingTileRef.size(); ++k)
+        if (lerpingTileRef[k].Get() == &o) {
+            lerpingTileRef[k].Reset();
+            isLerpingThrowCardTile[k] = false;
+        }
     if (r.side == playerSide && playerSide != -1) {
         if (auto* utils = UtilsOf()) utils->SetValueOfTilePulledFromDeckOrPlayer(*t->tile);
         t->tile->updateOriginOfTile("RACK_TILE");
@@ -170,13 +177,6 @@ void GameManager::OnPullCardFromPlayer(const Records::PullCardFromDeckResponse& 
                                         TableObject::NORTH_PLACER_AREA, TableObject::WEST_PLACER_AREA};
     engine::SceneObject* anchor = Object(kAnchors[seat]);
     if (!anchor) return;
-    engine::SceneObject& o = t->sceneObject();
-    // A glide of that tile still in flight ends here.
-    for (size_t k = 0; k < lerpingTileRef.size(); ++k)
-        if (lerpingTileRef[k].Get() == &o) {
-            lerpingTileRef[k].Reset();
-            isLerpingThrowCardTile[k] = false;
-        }
     o.SetParent(anchor, true);
     SetDraggable(*t, false);
     auto handle = t->HandleAs<TileObject>();

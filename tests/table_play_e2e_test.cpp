@@ -710,6 +710,27 @@ TEST_F(TableSeenTest, AWestTileSoundsWhenItLandsAndAPauseLandsItAtOnce) {
     EXPECT_EQ(PileText("westPlayerTilePlaceArea"), "Y9 Y10");
 }
 
+// The user's take of west's tile while it still flies to the pile ends its
+// glide: a pause and resume afterwards leaves it on the rack.
+TEST_F(TableSeenTest, ATakeOfAGlidingWestTileEndsItsGlide) {
+    SeatAtNorth();
+    Play({StartGame(kHand, "B5", 48)});
+    Play(OpponentTurn(3, "R7") + OpponentTurn(0, "K2") + OpponentTurn(1, "Y9") + Script{Turn(2)});
+    Play({Draw(2, "B7", 44), Throw(2, "B7")});
+    Play(OpponentTurn(3, "R8") + OpponentTurn(0, "K3") + Script{Turn(1), Draw(1)});
+    ASSERT_NO_FATAL_FAILURE(Deliver(Throw(1, "Y10")));
+    ASSERT_NO_FATAL_FAILURE(Deliver(Turn(2)));
+    ASSERT_NO_FATAL_FAILURE(Deliver(TakeWest(2, "Y10")));
+    ASSERT_EQ(PileText("westPlayerTilePlaceArea"), "Y9") << "Y10 has landed already: nothing is in flight";
+    world_->SetApplicationPaused(true);
+    Frames(1);
+    world_->SetApplicationPaused(false);
+    Frames(30);
+    EXPECT_EQ(PileText("westPlayerTilePlaceArea"), "Y9");
+    const auto tiles = hand_->TilesInHand();
+    EXPECT_NE(std::find(tiles.begin(), tiles.end(), Pool("Y10")), tiles.end()) << "the taken tile left the rack";
+}
+
 // GERİ AL after a take from the west pile: the tile goes back, the deck
 // opens with its light on and the throw area's off, and the user draws
 // from the deck instead.
