@@ -89,10 +89,8 @@ void MeldHandlers::OnAddCard(const Records::AddCardResponseNew& response) {
     bool placed = false;
     if (kind == AreaType::DOUBLE) {
         TileObject* okey = position.type == UsableCardPositionType::SWAP_OKEY ? PoolTile(response.swappedOkey) : nullptr;
-        if (auto* pairs = hu->GetDoublesHandOutAreaBySide(position.boardIndex)) {
-            pairs->SwapOkey(okey, tile, response.side);
-            placed = true;
-        }
+        if (auto* pairs = hu->GetDoublesHandOutAreaBySide(position.boardIndex))
+            placed = pairs->SwapOkey(okey, tile, response.side);
     } else if (board) {
         // A board marked NONE while it still shows the meld is out of step
         // with its marker: the tile goes onto the meld all the same.

@@ -783,6 +783,26 @@ TEST_F(TableSeenTest, AnAdditionToABoardWithoutItsMeldIsPutAway) {
     EXPECT_TRUE(log.Contains("which it does not show")) << "logged";
 }
 
+// The same on a pairs board: an okey swap that names an okey the board does
+// not hold leaves no tile lying on the table either.
+TEST_F(TableSeenTest, AnOkeySwapOnAPairsBoardWithoutThatOkeyIsPutAway) {
+    SeatAtNorth();
+    Play({StartGame(kHand, "B5", 48)});
+    Records::BoardCardsResponse pairs = Opening(3, "Y10 Y10");
+    pairs.pers[0].perType = PerSortType::DOUBLE;
+    Play({Msg(Commands::BOARD_CARDS, pairs)});
+    engine::log::Capture log;
+    Records::AddCardResponseNew add;
+    add.isSuccess = true;
+    add.card = T("K11");
+    add.side = 3;
+    add.swappedOkey = T("R13");
+    add.position = {3, 0, 1, UsableCardPositionType::SWAP_OKEY};
+    Play({Msg(Commands::ADD_CARD, add)});
+    EXPECT_EQ(Pool("K11")->sceneObject().parent(), world_->Find("TileContainer", true));
+    EXPECT_TRUE(log.Contains("which it does not show")) << "logged";
+}
+
 // A tile dragged over an opened board during the user's turn grows it and
 // the middle table comes to the front, over the piles, seats and rack.
 TEST_F(TableSeenTest, AGrownBoardIsDrawnAboveThePilesSeatsAndRack) {

@@ -106,10 +106,10 @@ AddTileDropZone* DoublesHandOutArea::GetDropArea(const TileObject& tile) const {
     return zone ? zone->GetComponent<AddTileDropZone>() : nullptr;
 }
 
-void DoublesHandOutArea::SwapOkey(TileObject* swappedOkey, TileObject* tile, int side) {
+bool DoublesHandOutArea::SwapOkey(TileObject* swappedOkey, TileObject* tile, int side) {
     if (!swappedOkey) {
         spdlog::warn("okey swap on a pairs board without the okey");
-        return;
+        return false;
     }
     engine::SceneObject* cell = CellOf(*swappedOkey);
     Hand* hand = Rack();
@@ -136,6 +136,7 @@ void DoublesHandOutArea::SwapOkey(TileObject* swappedOkey, TileObject* tile, int
         d->isDraggingTile = false;
         d->SetEnabled(true);
     }
+    return tile && cell;
 }
 
 void DoublesHandOutArea::SwapOkeyIfEnabled(TileObject& tile, SlotDraggable& draggable) {

@@ -34,7 +34,8 @@ public:
     void AddPer(const Per& pair) { persOnBoard.push_back(pair); }
     // Lays one tile into the next free cell; false when the board is full.
     bool AddItem(TileObject& tile, bool isAnimated, int perIndex);
-    void SwapOkey(TileObject* swappedOkey, TileObject* tile, int side);
+    // True when `tile` took the okey's place on the board.
+    bool SwapOkey(TileObject* swappedOkey, TileObject* tile, int side);
     void SwapOkeyIfEnabled(TileObject& tile, SlotDraggable& draggable) override;
     AddTileDropZone* GetDropArea(const TileObject& tile) const;
     engine::Routine EnableDroppableArea(engine::Handle<TileObject> tile);
