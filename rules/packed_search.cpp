@@ -176,8 +176,6 @@ struct Candidate {
     int size;
     PerType type;
     int okeyIndex;
-    int okeyValue;
-    bool between;
     bool locked;
     Index at[kMeldRoom];
 };
@@ -506,8 +504,6 @@ Candidate* Packed::AddCandidate(PerType kind) {
     c.size = 0;
     c.type = kind;
     c.okeyIndex = 0;
-    c.okeyValue = 0;
-    c.between = false;
     c.locked = false;
     return &c;
 }
@@ -588,18 +584,18 @@ void Packed::RunCandidates() {
             c.size = size;
             c.type = PerType::CONSECUTIVE;
             c.locked = false;
-            c.between = between;
+            int okeyValue;  // what the missing tile is worth
             if (between) {
                 c.okeyIndex = gapAt;
-                c.okeyValue = value_[at[gapAt]] - 1;
+                okeyValue = value_[at[gapAt]] - 1;
             } else if (value_[at[size - 1]] == 13) {
                 c.okeyIndex = 0;
-                c.okeyValue = value_[at[0]] - 1;
+                okeyValue = value_[at[0]] - 1;
             } else {
                 c.okeyIndex = size;
-                c.okeyValue = value_[at[size - 1]] + 1;
+                okeyValue = value_[at[size - 1]] + 1;
             }
-            c.total = c.okeyValue + sum;
+            c.total = okeyValue + sum;
         }
         if (last) return;
         size = 0;
@@ -659,7 +655,6 @@ void Packed::SetCandidates(Mask first, Mask second) {
             c->at[1] = FirstCopy(first, face);
             c->size = 2;
             c->okeyIndex = 2;
-            c->okeyValue = value;
             c->total = 3 * value;
             previous = face;
         }

@@ -3,6 +3,7 @@
 // shared by the search on the records (SortHelper) and the search on a packed
 // hand (packed_search).
 
+#include <cstddef>
 #include <cstdint>
 
 namespace search_cases {
@@ -33,15 +34,24 @@ struct Case {
     Step steps[kMaxSteps];
 };
 
+// A case of the steps listed, its size counted from the list.
+template <std::size_t N>
+constexpr Case MakeCase(char id, const Step (&steps)[N]) {
+    static_assert(N > 0 && N <= kMaxSteps);
+    Case c{id, static_cast<int>(N), {}};
+    for (std::size_t i = 0; i < N; ++i) c.steps[i] = steps[i];
+    return c;
+}
+
 inline constexpr Case kCases[] = {
-    {'A', 9, {CB(1, 0, true), CB(1, 0), SN(), SN(), PO, PO, PR(1), BS, SN()}},
-    {'B', 8, {SN(true), SN(), CB(1, 0), CB(0, 0), PO, PO, PR(1), PR(1)}},
-    {'C', 7, {CB(1, 0, true), SN(), SN(), CB(0, 0), PO, PO, PR(1)}},
-    {'D', 10, {SN(true), SN(), CB(1, 0), CB(0, 0), PR(0), PO, PO, PR(1), BC, PR(1)}},
-    {'E', 12, {CB(1, 0, true), CB(0, 0), SN(), SN(), PR(0), PO, PO, PR(1), BS, BC, PR(1), BS}},
-    {'F', 11, {CB(1, 1, true), CB(1, 1), SN(), SN(), PR(0), PO, PO, PR(1), BS, BC, PR(1)}},
-    {'G', 9, {SN(), SN(), PO, CB(1, 1), CB(1, 1), PO, BS, BC, PR(1)}},
-    {'H', 7, {SN(), SN(), BC, SN(), CB(1, 1), PO, PR(1)}},
+    MakeCase('A', {CB(1, 0, true), CB(1, 0), SN(), SN(), PO, PO, PR(1), BS, SN()}),
+    MakeCase('B', {SN(true), SN(), CB(1, 0), CB(0, 0), PO, PO, PR(1), PR(1)}),
+    MakeCase('C', {CB(1, 0, true), SN(), SN(), CB(0, 0), PO, PO, PR(1)}),
+    MakeCase('D', {SN(true), SN(), CB(1, 0), CB(0, 0), PR(0), PO, PO, PR(1), BC, PR(1)}),
+    MakeCase('E', {CB(1, 0, true), CB(0, 0), SN(), SN(), PR(0), PO, PO, PR(1), BS, BC, PR(1), BS}),
+    MakeCase('F', {CB(1, 1, true), CB(1, 1), SN(), SN(), PR(0), PO, PO, PR(1), BS, BC, PR(1)}),
+    MakeCase('G', {SN(), SN(), PO, CB(1, 1), CB(1, 1), PO, BS, BC, PR(1)}),
+    MakeCase('H', {SN(), SN(), BC, SN(), CB(1, 1), PO, PR(1)}),
 };
 
 constexpr int kCaseCount = static_cast<int>(sizeof kCases / sizeof kCases[0]);
