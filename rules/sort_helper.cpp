@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include <spdlog/spdlog.h>
@@ -882,11 +883,15 @@ PerAlignCases SortHelper::SearchRecords(const std::vector<CardModel>& hand, cons
         PerAlignCases result;
         result.total = search.GetTotalByCase(records, std::string_view(&id, 1));
         int looseCount = 0;
+        // Tiles read from the server may carry any number.
+        std::int64_t looseTotal = 0;
         for (const CardModel* r : records) {
             if (!IsLoose(r)) continue;
             ++looseCount;
-            result.remCardsTotal += r->tempNumber;
+            looseTotal += r->tempNumber;
         }
+        result.remCardsTotal = static_cast<int>(
+            std::clamp<std::int64_t>(looseTotal, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         result.noRem = looseCount == 0;
         // The results are ranked by a stable order: a later case wins only
         // when it is strictly better, so only then are its records copied.

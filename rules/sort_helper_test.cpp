@@ -1,6 +1,7 @@
 #include "rules/sort_helper.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -493,6 +494,16 @@ TEST_F(SortHelperTest, EmptyHand) {
     std::vector<Tile::Ptr> loose{std::make_shared<Tile>()};
     EXPECT_TRUE(search.GetMaxSerial({}, OkeyRecord("R1"), loose).empty());
     EXPECT_TRUE(loose.empty());
+}
+
+// Tiles read from the server may carry any number: loose ones near the
+// largest int add up to the largest int, not to a wrapped negative total.
+TEST_F(SortHelperTest, LooseTilesOfHugeNumbersDoNotWrapTheirTotal) {
+    const auto okey = OkeyRecord("R1");
+    auto hand = Cards("K9 R5 Y2", okey);
+    for (auto& c : hand) c.number = std::numeric_limits<int>::max() - 10 + c.number;
+    const auto best = search.FindBestCase(hand, okey);
+    EXPECT_EQ(best.remCardsTotal, std::numeric_limits<int>::max());
 }
 
 TEST_F(SortHelperTest, HandWithoutMeldsIsAllLooseByValue) {
