@@ -85,6 +85,13 @@ bool WaitInRealTime(const std::function<bool()>& done, double seconds) {
     return true;
 }
 
+size_t EventsLogged(const fs::path& file, const std::string& event, const std::string& sdk) {
+    size_t n = 0;
+    for (const auto& line : platform::EventLogFile::ReadAll(file))
+        n += line.value("sdk", "") == sdk && line.value("event", "") == event;
+    return n;
+}
+
 void RenderInLanguage(engine::World& world, const fs::path& folder, const std::string& name) {
     const int lang = LocalizationManager::Get() ? LocalizationManager::Get()->currentLanguage() : 1;
     static const char* kLang[] = {"", "tr", "en", "de"};

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -58,6 +59,7 @@
 #include "engine/ui/controls.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "platform/platform.hpp"
+#include "platform/social_login.hpp"
 #include "tests/fake_game_server.hpp"
 #include "tests/fake_rest_api.hpp"
 
@@ -146,6 +148,34 @@ std::vector<ClientFrame> SentFrames(const FakeGameServer& server, int cmd, size_
 
 // Polls `done` in real time (never stepping a world) for at most `seconds`.
 bool WaitInRealTime(const std::function<bool()>& done, double seconds = 10);
+
+// How many lines of the analytics JSON-lines file `file` (the platform's
+// sink under the installed reporter) are `event` of `sdk` ("app" for the
+// app events, "analytics" for the analytics SDK's own).
+size_t EventsLogged(const std::filesystem::path& file, const std::string& event, const std::string& sdk = "app");
+
+// A device that has Facebook login (a phone's SDK); `loggedIn` says whether
+// the player is logged in to it already. Asking it to log in changes
+// nothing: the player closes its screen.
+class DeviceFacebook final : public platform::FacebookSdk {
+public:
+    bool IsAvailable() const override { return true; }
+    bool IsInitialized() const override { return true; }
+    void Init(std::function<void()> done, std::function<void(bool)>) override {
+        if (done) done();
+    }
+    void ActivateApp() override {}
+    bool IsLoggedIn() const override { return loggedIn; }
+    std::optional<std::string> CurrentAccessToken() const override {
+        return loggedIn ? std::optional<std::string>("fb-access-token") : std::nullopt;
+    }
+    void LogInWithReadPermissions(const std::vector<std::string>&,
+                                  std::function<void(const platform::FacebookLoginResult&)> done) override {
+        done({});
+    }
+    void LogOut() override { loggedIn = false; }
+    bool loggedIn = false;
+};
 
 // Records the bus events it is told to hear, across scene loads (a test
 // waits on it for a message that has no effect it could see).

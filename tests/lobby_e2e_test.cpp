@@ -767,6 +767,7 @@ TEST_F(LobbyE2ETest, DailyBonusCountsDownClaimsAndRollsTheChips) {
 
 TEST_F(LobbyE2ETest, JackpotWinDialogAndInformationDialog) {
     LogIn();
+    EXPECT_EQ(AppEvents("hit_jackpot"), 0u);
     game_.SendFrames(0, {Msg(Commands::JACKPOT_INFO, R"({"value":777000,"cap":1000000,"isReady":true})"),
                          Msg(Commands::JACKPOT_WIN, R"({"message":"","amount":1234567})")});
     ASSERT_TRUE(RunUntil([&] { return world_->Find("JackpotWinDialog") != nullptr; }));
@@ -774,6 +775,7 @@ TEST_F(LobbyE2ETest, JackpotWinDialogAndInformationDialog) {
     ASSERT_NE(win, nullptr);
     Frames(2);
     EXPECT_EQ(win->amountText.Get()->text, Utils::FormatMoney(1234567));
+    EXPECT_EQ(AppEvents("hit_jackpot"), 1u) << "the user's own jackpot, at the analytics sink";
     ASSERT_TRUE(RunUntil([&] { return Variables::Get().jackpot && Variables::Get().jackpot->value == 0; }))
         << "the pot drops to 0 at once";
     Shot("jackpot_win");

@@ -135,6 +135,9 @@ protected:
 
     // The game server accepts the session with the AUTHORIZE answer.
     void ScriptLogin() { AnswerAuthorize(AuthorizeAnswer()); }
+
+    // How often the analytics sink has the app event `event`.
+    size_t AppEvents(const std::string& event) const { return okeytest::EventsLogged(dir_ / "analytics.jsonl", event); }
 };
 
 TEST_F(LoginE2ETest, GuestLogsInConnectsAuthorisesAndReachesTheMainMenu) {
@@ -142,7 +145,10 @@ TEST_F(LoginE2ETest, GuestLogsInConnectsAuthorisesAndReachesTheMainMenu) {
     ScriptLogin();
     StartClient();
     ASSERT_EQ(Scene(), "_SCENE_LOGIN");
+    EXPECT_EQ(AppEvents("guest_login"), 0u);
     ASSERT_TRUE(Client::PressButton(*world_, Client::kGuestButton));
+    EXPECT_EQ(AppEvents("guest_login"), 1u) << "the guest login, at the analytics sink";
+    EXPECT_EQ(AppEvents("FACEBOOK_LOGIN_COUNT"), 0u);
 
     ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << "still in " << Scene();
 
@@ -453,6 +459,28 @@ TEST_F(LoginE2ETest, DropInTheBackgroundIsMendedByTheReconnectWithoutADialog) {
     EXPECT_FALSE(ConnectionLostShown());
     EXPECT_EQ(DialogCount(), 0u);
     EXPECT_EQ(Scene(), "_SCENE_MAINMENU");
+}
+
+// On a device with Facebook login, the login screen's Facebook button logs
+// in with the player's Facebook token and counts a Facebook login, not a
+// guest's.
+TEST_F(LoginE2ETest, FacebookButtonWithFacebookOnTheDeviceLogsInAndCountsAFacebookLogin) {
+    auto facebook = std::make_shared<okeytest::DeviceFacebook>();
+    platform::Platform::SetFacebook(facebook);
+    AnswerGateway(game_.port());
+    ScriptLogin();
+    StartClient();
+    ASSERT_EQ(Scene(), "_SCENE_LOGIN");
+    facebook->loggedIn = true;  // logged in to Facebook since the client started
+    EXPECT_EQ(AppEvents("FACEBOOK_LOGIN_COUNT"), 0u);
+    ASSERT_TRUE(Client::PressButton(*world_, Client::kFacebookButton));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_SCENE_MAINMENU"; })) << "still in " << Scene();
+    const auto requests = AuthRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Field("f"), "1");
+    EXPECT_EQ(requests[0].Field("t"), "fb-access-token");
+    EXPECT_EQ(AppEvents("FACEBOOK_LOGIN_COUNT"), 1u) << "the Facebook login, at the analytics sink";
+    EXPECT_EQ(AppEvents("guest_login"), 0u);
 }
 
 TEST_F(LoginE2ETest, SocialLoginsSayTheyAreNotAvailableHere) {

@@ -116,6 +116,7 @@ protected:
     void SetUp() override {
         okeytest::LoopbackClientTest::SetUp();
         engine::sdl::InstallFontsAndImages();  // the players' pictures are decoded as in the window
+        platform::Platform::SetEventLogPath(dir_ / "analytics.jsonl");
     }
     void TearDown() override {
         TableLookup::SetTableView(nullptr);
@@ -137,6 +138,10 @@ protected:
     }
 
     Chat::PrivateChatFriendsDialog* Drawer() const { return Chat::PrivateChatFriendsDialog::instance(); }
+    // How often the analytics sink has `event` of `sdk`.
+    size_t Logged(const std::string& event, const std::string& sdk = "app") const {
+        return okeytest::EventsLogged(dir_ / "analytics.jsonl", event, sdk);
+    }
     std::string ChatBadge() const {
         auto* button = world_->Find("ChatButton");
         auto* badge = button ? button->GetChild(0) : nullptr;
@@ -360,33 +365,11 @@ TEST_F(SocialE2ETest, TheAddFriendsPanelsFacebookButtonSaysTheLoginIsNotAvailabl
     EXPECT_TRUE(shut());
 }
 
-// A device that has Facebook login (a phone's SDK), the player logged in to
-// it already.
-class LoggedInFacebook final : public platform::FacebookSdk {
-public:
-    bool IsAvailable() const override { return true; }
-    bool IsInitialized() const override { return true; }
-    void Init(std::function<void()> done, std::function<void(bool)>) override {
-        if (done) done();
-    }
-    void ActivateApp() override {}
-    bool IsLoggedIn() const override { return loggedIn; }
-    std::optional<std::string> CurrentAccessToken() const override {
-        return loggedIn ? std::optional<std::string>("fb-access-token") : std::nullopt;
-    }
-    void LogInWithReadPermissions(const std::vector<std::string>&,
-                                  std::function<void(const platform::FacebookLoginResult&)> done) override {
-        done({});
-    }
-    void LogOut() override { loggedIn = false; }
-    bool loggedIn = false;
-};
-
 // Where Facebook login exists, the drawer's button moves the guest session
 // to a Facebook login: the connection closes, the connection record of a
 // Facebook login is asked for and the new connection authorises.
 TEST_F(SocialE2ETest, WithFacebookLoginOnTheDeviceTheDrawersButtonMovesTheSessionToIt) {
-    auto facebook = std::make_shared<LoggedInFacebook>();
+    auto facebook = std::make_shared<okeytest::DeviceFacebook>();
     platform::Platform::SetFacebook(facebook);
     LogIn(/*level=*/10);
     ASSERT_EQ(game_.ClientCount(), 1u);
@@ -395,7 +378,9 @@ TEST_F(SocialE2ETest, WithFacebookLoginOnTheDeviceTheDrawersButtonMovesTheSessio
     ASSERT_TRUE(Press(Drawer()->sceneObject(), "FriendsTab"));
     ASSERT_TRUE(Press(Drawer()->sceneObject(), "AddFriendsButton"));
     Frames(40);
+    EXPECT_EQ(Logged("sign_up", "analytics"), 0u);
     ASSERT_TRUE(Press(Drawer()->addFriendsDialog->sceneObject(), "FacebookLoginButton"));
+    EXPECT_EQ(Logged("sign_up", "analytics"), 1u) << "the guest signs up with Facebook, at the analytics sink";
     ASSERT_TRUE(RunUntil([&] { return rest_.RequestCount("/api/auth/") == 2; }));
     const auto login = rest_.LastRequestTo("/api/auth/");
     EXPECT_EQ(login.Field("f"), "1");
@@ -552,8 +537,10 @@ TEST_F(SocialE2ETest, TableChatKeepsTheLevelGateAndTheCoolDown) {
     view._messageInputField->SetText("selam masa");
     ASSERT_TRUE(Press(chat, "SendButton"));
     ASSERT_TRUE(RunUntil([&] { return !world_->FindObjectsOfType<::MinimumLevelRequiredDialog>(false).empty(); }));
+    EXPECT_EQ(Logged("CHAT_USAGE_COUNT"), 0u) << "a refused line is no chat use";
     ASSERT_TRUE(Press(chat, "HelloButton"));
     ASSERT_TRUE(WaitForSent(Commands::CHAT_MESSAGE, 1));
+    EXPECT_EQ(Logged("CHAT_USAGE_COUNT"), 1u) << "the quick message, at the analytics sink";
     auto hello = Sent(Commands::CHAT_MESSAGE)[0];
     EXPECT_EQ(hello.type, static_cast<int>(Network::RequestType::CHAT_MESSAGE));
     EXPECT_EQ(hello.body, "Merhaba!");
@@ -570,16 +557,19 @@ TEST_F(SocialE2ETest, TableChatKeepsTheLevelGateAndTheCoolDown) {
     Frames(60);
     EXPECT_EQ(Sent(Commands::CHAT_MESSAGE).size(), 2u);
     EXPECT_EQ(Sent(Commands::CHAT_MESSAGE)[1].body, "birinci");
+    EXPECT_EQ(Logged("CHAT_USAGE_COUNT"), 2u) << "the typed line; none for the one the cool-down held";
     Frames(3 * 60 + 5);
     view._messageInputField->SetText("üçüncü");
     ASSERT_TRUE(Press(chat, "SendButton"));
     ASSERT_TRUE(WaitForSent(Commands::CHAT_MESSAGE, 3));
     EXPECT_EQ(Sent(Commands::CHAT_MESSAGE)[2].body, "üçüncü");
+    EXPECT_EQ(Logged("CHAT_USAGE_COUNT"), 3u);
 
     // The server relays another player's line: a bubble in the open view.
     const int before = view.BubbleCount();
     Say({{Commands::CHAT_MESSAGE, R"({"id":"p-east","message":"iyi oyunlar","name":"Doğu"})"}});
     ASSERT_TRUE(RunUntil([&] { return view.BubbleCount() == before + 1; }));
+    EXPECT_EQ(Logged("CHAT_USAGE_COUNT"), 3u) << "another player's line is not the user's chat use";
 }
 
 }  // namespace

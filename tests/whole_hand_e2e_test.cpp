@@ -44,7 +44,8 @@ using wh::Step;
 class WholeHandE2E : public ::testing::Test {
 protected:
     void Play(std::vector<Step> script) {
-        session_ = std::make_unique<wh::Session>(std::move(script), okeytest::FreshTestFolder());
+        dir_ = okeytest::FreshTestFolder();
+        session_ = std::make_unique<wh::Session>(std::move(script), dir_);
         ASSERT_TRUE(session_->Start()) << session_->error();
     }
     void TearDown() override {
@@ -78,6 +79,9 @@ protected:
         okeytest::RenderInLanguage(S().world(), dir, "whole_hand_" + name);
     }
 
+    // How often the analytics sink of the session has the app event `event`.
+    size_t AppEvents(const std::string& event) const { return okeytest::EventsLogged(dir_ / "analytics.jsonl", event); }
+
     bool Shown(const char* name) {
         auto* o = S().world().Find(name, true);
         return o && o->activeInHierarchy();
@@ -86,6 +90,7 @@ protected:
     engine::log::Capture log_;
     // Outlives the session: its sink goes once the client's threads are gone.
     okeytest::NotBuiltWatch notBuilt_;
+    std::filesystem::path dir_;
     std::unique_ptr<wh::Session> session_;
 };
 
@@ -169,7 +174,9 @@ TEST_F(WholeHandE2E, FromTheLoginThroughTwoHandsBackToTheMainMenu) {
     EXPECT_GE(S().SlotOf(S().Tile(TileType::RED, 5)), 0) << "the okey came to the rack";
 
     // West finishes hand 1: the end-of-round table with the next count-down.
+    EXPECT_EQ(AppEvents("play_hand"), 0u);
     PLAY(Commands::GAME_OVER);
+    EXPECT_EQ(AppEvents("play_hand"), 1u) << "the round's end, at the analytics sink";
     auto& round = *Dialogs().endOfRoundScoreTable;
     EXPECT_TRUE(round.sceneObject().activeSelf());
     EXPECT_FALSE(Dialogs().gameOver->sceneObject().activeSelf());
@@ -195,6 +202,7 @@ TEST_F(WholeHandE2E, FromTheLoginThroughTwoHandsBackToTheMainMenu) {
     PLAY(Commands::GAME_OVER);
     auto& over = *Dialogs().gameOver;
     ASSERT_TRUE(over.sceneObject().activeSelf());
+    EXPECT_EQ(AppEvents("play_hand"), 1u) << "the table's last hand ends the game, no round";
     EXPECT_EQ(over.playerNames[0]->text, "Zeynep");
     EXPECT_EQ(over.singleRows[1].rank->text, "2.");
     EXPECT_EQ(over.playerNames[1]->text, "Ben");
